@@ -1,0 +1,11 @@
+#!/usr/bin/env bash
+# Builds everything with AddressSanitizer and UndefinedBehaviorSanitizer and runs every test.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/deps.sh
+build=build/debug
+if [[ ! -f $build/build.ninja ]]; then
+  cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTICKVANE_SANITIZE=ON >/dev/null
+fi
+cmake --build "$build" -- --quiet -j"$(nproc)"
+ctest --test-dir "$build" --output-on-failure -j"$(nproc)"

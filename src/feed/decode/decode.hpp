@@ -1,0 +1,18 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <variant>
+
+#include "feed/decode/ws_message.hpp"
+
+// Why a message text was rejected: which check failed and, for rows, the row
+// index and key. The client drops rejected messages silently; tools print this.
+struct Rejection {
+    std::string reason;
+};
+
+using DecodeResult = std::variant<WsMessage, Rejection>;
+
+// Decodes one feed message text, all or nothing. Keeps no state between calls.
+DecodeResult decode_message(std::string_view text);

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "model/row_map.hpp"
+#include "model/symbol_row.hpp"
+
+// The one state record: every known row plus the view state the keyboard changes.
+struct App {
+    RowMap rows;
+    std::string search;
+    bool search_mode = false;
+    std::uint64_t tab = 0;
+    std::uint64_t scroll = 0;
+    std::uint64_t max_rows = 0;
+    bool connected = false;
+
+    // `new` is reserved in C++, so the constructor function is `create`.
+    static App create(std::uint64_t max_rows);
+};
+
+// A full snapshot: removes every row (keeping the map's capacity), then inserts
+// each row in list order; a later row with the same symbol wins.
+void apply_snapshot(App& app, std::vector<SymbolRow>&& rows);
+
+// An update: inserts each row in list order, replacing the whole stored row of
+// its symbol; rows of other symbols stay.
+void apply_update(App& app, std::vector<SymbolRow>&& rows);
+
+// The record as the main loop and the feed task share it: one mutex, no other lock.
+struct SharedApp {
+    std::mutex mutex;
+    App app;
+};
+
+using SharedAppHandle = std::shared_ptr<SharedApp>;

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <memory>
+#include <thread>
+#include <vector>
+
+#include <boost/asio/executor_work_guard.hpp>
+#include <boost/asio/io_context.hpp>
+
+#include "tui/result.hpp"
+
+// The asynchronous runtime: one io_context run by worker threads. The main body
+// stays on the calling thread; spawned tasks run on the workers.
+class Runtime {
+public:
+    // Fails with the system's error when a worker thread cannot be started.
+    static Result<std::unique_ptr<Runtime>> create();
+    ~Runtime();
+
+    boost::asio::io_context& context() { return context_; }
+
+    // Cancels every task (their sockets close without any goodbye) and waits
+    // for the worker threads to end.
+    void shutdown();
+
+private:
+    Runtime();
+
+    boost::asio::io_context context_;
+    boost::asio::executor_work_guard<boost::asio::io_context::executor_type> work_;
+    std::vector<std::thread> workers_;
+};

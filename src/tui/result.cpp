@@ -1,0 +1,7 @@
+#include "tui/result.hpp"
+
+#include <cstring>
+
+Error os_error(int errnum) {
+    return Error{std::string(std::strerror(errnum)) + " (os error " + std::to_string(errnum) + ")"};
+}

@@ -1,0 +1,29 @@
+#include <cstdio>
+#include <cstring>
+
+#include "check.hpp"
+#include "serve.hpp"
+
+namespace {
+
+const char* const usage =
+    "Usage: tickvane-feed <COMMAND> [ARGS]\n"
+    "\n"
+    "Commands:\n"
+    "  serve   run a demo scanner server that pushes a simulated market\n"
+    "  check   decode feed messages and explain every rejection\n"
+    "\n"
+    "Run 'tickvane-feed <COMMAND> --help' for the options of a command.\n";
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc >= 2 && std::strcmp(argv[1], "serve") == 0) return run_serve(argc - 1, argv + 1);
+    if (argc >= 2 && std::strcmp(argv[1], "check") == 0) return run_check(argc - 1, argv + 1);
+    if (argc >= 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+        std::fputs(usage, stdout);
+        return 0;
+    }
+    std::fputs(usage, stderr);
+    return 2;
+}

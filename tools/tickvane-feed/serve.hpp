@@ -1,0 +1,4 @@
+#pragma once
+
+// `tickvane-feed serve [OPTIONS]`: argv[0] is "serve".
+int run_serve(int argc, char** argv);

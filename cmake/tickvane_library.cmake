@@ -30,7 +30,7 @@ function(tickvane_test name)
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gtest_main)
   target_include_directories(${name} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
   target_compile_definitions(${name} PRIVATE
-    TICKVANE_BINARY="$<TARGET_FILE:tickvane>"
+    TICKVANE_BINARY="${CMAKE_BINARY_DIR}/tickvane"
     TICKVANE_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
     TICKVANE_SHARED_DIR="${CMAKE_SOURCE_DIR}/../shared")
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST PROPERTIES TIMEOUT 300)

@@ -1,0 +1,100 @@
+#include "tui/buffer.hpp"
+
+#include <algorithm>
+
+#include "tui/width.hpp"
+
+namespace {
+
+// Zero-width marks join the character before them; a hostile text could pile
+// up thousands of them on one cell, so a cell's text stops growing here.
+constexpr std::size_t max_symbol_bytes = 32;
+
+}  // namespace
+
+Buffer Buffer::empty(Rect area) {
+    Buffer buffer;
+    buffer.resize(area);
+    return buffer;
+}
+
+Buffer Buffer::from_lines(std::initializer_list<std::string_view> lines) {
+    std::size_t width = 0;
+    for (std::string_view line : lines) width = std::max(width, text_width(line));
+    Buffer buffer = empty(Rect{0, 0, static_cast<std::uint16_t>(width), static_cast<std::uint16_t>(lines.size())});
+    std::uint16_t y = 0;
+    for (std::string_view line : lines) {
+        buffer.set_stringn(0, y++, line, width, Style{});
+    }
+    return buffer;
+}
+
+std::uint16_t Buffer::set_stringn(std::uint16_t x, std::uint16_t y, std::string_view text, std::size_t max_width,
+                                  const Style& style) {
+    if (y < area_.y || y >= area_.bottom() || x < area_.x || x >= area_.right()) return x;
+    std::size_t limit = std::min<std::size_t>(std::size_t{x} + max_width, area_.right());
+    std::size_t column = x;
+    Cell* last = nullptr;  // the cell that a zero-width mark attaches to
+    for (std::size_t pos = 0; pos < text.size();) {
+        char32_t c = next_code_point(text, pos);
+        if (is_control(c)) continue;
+        int width = char_width(c);
+        if (width == 0) {
+            if (last != nullptr && last->symbol.size() < max_symbol_bytes) append_utf8(last->symbol, c);
+            continue;
+        }
+        if (column + static_cast<std::size_t>(width) > limit) break;
+        Cell& cell = at(static_cast<std::uint16_t>(column), y);
+        cell.symbol.clear();
+        append_utf8(cell.symbol, c);
+        cell.set_style(style);
+        // The columns a wide character covers hold blanks in its style.
+        for (int i = 1; i < width; ++i) {
+            Cell& covered = at(static_cast<std::uint16_t>(column + i), y);
+            covered.reset();
+            covered.set_style(style);
+        }
+        last = &cell;
+        column += static_cast<std::size_t>(width);
+    }
+    return static_cast<std::uint16_t>(column);
+}
+
+void Buffer::set_style(const Rect& area, const Style& style) {
+    Rect clipped = area_.intersection(area);
+    for (std::uint16_t y = clipped.y; y < clipped.bottom(); ++y) {
+        for (std::uint16_t x = clipped.x; x < clipped.right(); ++x) {
+            at(x, y).set_style(style);
+        }
+    }
+}
+
+void Buffer::reset() {
+    for (Cell& cell : content_) cell.reset();
+}
+
+void Buffer::resize(const Rect& area) {
+    area_ = area;
+    content_.assign(area.area(), Cell{});
+}
+
+std::string Buffer::line_text(std::uint16_t y) const {
+    std::string out;
+    int covered = 0;
+    for (std::uint16_t x = area_.x; x < area_.right(); ++x) {
+        if (covered > 0) {
+            --covered;
+            continue;
+        }
+        const Cell& cell = at(x, y);
+        out += cell.symbol;
+        covered = static_cast<int>(text_width(cell.symbol)) - 1;
+    }
+    return out;
+}
+
+std::vector<std::string> Buffer::lines() const {
+    std::vector<std::string> out;
+    for (std::uint16_t y = area_.y; y < area_.bottom(); ++y) out.push_back(line_text(y));
+    return out;
+}

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "tui/style.hpp"
+
+// One terminal cell: the text drawn in it (one character plus any zero-width
+// marks, UTF-8) and its colours and attributes. A blank cell is a space in the
+// default colours; equality is plain member equality, which the diff relies on.
+struct Cell {
+    std::string symbol = " ";
+    Color fg;
+    Color bg;
+    Color underline_color;
+    std::uint16_t attrs = NoAttr;
+
+    bool operator==(const Cell&) const = default;
+
+    void set_style(const Style& style) {
+        if (style.fg) fg = *style.fg;
+        if (style.bg) bg = *style.bg;
+        if (style.underline_color) underline_color = *style.underline_color;
+        attrs = static_cast<std::uint16_t>((attrs & ~style.sub) | style.add);
+    }
+
+    void reset() { *this = Cell{}; }
+};

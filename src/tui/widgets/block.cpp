@@ -1,0 +1,26 @@
+#include "tui/widgets/block.hpp"
+
+void render_block(Buffer& buffer, const Rect& requested, std::string_view title, const Style& border_style,
+                  const Style& title_style) {
+    Rect area = buffer.area().intersection(requested);
+    if (area.empty()) return;
+    std::uint16_t left = area.x;
+    std::uint16_t right = static_cast<std::uint16_t>(area.right() - 1);
+    std::uint16_t top = area.y;
+    std::uint16_t bottom = static_cast<std::uint16_t>(area.bottom() - 1);
+    for (std::uint16_t x = left; x <= right; ++x) {
+        buffer.set_stringn(x, top, "─", 1, border_style);
+        buffer.set_stringn(x, bottom, "─", 1, border_style);
+    }
+    for (std::uint16_t y = top; y <= bottom; ++y) {
+        buffer.set_stringn(left, y, "│", 1, border_style);
+        buffer.set_stringn(right, y, "│", 1, border_style);
+    }
+    buffer.set_stringn(left, top, "┌", 1, border_style);
+    buffer.set_stringn(right, top, "┐", 1, border_style);
+    buffer.set_stringn(left, bottom, "└", 1, border_style);
+    buffer.set_stringn(right, bottom, "┘", 1, border_style);
+    if (!title.empty() && area.width > 2) {
+        buffer.set_stringn(static_cast<std::uint16_t>(left + 1), top, title, area.width - 2u, title_style);
+    }
+}

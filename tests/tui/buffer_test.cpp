@@ -1,0 +1,95 @@
+#include <gtest/gtest.h>
+
+#include "support/buffer_testing.hpp"
+#include "tui/buffer.hpp"
+#include "tui/layout.hpp"
+#include "tui/widgets/block.hpp"
+#include "tui/widgets/paragraph.hpp"
+#include "tui/widgets/table.hpp"
+
+namespace {
+
+TEST(Buffer, TextIsCutAtTheLimitAndNeverWraps) {
+    Buffer buffer = Buffer::empty(Rect{0, 0, 8, 2});
+    EXPECT_EQ(buffer.set_stringn(2, 0, "abcdefghij", 100, Style{}), 8);
+    EXPECT_EQ(buffer.set_stringn(0, 1, "abcdef", 3, Style{}), 3);
+    EXPECT_EQ(buffer.lines(), (std::vector<std::string>{"  abcdef", "abc     "}));
+}
+
+TEST(Buffer, ControlCharactersNeverReachACell) {
+    Buffer buffer = Buffer::empty(Rect{0, 0, 10, 1});
+    buffer.set_stringn(0, 0, "A\x1b[2JB\x07\x7f\xc2\x9b" "C\r\n", 10, Style{});
+    EXPECT_EQ(buffer.line_text(0), "A[2JBC    ");
+}
+
+TEST(Buffer, WideCharactersTakeTwoColumnsAndOnlyFitWhole) {
+    Buffer buffer = Buffer::empty(Rect{0, 0, 5, 1});
+    EXPECT_EQ(buffer.set_stringn(0, 0, "株式会", 5, Style{}), 4);
+    EXPECT_EQ(buffer.at(0, 0).symbol, "株");
+    EXPECT_EQ(buffer.at(1, 0).symbol, " ");
+    EXPECT_EQ(buffer.at(2, 0).symbol, "式");
+    EXPECT_EQ(buffer.line_text(0), "株式 ");
+}
+
+TEST(Buffer, CombiningMarksJoinTheirBaseCharacter) {
+    Buffer buffer = Buffer::empty(Rect{0, 0, 4, 1});
+    buffer.set_stringn(0, 0, "e\xcc\x81x", 4, Style{});
+    EXPECT_EQ(buffer.at(0, 0).symbol, "e\xcc\x81");
+    EXPECT_EQ(buffer.at(1, 0).symbol, "x");
+}
+
+TEST(Buffer, InvalidUtf8ShowsAsReplacementCharacter) {
+    Buffer buffer = Buffer::empty(Rect{0, 0, 3, 1});
+    buffer.set_stringn(0, 0, "a\xff" "b", 3, Style{});
+    EXPECT_EQ(buffer.line_text(0), "a\xef\xbf\xbd" "b");
+}
+
+TEST(Buffer, StylesPatchColoursAndAttributes) {
+    Buffer buffer = Buffer::empty(Rect{0, 0, 4, 1});
+    buffer.set_style(Rect{0, 0, 4, 1}, Style{.bg = colors::Black, .add = Bold});
+    buffer.set_stringn(1, 0, "ab", 2, Style{.fg = colors::Red, .sub = Bold});
+    EXPECT_EQ(style_runs(buffer, 0), (std::vector<StyledRun>{{" ", colors::Default, colors::Black, Bold},
+                                                             {"ab", colors::Red, colors::Black, NoAttr},
+                                                             {" ", colors::Default, colors::Black, Bold}}));
+}
+
+TEST(Layout, VerticalSplitGivesWayWhenTooShort) {
+    const Constraint summary_and_rest[] = {Constraint::length(6), Constraint::min(0)};
+    EXPECT_EQ(split_vertical(Rect{0, 0, 120, 40}, summary_and_rest),
+              (std::vector<Rect>{{0, 0, 120, 6}, {0, 6, 120, 34}}));
+    EXPECT_EQ(split_vertical(Rect{0, 0, 80, 6}, summary_and_rest), (std::vector<Rect>{{0, 0, 80, 6}, {0, 6, 80, 0}}));
+    EXPECT_EQ(split_vertical(Rect{0, 0, 80, 4}, summary_and_rest), (std::vector<Rect>{{0, 0, 80, 4}, {0, 4, 80, 0}}));
+    const Constraint table_parts[] = {Constraint::length(1), Constraint::length(1), Constraint::min(1),
+                                      Constraint::length(1)};
+    EXPECT_EQ(split_vertical(Rect{1, 7, 10, 9}, table_parts),
+              (std::vector<Rect>{{1, 7, 10, 1}, {1, 8, 10, 1}, {1, 9, 10, 6}, {1, 15, 10, 1}}));
+}
+
+TEST(Block, BorderAndTitleCutAtTheCorner) {
+    Buffer buffer = Buffer::empty(Rect{0, 0, 8, 3});
+    render_block(buffer, buffer.area(), " Title long ");
+    EXPECT_EQ(buffer.lines(), (std::vector<std::string>{"┌ Title┐", "│      │", "└──────┘"}));
+    EXPECT_EQ(block_inner(buffer.area()), (Rect{1, 1, 6, 1}));
+}
+
+TEST(Paragraph, LinesAreCutNotWrapped) {
+    Buffer buffer = Buffer::empty(Rect{0, 0, 6, 2});
+    std::vector<Line> lines = {{{"abc", Style{.fg = colors::Green}}, {"defgh", Style{}}}, {{"x", Style{}}}, {{"y", Style{}}}};
+    render_paragraph(buffer, buffer.area(), lines);
+    EXPECT_EQ(buffer.lines(), (std::vector<std::string>{"abcdef", "x     "}));
+    EXPECT_EQ(style_runs(buffer, 0)[0], (StyledRun{"abc", colors::Green, colors::Default, NoAttr}));
+}
+
+TEST(Table, HeaderStyleCoversTheLineAndCellsAreCut) {
+    Buffer buffer = Buffer::empty(Rect{0, 0, 12, 3});
+    const std::uint16_t widths[] = {3, 4};
+    TableRow header{{{"Sym", {}}, {"Last", {}}}, Style{.fg = colors::White, .add = Underlined}};
+    std::vector<TableRow> rows = {{{{"ABCDE", Style{.fg = colors::Yellow}}, {"1", {}}}, Style{.bg = colors::Black}}};
+    render_table_widget(buffer, buffer.area(), header, widths, rows);
+    EXPECT_EQ(buffer.lines(), (std::vector<std::string>{"Sym Last    ", "ABC 1       ", "            "}));
+    EXPECT_EQ(style_runs(buffer, 0), (std::vector<StyledRun>{{"Sym Last    ", colors::White, colors::Default, Underlined}}));
+    EXPECT_EQ(style_runs(buffer, 1), (std::vector<StyledRun>{{"ABC", colors::Yellow, colors::Black, NoAttr},
+                                                             {" 1       ", colors::Default, colors::Black, NoAttr}}));
+}
+
+}  // namespace

@@ -1,0 +1,9 @@
+#pragma once
+
+#include "model/app.hpp"
+#include "tui/buffer.hpp"
+#include "tui/rect.hpp"
+
+// The top region: a titled box with connection status, breadth, sectors,
+// dollar-volume leaders and new highs of the day over all known rows.
+void render_summary(const App& app, const Rect& area, Buffer& buffer);

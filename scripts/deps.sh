@@ -6,6 +6,7 @@ packages=(
   libboost1.81-dev libboost-json1.81-dev libboost-url1.81-dev
   libssl-dev libicu-dev
   libgtest-dev libgmock-dev libbenchmark-dev libvterm-dev libsimdjson-dev
+  dpkg-dev file man-db
 )
 missing=()
 for p in "${packages[@]}"; do

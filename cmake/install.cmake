@@ -1,0 +1,51 @@
+# Installation layout and the Debian package.
+include(GNUInstallDirs)
+
+set(TICKVANE_DOC_DIR ${CMAKE_INSTALL_DATAROOTDIR}/doc/tickvane)
+
+install(TARGETS tickvane RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+if(TARGET tickvane-feed)
+  install(TARGETS tickvane-feed RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+endif()
+
+# Man pages and the changelog are installed compressed, as Debian expects.
+find_program(GZIP_PROGRAM gzip REQUIRED)
+set(compressed)
+foreach(page tickvane.1 tickvane-feed.1)
+  set(source ${CMAKE_SOURCE_DIR}/docs/man/${page})
+  if(EXISTS ${source})
+    set(output ${CMAKE_BINARY_DIR}/man/${page}.gz)
+    add_custom_command(OUTPUT ${output}
+      COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/man
+      COMMAND ${GZIP_PROGRAM} -9nc ${source} > ${output}
+      DEPENDS ${source} VERBATIM)
+    list(APPEND compressed ${output})
+    install(FILES ${output} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+  endif()
+endforeach()
+set(changelog ${CMAKE_BINARY_DIR}/packaging/changelog.gz)
+add_custom_command(OUTPUT ${changelog}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/packaging
+  COMMAND ${GZIP_PROGRAM} -9nc ${CMAKE_SOURCE_DIR}/packaging/changelog > ${changelog}
+  DEPENDS ${CMAKE_SOURCE_DIR}/packaging/changelog VERBATIM)
+add_custom_target(tickvane_docs ALL DEPENDS ${compressed} ${changelog})
+
+install(FILES README.md LICENSE packaging/copyright ${changelog} DESTINATION ${TICKVANE_DOC_DIR})
+
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME tickvane)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_CONTACT "The tickvane developers <maintainers@tickvane.invalid>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "terminal client for a live stock-market scanner")
+set(CPACK_PACKAGE_DESCRIPTION "A full-screen, keyboard-driven terminal client that shows a live
+stock-market scanner feed received over WebSocket (ws or wss): a summary
+panel of market breadth, hot sectors, dollar-volume leaders and new highs,
+above a table of symbols in eight tabs with search, scrolling and paging.
+Also ships tickvane-feed, a demo scanner server and message checker.")
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION net)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+include(CPack)

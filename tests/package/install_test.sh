@@ -1,0 +1,23 @@
+#!/usr/bin/env bash
+# Builds the Debian package from a build tree, unpacks it into a scratch root
+# and checks that the programs run and the manual pages read from there.
+set -euo pipefail
+build=$1
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+
+cpack --config "$build/CPackConfig.cmake" -B "$scratch/out" >/dev/null
+deb=$(ls "$scratch"/out/tickvane_*_*.deb)
+dpkg-deb --field "$deb" Package Version Depends | tee "$scratch/fields"
+grep -q '^Depends: .*libssl3' "$scratch/fields"
+grep -q '^Depends: .*libicu' "$scratch/fields"
+
+dpkg -x "$deb" "$scratch/root"
+test "$("$scratch/root/usr/bin/tickvane" --version)" = "tickvane 0.1.0"
+"$scratch/root/usr/bin/tickvane-feed" --help >/dev/null
+for page in tickvane tickvane-feed; do
+  MANWIDTH=80 man -l "$scratch/root/usr/share/man/man1/$page.1.gz" 2>/dev/null | grep -q "^NAME"
+done
+test -f "$scratch/root/usr/share/doc/tickvane/copyright"
+test -f "$scratch/root/usr/share/doc/tickvane/README.md"
+echo "package installs and runs"

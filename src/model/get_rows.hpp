@@ -1,0 +1,16 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "model/app.hpp"
+#include "model/symbol_row.hpp"
+
+// The list the table draws: the rows of the current tab that pass its filter,
+// have a positive `last` and match the search, in the tab's order (equal keys
+// keep the map's visiting order), cut at `max_rows`. Copies, never references
+// into the map. Call with the state mutex held.
+std::vector<SymbolRow> get_rows(const App& app);
+
+// get_rows(app).size(), without sorting or copying any row.
+std::uint64_t count_rows(const App& app);

@@ -1,0 +1,137 @@
+#include "model/handle_key.hpp"
+
+#include "model/get_rows.hpp"
+
+namespace {
+
+void append_utf8(std::string& text, char32_t c) {
+    if (c < 0x80) {
+        text += static_cast<char>(c);
+    } else if (c < 0x800) {
+        text += static_cast<char>(0xC0 | (c >> 6));
+        text += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        text += static_cast<char>(0xE0 | (c >> 12));
+        text += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        text += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        text += static_cast<char>(0xF0 | (c >> 18));
+        text += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        text += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        text += static_cast<char>(0x80 | (c & 0x3F));
+    }
+}
+
+bool is_scalar_value(char32_t c) {
+    return c <= 0x10FFFF && (c < 0xD800 || c > 0xDFFF);
+}
+
+// Removes the last code point whole: its continuation bytes, then its lead byte.
+void pop_code_point(std::string& text) {
+    while (!text.empty() && (static_cast<unsigned char>(text.back()) & 0xC0) == 0x80) {
+        text.pop_back();
+    }
+    if (!text.empty()) {
+        text.pop_back();
+    }
+}
+
+void handle_search_key(const KeyEvent& key, App& app) {
+    switch (key.code) {
+        case KeyCode::Char:
+            // Surrogates and values beyond Unicode are not characters; appending
+            // them would leave the search text invalid UTF-8.
+            if (is_scalar_value(key.ch)) {
+                append_utf8(app.search, key.ch);
+            }
+            app.scroll = 0;
+            break;
+        case KeyCode::Backspace:
+            pop_code_point(app.search);
+            app.scroll = 0;
+            break;
+        case KeyCode::Enter:
+            app.search_mode = false;
+            break;
+        case KeyCode::Esc:
+            app.search_mode = false;
+            app.search.clear();
+            app.scroll = 0;
+            break;
+        default:
+            break;
+    }
+}
+
+// The largest scroll offset that still fills a page; 0 when everything fits.
+std::uint64_t last_offset(const App& app, std::uint64_t page) {
+    const std::uint64_t count = count_rows(app);
+    return count > page ? count - page : 0;
+}
+
+// scroll + step, but no further than last; an offset already past last (the list
+// shrank) is pulled back to it.
+std::uint64_t advance(std::uint64_t scroll, std::uint64_t step, std::uint64_t last) {
+    return scroll < last && last - scroll > step ? scroll + step : last;
+}
+
+std::uint64_t retreat(std::uint64_t scroll, std::uint64_t step) {
+    return scroll > step ? scroll - step : 0;
+}
+
+bool handle_command_char(const KeyEvent& key, App& app, std::uint64_t page) {
+    const char32_t c = key.ch;
+    if (c == U'k') {
+        app.scroll = retreat(app.scroll, 1);
+    } else if (c == U'j') {
+        app.scroll = advance(app.scroll, 1, last_offset(app, page));
+    } else if (c == U'/') {
+        app.search_mode = true;
+        app.search.clear();
+        app.scroll = 0;
+    } else if (c >= U'1' && c <= U'8') {
+        app.tab = c - U'1';
+        app.scroll = 0;
+    } else if (c == U'q') {
+        return true;
+    } else if (c == U'c') {
+        return (key.modifiers & Control) != 0;
+    }
+    return false;
+}
+
+bool handle_command_key(const KeyEvent& key, App& app, std::uint64_t page) {
+    switch (key.code) {
+        case KeyCode::Char:
+            return handle_command_char(key, app, page);
+        case KeyCode::Up:
+            app.scroll = retreat(app.scroll, 1);
+            break;
+        case KeyCode::Down:
+            app.scroll = advance(app.scroll, 1, last_offset(app, page));
+            break;
+        case KeyCode::PageUp:
+            app.scroll = retreat(app.scroll, page);
+            break;
+        case KeyCode::PageDown:
+            app.scroll = advance(app.scroll, page, last_offset(app, page));
+            break;
+        case KeyCode::Esc:
+            app.search.clear();
+            app.scroll = 0;
+            break;
+        default:
+            break;
+    }
+    return false;
+}
+
+}  // namespace
+
+bool handle_key(const KeyEvent& key, App& app, std::uint64_t visible_rows) {
+    if (app.search_mode) {
+        handle_search_key(key, app);
+        return false;
+    }
+    return handle_command_key(key, app, visible_rows);
+}

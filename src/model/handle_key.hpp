@@ -1,0 +1,11 @@
+#pragma once
+
+#include <cstdint>
+
+#include "model/app.hpp"
+#include "tui/event.hpp"
+
+// Applies one key press to the view state: tab, scroll, search and search mode.
+// `visible_rows` is the page size. Returns true when the user asked to quit.
+// Call with the state mutex held.
+bool handle_key(const KeyEvent& key, App& app, std::uint64_t visible_rows);

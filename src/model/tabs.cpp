@@ -1,0 +1,17 @@
+#include "model/tabs.hpp"
+
+bool no_filter(const SymbolRow&) {
+    return true;
+}
+
+bool gainers_filter(const SymbolRow& row) {
+    return row.chg.has_value() && *row.chg > 0;
+}
+
+bool losers_filter(const SymbolRow& row) {
+    return row.chg.has_value() && *row.chg < 0;
+}
+
+bool hod_filter(const SymbolRow& row) {
+    return row.hodc != 0;
+}

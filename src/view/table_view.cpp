@@ -1,7 +1,75 @@
 #include "view/table_view.hpp"
 
-#include "tui/widgets/block.hpp"
+#include <algorithm>
+#include <array>
+#include <span>
+#include <vector>
 
-void render_table(const App&, const Rect& area, Buffer& buffer) {
+#include "model/get_rows.hpp"
+#include "tui/layout.hpp"
+#include "tui/widgets/block.hpp"
+#include "tui/widgets/paragraph.hpp"
+#include "tui/widgets/table.hpp"
+#include "view/table_bars.hpp"
+#include "view/table_columns.hpp"
+
+namespace {
+
+// The part of the list on screen. The scroll offset is not clamped when the
+// list shrinks, so an offset past the end shows the last row.
+struct RowWindow {
+    std::size_t start = 0;
+    std::size_t end = 0;
+};
+
+RowWindow row_window(std::size_t count, std::uint64_t scroll, std::size_t height) {
+    if (count == 0) return RowWindow{};
+    std::size_t start = static_cast<std::size_t>(std::min<std::uint64_t>(scroll, count - 1));
+    return RowWindow{start, start + std::min(height, count - start)};
+}
+
+// In a region narrower than the full table only the columns that fit whole are
+// drawn: a right-aligned number cut at its right edge would show a different
+// number. The symbol column is always drawn, cut if it must be.
+std::span<const std::uint16_t> columns_that_fit(std::uint16_t width) {
+    std::size_t count = 1;
+    std::uint32_t right = table_column_widths[0];
+    while (count < table_column_widths.size()) {
+        right += 1u + table_column_widths[count];
+        if (right > width) break;
+        ++count;
+    }
+    return std::span(table_column_widths).first(count);
+}
+
+}  // namespace
+
+void render_table(const App& app, const Rect& area, Buffer& buffer) {
     render_block(buffer, area);
+    Rect inside = block_inner(area);
+    if (inside.height < 4) return;
+
+    constexpr std::array<Constraint, 4> parts{Constraint::length(1), Constraint::length(1), Constraint::min(1),
+                                              Constraint::length(1)};
+    std::vector<Rect> regions = split_vertical(inside, parts);
+    const Rect& tab_bar = regions[0];
+    const Rect& table = regions[2];
+    const Rect& footer = regions[3];
+
+    render_line(buffer, tab_bar, table_tab_bar(app));
+
+    std::vector<SymbolRow> rows = get_rows(app);
+    RowWindow window = row_window(rows.size(), app.scroll, table.height);
+    // The header takes the region's first line, so one row of the window never
+    // shows; only the rows drawn are formatted.
+    std::size_t drawn = std::min<std::size_t>(window.end - window.start, table.height - 1u);
+    std::vector<TableRow> lines;
+    lines.reserve(drawn);
+    for (std::size_t i = 0; i < drawn; ++i) {
+        lines.push_back(table_symbol_row(rows[window.start + i], i % 2 == 1));
+    }
+    render_table_widget(buffer, table, table_header_row(), columns_that_fit(table.width), lines);
+
+    std::size_t position = rows.empty() ? 0 : window.start + 1;
+    render_line(buffer, footer, table_footer(position, rows.size()));
 }

@@ -1,0 +1,13 @@
+#pragma once
+
+#include <cstddef>
+
+#include "model/app.hpp"
+#include "tui/widgets/paragraph.hpp"
+
+// The line above the table: every tab caption, the current one highlighted,
+// then the search being typed or the search kept as a filter.
+Line table_tab_bar(const App& app);
+
+// The line below the table: the key help, then "{position}/{count}".
+Line table_footer(std::size_t position, std::size_t count);

@@ -12,7 +12,6 @@
 
 namespace {
 
-constexpr Style plain{};
 constexpr Color stripe = Color::rgb(20, 20, 28);
 constexpr std::uint16_t all_tab = 7;  // lists every row, by symbol
 
@@ -31,7 +30,7 @@ std::string repeat(const std::string& piece, std::size_t times) {
     return out;
 }
 
-// Row k of a box `inner` cells wide: the text inside the side borders, padded.
+// One row of a box `inner` cells wide: the text between the side borders, padded.
 std::string framed(const std::string& text, std::size_t inner) {
     return "│" + text + std::string(inner - text_width(text), ' ') + "│";
 }
@@ -147,7 +146,6 @@ TEST(TableViewTest, EmptyListShowsTheHeaderAndZeroOfZero) {
                                    run("0/0", colors::DarkGray),
                                }));
 }
-
 
 // The window's rows as the table shows them: even positions on the default
 // background, odd ones striped across the whole line.

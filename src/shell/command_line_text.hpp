@@ -1,0 +1,31 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+// Process arguments are raw bytes: these helpers read them as UTF-8 without
+// ever trusting them to be well formed.
+
+// One step of decoding: a code point, or a malformed sequence of `length`
+// bytes (the longest start of a well-formed sequence, at least one byte).
+struct Utf8Step {
+    char32_t code_point;
+    std::size_t length;
+    bool valid;
+};
+
+// Decodes the sequence that starts at `bytes[0]`; `bytes` must not be empty.
+Utf8Step decode_utf8_step(std::string_view bytes);
+
+bool is_valid_utf8(std::string_view bytes);
+
+// The text with each malformed sequence replaced by U+FFFD, so that reports
+// echo what the user typed without passing broken bytes on.
+std::string utf8_lossy(std::string_view bytes);
+
+std::u32string utf8_code_points_lossy(std::string_view bytes);
+
+// The name the program was invoked under: the last component of the first
+// process argument, or `fallback` when that has none or is not valid UTF-8.
+std::string invoked_name(std::string_view argv0, std::string_view fallback);

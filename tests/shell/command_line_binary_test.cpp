@@ -1,0 +1,119 @@
+// The command line as a user meets it: the real program, its two output
+// streams and its exit status, compared byte for byte.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "command_line_run.hpp"
+
+namespace {
+
+const std::string help =
+    "Terminal UI for Korvelle market scanner\n"
+    "\n"
+    "Usage: tickvane [OPTIONS]\n"
+    "\n"
+    "Options:\n"
+    "      --url <URL>            [default: ws://scanner.local:30106/ws]\n"
+    "      --max-rows <MAX_ROWS>  [default: 50]\n"
+    "  -h, --help                 Print help\n"
+    "  -V, --version              Print version\n";
+
+const std::string version = "tickvane 0.1.0\n";
+
+// The report around one "error:" line, as every refused command line ends.
+std::string report(const std::string& message) {
+    return "error: " + message + "\n\nUsage: tickvane [OPTIONS]\n\nFor more information, try '--help'.\n";
+}
+
+struct Case {
+    std::string name;
+    std::vector<std::string> arguments;  // after the program path
+    int status;
+    std::string out;
+    std::string err;
+};
+
+class BinaryCommandLine : public testing::TestWithParam<Case> {};
+
+TEST_P(BinaryCommandLine, PrintsAndExitsAsExpected) {
+    const Case& c = GetParam();
+    std::vector<std::string> argv{TICKVANE_BINARY};
+    argv.insert(argv.end(), c.arguments.begin(), c.arguments.end());
+    const ProgramRun run = run_program(TICKVANE_BINARY, argv);
+    EXPECT_EQ(run.out, c.out);
+    EXPECT_EQ(run.err, c.err);
+    EXPECT_EQ(run.status, c.status);
+}
+
+const std::string bad_rows = "for '--max-rows <MAX_ROWS>': ";
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, BinaryCommandLine,
+    testing::Values(
+        Case{"ShortHelp", {"-h"}, 0, help, ""},
+        Case{"LongHelp", {"--help"}, 0, help, ""},
+        Case{"HelpFirstInCluster", {"-hV"}, 0, help, ""},
+        Case{"ShortVersion", {"-V"}, 0, version, ""},
+        Case{"LongVersion", {"--version"}, 0, version, ""},
+        Case{"HelpAfterValidOption", {"--max-rows", "9", "--help"}, 0, help, ""},
+
+        Case{"RowsWithLetter", {"--max-rows", "7x"}, 2, "",
+             report("invalid value '7x' " + bad_rows + "invalid digit found in string")},
+        Case{"RowsEmptyAfterEquals", {"--max-rows="}, 2, "",
+             report("invalid value '' " + bad_rows + "cannot parse integer from empty string")},
+        Case{"RowsTwoToThe64", {"--max-rows", "18446744073709551616"}, 2, "",
+             report("invalid value '18446744073709551616' " + bad_rows + "number too large to fit in target type")},
+        Case{"RowsLonePlus", {"--max-rows=+"}, 2, "",
+             report("invalid value '+' " + bad_rows + "invalid digit found in string")},
+        Case{"RowsNegative", {"--max-rows=-1"}, 2, "",
+             report("invalid value '-1' " + bad_rows + "invalid digit found in string")},
+
+        Case{"MisspelledOption", {"--urll"}, 2, "",
+             "error: unexpected argument '--urll' found\n"
+             "\n"
+             "  tip: a similar argument exists: '--url'\n"
+             "\n"
+             "Usage: tickvane [OPTIONS]\n"
+             "\n"
+             "For more information, try '--help'.\n"},
+        Case{"MisspelledOptionWithValue", {"--max-row=5"}, 2, "",
+             "error: unexpected argument '--max-row' found\n\n  tip: a similar argument exists: '--max-rows'\n\n"
+             "Usage: tickvane [OPTIONS]\n\nFor more information, try '--help'.\n"},
+        Case{"UnknownOptionWithoutTip", {"--bogus"}, 2, "", report("unexpected argument '--bogus' found")},
+        Case{"UnknownShortOption", {"-x"}, 2, "", report("unexpected argument '-x' found")},
+        Case{"UrlTwice", {"--url", "a", "--url=b"}, 2, "",
+             report("the argument '--url <URL>' cannot be used multiple times")},
+        Case{"RowsTwice", {"--max-rows=1", "--max-rows", "1"}, 2, "",
+             report("the argument '--max-rows <MAX_ROWS>' cannot be used multiple times")},
+        Case{"UrlWithoutValue", {"--url"}, 2, "",
+             report("a value is required for '--url <URL>' but none was supplied")},
+        Case{"RowsFollowedByOption", {"--max-rows", "--url", "x"}, 2, "",
+             report("a value is required for '--max-rows <MAX_ROWS>' but none was supplied")},
+        Case{"UrlNotUtf8", {"--url=ws://\xff/ws"}, 2, "",
+             report("invalid UTF-8 was detected in one or more arguments")},
+        Case{"RowsNotUtf8", {"--max-rows", "1\xc3"}, 2, "",
+             report("invalid UTF-8 was detected in one or more arguments")},
+        Case{"ExtraArgument", {"foo"}, 2, "", report("unexpected argument 'foo' found")},
+        Case{"ExtraArgumentAfterValue", {"--url", "a", "b"}, 2, "", report("unexpected argument 'b' found")},
+        Case{"ExtraArgumentNotUtf8", {"ab\xff"}, 2, "", report("unexpected argument 'ab\xef\xbf\xbd' found")},
+        Case{"OptionAfterDoubleDash", {"--", "--help"}, 2, "", report("unexpected argument '--help' found")},
+        Case{"ValueAttachedToFlag", {"--help=yes"}, 2, "",
+             report("unexpected value 'yes' for '--help' found; no more were expected")}),
+    [](const testing::TestParamInfo<Case>& info) { return info.param.name; });
+
+TEST(BinaryCommandLine, UsageNamesTheProgramAsInvoked) {
+    const ProgramRun run = run_program(TICKVANE_BINARY, {"/opt/tools/tv-alias", "--nope"});
+    EXPECT_EQ(run.err,
+              "error: unexpected argument '--nope' found\n\nUsage: tv-alias [OPTIONS]\n\n"
+              "For more information, try '--help'.\n");
+    EXPECT_EQ(run.status, 2);
+
+    const ProgramRun help_run = run_program(TICKVANE_BINARY, {"/opt/tools/tv-alias", "-h"});
+    EXPECT_NE(help_run.out.find("\nUsage: tv-alias [OPTIONS]\n"), std::string::npos) << help_run.out;
+    // The version line names the command, whatever it was invoked as.
+    EXPECT_EQ(run_program(TICKVANE_BINARY, {"/opt/tools/tv-alias", "-V"}).out, version);
+}
+
+}  // namespace

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+// Conversions from the text of a JSON number (as the parser validated it).
+// Floating values are re-read from their text because the parser's own
+// conversion is not correctly rounded.
+
+// The nearest double to the number, or empty when its magnitude is beyond the
+// double range (1e400). A non-zero number too small to represent becomes a
+// zero of its sign (1e-400 -> 0, -1e-400 -> -0).
+std::optional<double> double_from_text(std::string_view text);
+
+// Why a number cannot fill an integer member whose range is `range` (in words,
+// for the rejection reason): a fraction, an exponent, -0, or out of range.
+std::string non_integer_reason(std::string_view text, std::string_view range);

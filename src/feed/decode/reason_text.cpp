@@ -1,0 +1,37 @@
+#include "feed/decode/reason_text.hpp"
+
+#include <cstdio>
+
+namespace {
+
+constexpr std::size_t clip_length = 40;
+
+bool is_continuation_byte(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
+
+}  // namespace
+
+std::string clip_text(std::string_view text) {
+    if (text.size() <= clip_length) return std::string(text);
+    std::size_t cut = clip_length;
+    while (cut > 0 && is_continuation_byte(text[cut])) --cut;
+    return std::string(text.substr(0, cut)) + "...";
+}
+
+std::string quote_text(std::string_view text) {
+    std::string quoted = "\"";
+    for (char c : clip_text(text)) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (c == '"' || c == '\\') {
+            quoted += '\\';
+            quoted += c;
+        } else if (byte < 0x20 || byte == 0x7F) {
+            char escape[8];
+            std::snprintf(escape, sizeof escape, "\\u%04x", byte);
+            quoted += escape;
+        } else {
+            quoted += c;
+        }
+    }
+    quoted += '"';
+    return quoted;
+}

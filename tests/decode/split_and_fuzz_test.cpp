@@ -1,0 +1,107 @@
+// Properties over many inputs: a message cut into parts decodes as the whole,
+// and random mutations of valid messages never crash the decoder.
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "decode_testing.hpp"
+#include "feed/decode/decode_parts.hpp"
+
+namespace {
+
+// The decode outcome with the message itself, for comparing two decodes.
+struct Decoded {
+    std::string summary;
+    std::optional<WsMessage> message;
+    bool operator==(const Decoded&) const = default;
+};
+
+Decoded summarise(const DecodeResult& result) {
+    Decoded d{outcome(result), std::nullopt};
+    if (const auto* message = std::get_if<WsMessage>(&result)) d.message = *message;
+    return d;
+}
+
+Decoded decode_in_two(std::string_view text, std::size_t cut) {
+    const std::string_view parts[] = {text.substr(0, cut), text.substr(cut)};
+    return summarise(decode_message_parts(parts));
+}
+
+const std::vector<std::string>& split_samples() {
+    static const std::vector<std::string> samples = {
+        message_json("snapshot", {full_row("BRK.B"), minimal_row("X")}),
+        R"( {"symbols":[["A\u00e9\"",null,-0,1.5e-3,-9223372036854775808,null,12345678901234567890,null,1.7976931348623157e308,4294967295,1e-400,null,"S",0,1]],"x":{"y":[true,false,null]},"type":"update"}  )",
+        R"({"type":"ping","symbols":[{"sym":1}],"z":"\ud83d\ude00"})",
+        R"({"type":"snapshot","symbols":[{"sym":"A","last":1,"vol":1.5,"hod":1,"hodc":1,"dvol":1,"tc":1,"vpm":1}]})",
+        R"({"type":"update","symbols":[]} x)",
+        R"(["snapshot",[]])",
+        R"(["ping", 12])",
+        "1234.5e6",
+    };
+    return samples;
+}
+
+TEST(SplitInput, EveryCutDecodesLikeTheWhole) {
+    for (const std::string& text : split_samples()) {
+        const Decoded whole = summarise(decode_message(text));
+        for (std::size_t cut = 0; cut <= text.size(); ++cut)
+            ASSERT_EQ(decode_in_two(text, cut).summary, whole.summary) << "cut at " << cut << " of " << text;
+        for (std::size_t cut = 0; cut <= text.size(); ++cut)
+            ASSERT_TRUE(decode_in_two(text, cut) == whole) << "cut at " << cut << " of " << text;
+    }
+}
+
+TEST(SplitInput, ManySmallParts) {
+    const std::string text = split_samples()[1];
+    std::vector<std::string_view> bytes;
+    for (std::size_t i = 0; i < text.size(); ++i) bytes.push_back(std::string_view(text).substr(i, 1));
+    EXPECT_TRUE(summarise(decode_message_parts(bytes)) == summarise(decode_message(text)));
+    EXPECT_EQ(outcome(decode_message_parts({})), outcome_of(""));
+}
+
+std::string mutate(std::string text, std::mt19937& random) {
+    static const std::string alphabet = "{}[]\",:0123456789-+.eE \\untrfalsy\x01\xC3\xA9\xFF";
+    const int edits = 1 + static_cast<int>(random() % 4);
+    for (int e = 0; e < edits && !text.empty(); ++e) {
+        const std::size_t at = random() % text.size();
+        const std::size_t length = 1 + random() % std::min<std::size_t>(16, text.size() - at);
+        switch (random() % 5) {
+        case 0: text[at] = alphabet[random() % alphabet.size()]; break;
+        case 1: text.insert(at, 1, alphabet[random() % alphabet.size()]); break;
+        case 2: text.erase(at, length); break;
+        case 3: text.insert(at, text.substr(at, length)); break;
+        default: text[at] = static_cast<char>(random() % 256); break;
+        }
+    }
+    return text;
+}
+
+TEST(Fuzz, MutatedMessagesDecodeOrRejectConsistently) {
+    const std::vector<std::string> seeds = {
+        message_json("snapshot", {full_row("AAA"), minimal_row("BBB")}),
+        "{\"symbols\":[" + full_row("C") + "],\"type\":\"update\",\"v\":[1,{\"a\":null}]}",
+        R"(["update",[["A",null,1,null,2,null,null,null,3,4,5,null,null,6,7]]])",
+        R"({"type":"ping","x":[1,2,{"y":"z"}]})",
+    };
+    std::mt19937 random(7);
+    int accepted = 0;
+    for (int i = 0; i < 20000; ++i) {
+        const std::string text = mutate(seeds[i % seeds.size()], random);
+        const Decoded once = summarise(decode_message(text));
+        accepted += once.message.has_value();
+        // Keeps no state: the same text gives the same outcome.
+        ASSERT_TRUE(summarise(decode_message(text)) == once) << text;
+        // Trailing whitespace changes nothing but byte offsets.
+        const Decoded padded = summarise(decode_message(text + " \r\n"));
+        ASSERT_EQ(padded.message, once.message) << text;
+        // Nor does cutting the text anywhere (the parser may place a syntax
+        // error at another byte of a cut literal, so reasons are not compared).
+        const std::size_t cut = random() % (text.size() + 1);
+        ASSERT_EQ(decode_in_two(text, cut).message, once.message) << "cut at " << cut << " of " << text;
+    }
+    // The mutations must leave some messages valid, or the test only shows rejections.
+    EXPECT_GT(accepted, 300);
+    EXPECT_LT(accepted, 19000);
+}
+
+}  // namespace

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <string_view>
+
+#include "tui/widgets/paragraph.hpp"
+#include "view/summary_figures.hpp"
+
+// The panel's four lines: status and breadth, sectors, dollar-volume leaders,
+// and new highs of the day.
+std::array<Line, 4> summary_lines(const SummaryFigures& figures, bool connected);
+
+// The first `max_bytes` bytes of `text`, moved back to the start of a UTF-8
+// character when the cut would fall inside one.
+std::string_view cut_utf8(std::string_view text, std::size_t max_bytes);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <string>
 
 #include "model/app.hpp"
@@ -12,3 +13,8 @@ class io_context;
 // every decoded message to the shared record and reconnects 5 seconds after any
 // failure, for the life of the runtime.
 void spawn_feed_task(boost::asio::io_context& context, std::string url, SharedAppHandle app);
+
+// The same task with another wait between attempts, so tests need not sit
+// through 5-second pauses.
+void spawn_feed_loop(boost::asio::io_context& context, std::string url, SharedAppHandle app,
+                     std::chrono::steady_clock::duration retry_wait);

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <boost/system/error_code.hpp>
+
+// Why a connection attempt failed or a connection ended, for failures that no
+// library reports itself. The task discards them; tests look at them.
+enum class FeedError {
+    bad_url = 1,           // not an absolute URL with a host, or a port out of range
+    unsupported_scheme,    // neither "ws" nor "wss"
+    no_address,            // the name resolved to no address
+    bad_upgrade_response,  // Upgrade or Connection is not exactly the one token
+    frame_too_big,         // one frame over 16 MiB
+    message_too_big,       // one message over 64 MiB
+};
+
+const boost::system::error_category& feed_error_category();
+
+inline boost::system::error_code make_error_code(FeedError error) {
+    return {static_cast<int>(error), feed_error_category()};
+}
+
+template <>
+struct boost::system::is_error_code_enum<FeedError> : std::true_type {};

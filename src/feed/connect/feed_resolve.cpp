@@ -1,0 +1,82 @@
+#include "feed/connect/feed_resolve.hpp"
+
+#include <netdb.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <system_error>
+#include <thread>
+
+#include <boost/asio/posix/stream_descriptor.hpp>
+#include <boost/asio/redirect_error.hpp>
+#include <boost/asio/this_coro.hpp>
+#include <boost/asio/use_awaitable.hpp>
+
+using boost::asio::ip::tcp;
+
+std::vector<tcp::endpoint> system_lookup(const std::string& host, std::uint16_t port) {
+    addrinfo hints{};
+    hints.ai_family = AF_UNSPEC;
+    hints.ai_socktype = SOCK_STREAM;
+    hints.ai_flags = AI_NUMERICSERV;
+    addrinfo* list = nullptr;
+    if (getaddrinfo(host.c_str(), std::to_string(port).c_str(), &hints, &list) != 0) return {};
+
+    std::vector<tcp::endpoint> endpoints;
+    for (addrinfo* entry = list; entry != nullptr; entry = entry->ai_next) {
+        if (entry->ai_family != AF_INET && entry->ai_family != AF_INET6) continue;
+        tcp::endpoint endpoint;
+        std::memcpy(endpoint.data(), entry->ai_addr, entry->ai_addrlen);
+        endpoint.resize(entry->ai_addrlen);
+        endpoints.push_back(endpoint);
+    }
+    freeaddrinfo(list);
+    return endpoints;
+}
+
+namespace {
+
+// Shared by the waiting coroutine and the lookup thread; whichever ends last frees it.
+struct LookupOutcome {
+    std::mutex mutex;
+    std::vector<tcp::endpoint> endpoints;
+};
+
+}  // namespace
+
+boost::asio::awaitable<std::vector<tcp::endpoint>> resolve_detached(std::string host, std::uint16_t port,
+                                                                    LookupFunction lookup) {
+    // The thread signals through an eventfd it holds its own descriptor of,
+    // so it never touches the io_context, which may be gone by then.
+    int wait_fd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    if (wait_fd < 0) co_return std::vector<tcp::endpoint>{};
+    boost::asio::posix::stream_descriptor ready(co_await boost::asio::this_coro::executor, wait_fd);
+    int signal_fd = dup(wait_fd);
+    if (signal_fd < 0) co_return std::vector<tcp::endpoint>{};
+
+    auto outcome = std::make_shared<LookupOutcome>();
+    try {
+        std::thread([outcome, signal_fd, host = std::move(host), port, lookup = std::move(lookup)] {
+            std::vector<tcp::endpoint> endpoints = lookup(host, port);
+            {
+                std::lock_guard lock(outcome->mutex);
+                outcome->endpoints = std::move(endpoints);
+            }
+            std::uint64_t one = 1;
+            [[maybe_unused]] ssize_t written = write(signal_fd, &one, sizeof one);
+            close(signal_fd);
+        }).detach();
+    } catch (const std::system_error&) {
+        close(signal_fd);
+        co_return std::vector<tcp::endpoint>{};
+    }
+
+    boost::system::error_code error;
+    co_await ready.async_wait(boost::asio::posix::descriptor_base::wait_read,
+                              boost::asio::redirect_error(boost::asio::use_awaitable, error));
+    std::lock_guard lock(outcome->mutex);
+    co_return std::move(outcome->endpoints);
+}

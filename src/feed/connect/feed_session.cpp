@@ -1,0 +1,120 @@
+#include "feed/connect/feed_session.hpp"
+
+#include <exception>
+#include <optional>
+#include <system_error>
+#include <string_view>
+#include <utility>
+
+#include <boost/asio/post.hpp>
+#include <boost/asio/redirect_error.hpp>
+#include <boost/asio/use_awaitable.hpp>
+#include <boost/beast/core/bind_handler.hpp>
+#include <boost/beast/core/flat_buffer.hpp>
+#include <boost/beast/core/role.hpp>
+#include <boost/beast/core/string.hpp>
+#include <boost/beast/websocket/stream.hpp>
+
+#include "feed/connect/feed_apply.hpp"
+#include "feed/connect/feed_error.hpp"
+#include "feed/connect/feed_transport.hpp"
+#include "feed/connect/feed_url.hpp"
+#include "feed/connect/feed_utf8.hpp"
+#include "feed/connect/frame_guard_stream.hpp"
+
+namespace asio = boost::asio;
+namespace beast = boost::beast;
+namespace http = beast::http;
+namespace websocket = beast::websocket;
+using boost::system::error_code;
+
+// Found by the WebSocket layer through argument-dependent lookup. After a
+// close frame (ours or the server's) the socket is dropped at once instead of
+// waiting for the server's FIN, so a closed connection ends promptly.
+void teardown(beast::role_type, FrameGuardStream& stream, error_code& error) {
+    stream.close();
+    error = {};
+}
+
+template <class Handler>
+void async_teardown(beast::role_type, FrameGuardStream& stream, Handler&& handler) {
+    stream.close();
+    asio::post(stream.get_executor(), beast::bind_front_handler(std::forward<Handler>(handler), error_code{}));
+}
+
+void beast_close_socket(FrameGuardStream& stream) { stream.close(); }
+
+namespace {
+
+constexpr std::size_t max_message_size = 64u << 20;
+
+// Beast writes its own header values and order; the server sees exactly these
+// five, in this order.
+void write_request_headers(websocket::request_type& request) {
+    std::string host(request[http::field::host]);
+    std::string key(request[http::field::sec_websocket_key]);
+    request.clear();
+    request.insert(http::field::host, host);
+    request.insert(http::field::connection, "Upgrade");
+    request.insert(http::field::upgrade, "websocket");
+    request.insert(http::field::sec_websocket_version, "13");
+    request.insert(http::field::sec_websocket_key, key);
+}
+
+// Beast accepts token lists ("keep-alive, Upgrade"); we want the whole value.
+bool upgrade_headers_exact(const websocket::response_type& response) {
+    return beast::iequals(response[http::field::upgrade], "websocket") &&
+           beast::iequals(response[http::field::connection], "upgrade");
+}
+
+std::string_view buffer_text(const beast::flat_buffer& buffer) {
+    return {static_cast<const char*>(buffer.data().data()), buffer.size()};
+}
+
+}  // namespace
+
+asio::awaitable<SessionEnd> run_feed_session(std::string url, SharedAppHandle app) {
+    std::optional<FeedTarget> target = parse_feed_url(url);
+    if (!target) co_return SessionEnd{false, FeedError::bad_url};
+
+    OpenedTransport opened = co_await open_transport(*target);
+    if (opened.error) co_return SessionEnd{false, opened.error};
+
+    websocket::stream<FrameGuardStream> ws(std::move(opened.transport));
+    ws.read_message_max(max_message_size);
+    ws.set_option(websocket::stream_base::decorator(write_request_headers));
+
+    // Ping, pong and close payloads reach the decoder like messages do. The
+    // callback runs inside a read, so a failure to lock is carried out of it.
+    std::exception_ptr lock_failure;
+    ws.control_callback([&](websocket::frame_type, beast::string_view payload) {
+        std::string_view text(payload.data(), payload.size());
+        if (!is_valid_utf8(text)) return;
+        try {
+            apply_feed_text(*app, text);
+        } catch (const std::system_error&) {
+            lock_failure = std::current_exception();
+        }
+    });
+
+    error_code error;
+    websocket::response_type response;
+    co_await ws.async_handshake(response, target->host_header, target->request_target,
+                                asio::redirect_error(asio::use_awaitable, error));
+    if (!error && !upgrade_headers_exact(response)) error = FeedError::bad_upgrade_response;
+    if (error) co_return SessionEnd{false, error};
+
+    set_connected(*app, true);
+    beast::flat_buffer buffer;
+    for (;;) {
+        co_await ws.async_read(buffer, asio::redirect_error(asio::use_awaitable, error));
+        if (lock_failure) std::rethrow_exception(lock_failure);
+        if (error) break;
+        std::string_view text = buffer_text(buffer);
+        // Text frames are UTF-8 checked by Beast; binary ones only here.
+        if (ws.got_text() || is_valid_utf8(text)) apply_feed_text(*app, text);
+        buffer.consume(buffer.size());
+    }
+    set_connected(*app, false);
+    co_return SessionEnd{true, error};
+}

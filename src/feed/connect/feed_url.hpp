@@ -1,0 +1,23 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+// What one connection attempt needs from the URL text.
+struct FeedTarget {
+    std::string scheme;          // as written; checked only after the TCP connect
+    std::string host;            // for name resolution and certificate checks: no brackets
+    bool host_is_ip = false;     // an IPv4 or IPv6 literal: no SNI, verified as an address
+    std::uint16_t port = 0;
+    std::string host_header;     // authority without user information; port only when written
+    std::string request_target;  // path and query, "/" for an empty path
+
+    bool operator==(const FeedTarget&) const = default;
+};
+
+// Reads an absolute URL with a non-empty host. Without an explicit port the
+// scheme must be exactly "ws" (80) or "wss" (443); with one, any scheme passes
+// here. Nothing when the text is unusable.
+std::optional<FeedTarget> parse_feed_url(std::string_view text);

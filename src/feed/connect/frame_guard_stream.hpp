@@ -1,0 +1,56 @@
+#pragma once
+
+#include <memory>
+#include <utility>
+
+#include <boost/asio/async_result.hpp>
+#include <boost/asio/buffer.hpp>
+
+#include "feed/connect/feed_transport.hpp"
+#include "feed/connect/frame_limiter.hpp"
+
+// The stream the WebSocket layer runs on: passes bytes to and from the
+// transport unchanged and fails a read once the server announces a frame or a
+// message over the limits. Operations take the first non-empty buffer only,
+// which a read_some or write_some may always do.
+class FrameGuardStream {
+public:
+    using executor_type = boost::asio::any_io_executor;
+
+    explicit FrameGuardStream(std::unique_ptr<FeedTransport> transport) : transport_(std::move(transport)) {}
+
+    executor_type get_executor() const { return transport_->get_executor(); }
+
+    template <class MutableBuffers, class Token>
+    auto async_read_some(const MutableBuffers& buffers, Token&& token) {
+        return boost::asio::async_initiate<Token, void(boost::system::error_code, std::size_t)>(
+            [this](auto handler, boost::asio::mutable_buffer buffer) { start_read(buffer, std::move(handler)); },
+            token, first_buffer<boost::asio::mutable_buffer>(buffers));
+    }
+
+    template <class ConstBuffers, class Token>
+    auto async_write_some(const ConstBuffers& buffers, Token&& token) {
+        return boost::asio::async_initiate<Token, void(boost::system::error_code, std::size_t)>(
+            [this](auto handler, boost::asio::const_buffer buffer) { start_write(buffer, std::move(handler)); },
+            token, first_buffer<boost::asio::const_buffer>(buffers));
+    }
+
+    void close() { transport_->close(); }
+
+private:
+    template <class Buffer, class Buffers>
+    static Buffer first_buffer(const Buffers& buffers) {
+        auto end = boost::asio::buffer_sequence_end(buffers);
+        for (auto it = boost::asio::buffer_sequence_begin(buffers); it != end; ++it) {
+            Buffer buffer(*it);
+            if (buffer.size() > 0) return buffer;
+        }
+        return Buffer();
+    }
+
+    void start_read(boost::asio::mutable_buffer buffer, FeedTransport::Handler handler);
+    void start_write(boost::asio::const_buffer buffer, FeedTransport::Handler handler);
+
+    std::unique_ptr<FeedTransport> transport_;
+    FrameLimiter limiter_;
+};

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
+#include <boost/system/error_code.hpp>
+
+// Watches the bytes a server sends: the HTTP response up to its blank line,
+// then WebSocket frame headers, and fails as soon as a header announces a frame
+// over `max_frame` or a data message over `max_message`, before any of that
+// payload is buffered. The WebSocket library has no per-frame limit of its own.
+class FrameLimiter {
+public:
+    static constexpr std::uint64_t max_frame = 16u << 20;
+    static constexpr std::uint64_t max_message = 64u << 20;
+
+    // The next bytes in stream order; once an error is returned it sticks.
+    boost::system::error_code scan(std::span<const unsigned char> bytes);
+
+private:
+    enum class Phase { response, header, payload };
+
+    boost::system::error_code end_header();
+
+    Phase phase_ = Phase::response;
+    int blank_line_matched_ = 0;  // bytes of "\r\n\r\n" seen so far
+    std::array<unsigned char, 14> header_{};
+    std::size_t header_size_ = 0;
+    std::uint64_t payload_left_ = 0;
+    std::uint64_t message_size_ = 0;
+    boost::system::error_code failure_;
+};

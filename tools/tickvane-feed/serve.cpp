@@ -2,7 +2,27 @@
 
 #include <cstdio>
 
-int run_serve(int, char**) {
-    std::fputs("tickvane-feed serve: not available yet\n", stderr);
-    return 2;
+#include "feed.hpp"
+#include "market.hpp"
+#include "serve_options.hpp"
+#include "ws_server.hpp"
+
+int run_serve(int argc, char** argv) {
+    auto options = parse_serve_options(argc, argv);
+    if (!options) {
+        std::fprintf(stderr, "error: %s\n\n%s", options.error().message.c_str(), serve_usage);
+        return 2;
+    }
+    if (options.value().help) {
+        std::fputs(serve_usage, stdout);
+        return 0;
+    }
+    const ServeOptions& settings = options.value();
+    Feed feed = make_feed(make_market(settings.seed, settings.symbols), settings.interval_ms,
+                          settings.snapshot_every_seconds);
+    if (auto served = run_feed_server(settings, feed); !served) {
+        std::fprintf(stderr, "Error: %s\n", served.error().message.c_str());
+        return 1;
+    }
+    return 0;
 }

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "tui/result.hpp"
+
+struct ServeOptions {
+    std::string host = "127.0.0.1";  // an IP address literal
+    std::uint16_t port = 30106;      // 0 lets the system pick one
+    std::uint64_t seed = 1;
+    std::uint32_t symbols = 500;
+    std::uint32_t interval_ms = 250;
+    std::uint32_t snapshot_every_seconds = 60;
+    std::uint32_t max_backlog_mib = 64;
+    std::string tls_cert;  // both empty: plain ws
+    std::string tls_key;
+    bool stats = false;
+    bool help = false;
+};
+
+extern const char* const serve_usage;
+
+// Reads `serve [OPTIONS]`; argv[0] is "serve". Options take their value as the
+// next argument or after "=".
+Result<ServeOptions> parse_serve_options(int argc, char** argv);

@@ -1,5 +1,6 @@
 #include "feed/decode/number_text.hpp"
 
+#include <cfloat>
 #include <charconv>
 #include <cstdint>
 #include <system_error>
@@ -49,10 +50,59 @@ bool overflows(std::string_view text) {
     return lead + exponent >= 0;
 }
 
+// The exact fast path: when the decimal mantissa fits in 53 bits and the power
+// of ten is at most 10^22, both are exact doubles and a single multiplication
+// or division rounds correctly. Feed prices and ratios nearly always qualify.
+// Returns false when the number needs the full conversion.
+static_assert(FLT_EVAL_METHOD == 0, "the fast path relies on doubles being evaluated as doubles");
+
+bool exact_fast_path(std::string_view text, double& value) {
+    constexpr double powers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                 1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    constexpr std::uint64_t max_exact = std::uint64_t(1) << 53;
+    const char* p = text.data();
+    const char* const end = p + text.size();
+    const bool negative = p != end && *p == '-';
+    if (negative) ++p;
+    std::uint64_t mantissa = 0;
+    int digits = 0;  // significant digits taken, leading zeros excluded
+    int scale = 0;   // power of ten the mantissa is multiplied by
+    for (; p != end && is_digit(*p); ++p) {
+        if (digits == 0 && *p == '0') continue;
+        if (++digits > 16) return false;
+        mantissa = mantissa * 10 + std::uint64_t(*p - '0');
+    }
+    if (p != end && *p == '.') {
+        for (++p; p != end && is_digit(*p); ++p) {
+            --scale;
+            if (digits == 0 && *p == '0') continue;
+            if (++digits > 16) return false;
+            mantissa = mantissa * 10 + std::uint64_t(*p - '0');
+        }
+    }
+    if (p != end) {  // exponent
+        ++p;
+        bool exponent_negative = false;
+        if (p != end && (*p == '+' || *p == '-')) exponent_negative = *p++ == '-';
+        int exponent = 0;
+        for (; p != end; ++p) {
+            if (exponent > 1000) return false;
+            exponent = exponent * 10 + (*p - '0');
+        }
+        scale += exponent_negative ? -exponent : exponent;
+    }
+    if (mantissa > max_exact || scale < -22 || scale > 22) return false;
+    const double m = static_cast<double>(mantissa);
+    value = scale < 0 ? m / powers[-scale] : m * powers[scale];
+    if (negative) value = -value;
+    return true;
+}
+
 }  // namespace
 
 std::optional<double> double_from_text(std::string_view text) {
     double value = 0;
+    if (exact_fast_path(text, value)) return value;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
     (void)end;
     if (error == std::errc()) return value;

@@ -55,6 +55,44 @@ std::uint64_t numeric_key(const Tab& tab, const SymbolRow& row) {
     return tab.ascending ? key : ~key;
 }
 
+// The member a tab orders by, so that its memory can be asked for early.
+const void* key_member(const Tab& tab, const SymbolRow& row) {
+    switch (tab.sort_key) {
+        case SortKey::Volume: return &row.vol;
+        case SortKey::Change: return &row.chg;
+        case SortKey::Gap: return &row.gap;
+        case SortKey::Trades: return &row.tc;
+        case SortKey::HodCount: return &row.hodc;
+        case SortKey::VolPerMin: return &row.vpm;
+        case SortKey::Symbol: return &row.sym;
+    }
+    return &row;
+}
+
+// Calls `visit` on every row in the map's order until it returns false. The map's
+// nodes lie scattered in memory and the loop bodies are too large for the processor
+// to run many rows ahead on its own, so the lines that the price check and the key
+// read are requested a few nodes in advance, keeping several misses in flight.
+template <class Visit>
+void visit_rows(const App& app, const Tab& tab, Visit visit) {
+    constexpr int lookahead = 16;
+    const auto end = app.rows.end();
+    auto ahead = app.rows.begin();
+    for (int i = 0; i < lookahead && ahead != end; ++i) {
+        ++ahead;
+    }
+    for (auto it = app.rows.begin(); it != end; ++it) {
+        if (ahead != end) {
+            __builtin_prefetch(&ahead->second.last);
+            __builtin_prefetch(key_member(tab, ahead->second));
+            ++ahead;
+        }
+        if (!visit(it->second)) {
+            return;
+        }
+    }
+}
+
 // A passing row with its sort key and its visiting position. Ordering by key,
 // then by position, is a strict total order that equals a stable sort by key,
 // so any sorting or selecting algorithm gives exactly the stable result.
@@ -91,10 +129,9 @@ std::vector<SymbolRow> select_rows(const App& app, const Tab& tab, MakeKey make_
         kept.reserve(limit);
     }
     std::uint64_t visit = 0;
-    for (const auto& entry : app.rows) {
-        const SymbolRow& row = entry.second;
+    visit_rows(app, tab, [&](const SymbolRow& row) {
         if (!passes(tab, search, row)) {
-            continue;
+            return true;
         }
         const Ranked<Key> ranked{make_key(row), visit++, &row};
         if (!bounded) {
@@ -107,7 +144,8 @@ std::vector<SymbolRow> select_rows(const App& app, const Tab& tab, MakeKey make_
             kept.back() = ranked;
             std::push_heap(kept.begin(), kept.end(), order);
         }
-    }
+        return true;
+    });
     if (bounded) {
         std::sort_heap(kept.begin(), kept.end(), order);
     } else {
@@ -135,13 +173,14 @@ std::uint64_t count_rows(const App& app) {
     const Tab& tab = current_tab(app);
     RowSearch search{app.search};
     std::uint64_t count = 0;
-    for (const auto& entry : app.rows) {
-        if (count >= app.max_rows) {
-            break;
-        }
-        if (passes(tab, search, entry.second)) {
+    if (app.max_rows == 0) {
+        return 0;
+    }
+    visit_rows(app, tab, [&](const SymbolRow& row) {
+        if (passes(tab, search, row)) {
             ++count;
         }
-    }
+        return count < app.max_rows;
+    });
     return count;
 }

@@ -35,6 +35,9 @@ struct Case {
     std::string err;
 };
 
+// Test listings show the case name rather than a byte dump of the record.
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
+
 class BinaryCommandLine : public testing::TestWithParam<Case> {};
 
 TEST_P(BinaryCommandLine, PrintsAndExitsAsExpected) {

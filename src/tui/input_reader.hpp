@@ -1,0 +1,36 @@
+#pragma once
+
+#include <chrono>
+#include <deque>
+#include <string>
+
+#include "tui/event.hpp"
+#include "tui/result.hpp"
+
+// Blocking input on one descriptor (normally input_fd()), decoded into events.
+class InputReader {
+public:
+    explicit InputReader(int fd);
+
+    // Waits up to `limit` for one complete event; true when one is ready. A
+    // signal (such as SIGWINCH) during the wait is not an error: the wait goes
+    // on for the remaining time. End of input is reported as an error.
+    Result<bool> poll(std::chrono::milliseconds limit);
+    // The ready event; call after poll returned true (otherwise it waits
+    // without limit for the next event).
+    Result<Event> read();
+
+    // How long an ESC may stand alone before it counts as the Esc key.
+    static constexpr std::chrono::milliseconds escape_wait{25};
+
+private:
+    // Decodes as many events as the pending bytes hold; `settled` means no
+    // more bytes are coming for them.
+    void decode_pending(bool settled);
+    Result<bool> fill(int timeout_ms);
+
+    int fd_;
+    std::string pending_;
+    std::deque<Event> ready_;
+    std::chrono::steady_clock::time_point last_byte_{};
+};

@@ -1,13 +1,49 @@
 #include "shell/main_body.hpp"
 
+#include <memory>
+#include <utility>
+
+#include "feed/connect/feed_task.hpp"
 #include "model/app.hpp"
 #include "shell/args.hpp"
+#include "shell/main_loop.hpp"
+#include "shell/signals.hpp"
+#include "shell/terminal.hpp"
+#include "shell/terminal_modes.hpp"
+#include "tui/input_reader.hpp"
+#include "tui/terminal_io.hpp"
+
+namespace {
+
+// Everything after raw mode: the screen set-up, the state, the feed task, the
+// loop and the quit sequence. The terminal object is handed out so that a
+// failure can still show the cursor through it.
+Result<void> run_on_terminal(const Args& args, Runtime& runtime, std::unique_ptr<Terminal>& terminal) {
+    if (Result<void> entered = enter_screen(); !entered) return entered;
+    Result<std::unique_ptr<Terminal>> created = Terminal::create();
+    if (!created) return created.error();
+    terminal = std::move(created.value());
+
+    auto shared = std::make_shared<SharedApp>();
+    shared->app = App::create(args.max_rows);
+    // Detached: nobody waits for the task; the runtime's shut-down cancels it.
+    spawn_feed_task(runtime.context(), args.url, shared);
+
+    InputReader input(input_fd());
+    if (Result<void> looped = run_main_loop(*terminal, *shared, input); !looped) return looped;
+    return restore_terminal(*terminal);
+}
+
+}  // namespace
 
 Result<void> run_main_body(int argc, char** argv, Runtime& runtime) {
     Args args = read_command_line(argc, argv);
-    auto shared = std::make_shared<SharedApp>();
-    shared->app = App::create(args.max_rows);
-    // The terminal and the feed task are not wired in yet.
-    (void)runtime;
-    return {};
+    RestoreTerminalOnSignals restore_on_signals;
+    if (Result<void> raw = enable_raw_mode(); !raw) return raw;
+    std::unique_ptr<Terminal> terminal;
+    Result<void> outcome = run_on_terminal(args, runtime, terminal);
+    // Leaving the user in raw mode on the alternate screen after an error would
+    // make the error unreadable and the shell unusable.
+    if (!outcome) restore_terminal_best_effort(terminal.get());
+    return outcome;
 }

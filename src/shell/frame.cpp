@@ -1,0 +1,45 @@
+#include "shell/frame.hpp"
+
+#include <mutex>
+#include <utility>
+
+#include "shell/frame_layout.hpp"
+#include "tui/diff_writer.hpp"
+#include "view/summary_view.hpp"
+#include "view/table_view.hpp"
+
+void compose_frame(Screen& screen, TerminalSize size, SharedApp& shared, bool no_color, std::string& out) {
+    Rect area{0, 0, size.columns, size.rows};
+    if (size != screen.size) {
+        // A blank previous buffer makes the diff repaint every non-blank cell
+        // on the cleared screen.
+        screen.previous.resize(area);
+        screen.next.resize(area);
+        out += "\x1b[2J";
+        screen.size = size;
+    }
+    FrameRegions regions = frame_regions(area);
+    {
+        std::lock_guard lock(shared.mutex);
+        render_summary(shared.app, regions.summary, screen.next);
+        render_table(shared.app, regions.table, screen.next);
+    }
+    write_diff(screen.previous, screen.next, no_color, out);
+    // No region places the cursor, so it stays hidden on every frame.
+    out += "\x1b[?25l";
+    std::swap(screen.previous, screen.next);
+    screen.next.reset();
+}
+
+Result<void> draw_frame(Terminal& terminal, SharedApp& shared) {
+    Result<TerminalSize> size = query_terminal_size();
+    if (!size) return size.error();
+    std::string& out = terminal.output();
+    out.clear();
+    compose_frame(terminal.screen(), size.value(), shared, no_color_requested(), out);
+    // Marked before writing: a write that fails half way may already have
+    // hidden it, and showing a visible cursor again does no harm.
+    terminal.mark_cursor_hidden();
+    if (Result<void> wrote = write_stdout(out); !wrote) return wrote;
+    return flush_stdout();
+}

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <string>
+
+#include "model/app.hpp"
+#include "shell/terminal.hpp"
+
+// Builds one frame for a terminal of `size` into `out`: a clear when the size
+// changed, the cells that differ from what the terminal shows, and the cursor
+// hide. The renderers run with the state mutex held, and only while they run.
+// Afterwards the new frame is what `screen` shows.
+void compose_frame(Screen& screen, TerminalSize size, SharedApp& shared, bool no_color, std::string& out);
+
+// Draws one frame on the terminal: size query, composition, one write, flush.
+Result<void> draw_frame(Terminal& terminal, SharedApp& shared);

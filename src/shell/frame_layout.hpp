@@ -1,0 +1,11 @@
+#pragma once
+
+#include "tui/rect.hpp"
+
+// The two regions of every frame, stacked, both full width.
+struct FrameRegions {
+    Rect summary;  // the top 6 rows, or the whole height when there are fewer
+    Rect table;    // everything below; height 0 when the terminal has 6 rows or fewer
+};
+
+FrameRegions frame_regions(const Rect& area);

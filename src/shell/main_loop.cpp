@@ -1,0 +1,41 @@
+#include "shell/main_loop.hpp"
+
+#include <chrono>
+#include <mutex>
+#include <variant>
+
+#include "model/handle_key.hpp"
+#include "shell/frame.hpp"
+
+namespace {
+constexpr std::uint64_t rows_without_data = 12;
+constexpr std::uint64_t rows_when_size_unknown = 20;
+constexpr std::chrono::milliseconds input_wait{100};
+}  // namespace
+
+std::uint64_t visible_rows_for(const Result<TerminalSize>& size) {
+    if (!size) return rows_when_size_unknown;
+    std::uint64_t rows = size.value().rows;
+    return rows >= rows_without_data ? rows - rows_without_data : 0;
+}
+
+Result<void> run_main_loop(Terminal& terminal, SharedApp& shared, InputReader& input) {
+    for (;;) {
+        std::uint64_t visible_rows = visible_rows_for(query_terminal_size());
+        if (Result<void> drawn = draw_frame(terminal, shared); !drawn) return drawn;
+        Result<bool> ready = input.poll(input_wait);
+        if (!ready) return ready.error();
+        if (!ready.value()) continue;
+        Result<Event> event = input.read();
+        if (!event) return event.error();
+        // Mouse, resize, paste and focus events only cause the next frame.
+        const auto* key = std::get_if<KeyEvent>(&event.value());
+        if (key == nullptr) continue;
+        bool quit = false;
+        {
+            std::lock_guard lock(shared.mutex);
+            quit = handle_key(*key, shared.app, visible_rows);
+        }
+        if (quit) return {};
+    }
+}

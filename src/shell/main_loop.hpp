@@ -1,0 +1,18 @@
+#pragma once
+
+#include <cstdint>
+
+#include "model/app.hpp"
+#include "shell/terminal.hpp"
+#include "tui/input_reader.hpp"
+#include "tui/result.hpp"
+#include "tui/terminal_io.hpp"
+
+// Table rows on screen: the height less the 12 rows that hold no table data
+// (summary region, table borders, tab bar, spacer, header and footer), 0 on a
+// short terminal, and 20 when the size is unknown.
+std::uint64_t visible_rows_for(const Result<TerminalSize>& size);
+
+// Draws a frame, waits up to 100 ms for one input event and hands key events
+// to handle_key, until it reports quit (success) or an I/O error ends the loop.
+Result<void> run_main_loop(Terminal& terminal, SharedApp& shared, InputReader& input);

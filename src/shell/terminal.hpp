@@ -1,0 +1,45 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "tui/buffer.hpp"
+#include "tui/result.hpp"
+#include "tui/terminal_io.hpp"
+
+// What the terminal shows and what the next frame draws into, at the last
+// known size. Kept apart from the terminal object so frames can be composed
+// without a terminal.
+struct Screen {
+    Buffer previous;  // what the terminal currently shows
+    Buffer next;      // the frame being drawn; blank between frames
+    TerminalSize size;
+
+    static Screen blank(TerminalSize size);
+};
+
+// The terminal object over standard output: the screen buffers and whether a
+// frame has hidden the cursor. Releasing it shows a hidden cursor again.
+class Terminal {
+public:
+    // Queries the terminal size and makes blank buffers of that size.
+    static Result<std::unique_ptr<Terminal>> create();
+    explicit Terminal(TerminalSize size);
+    ~Terminal();
+    Terminal(const Terminal&) = delete;
+    Terminal& operator=(const Terminal&) = delete;
+
+    Screen& screen() { return screen_; }
+    // Reused for every frame so a frame's bytes are built without allocating.
+    std::string& output() { return output_; }
+
+    bool cursor_hidden() const { return cursor_hidden_; }
+    void mark_cursor_hidden() { cursor_hidden_ = true; }
+    // Writes "\x1b[?25h", flushes and clears the hidden flag.
+    Result<void> show_cursor();
+
+private:
+    Screen screen_;
+    std::string output_;
+    bool cursor_hidden_ = false;
+};

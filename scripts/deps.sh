@@ -7,6 +7,7 @@ packages=(
   libssl-dev libicu-dev
   libgtest-dev libgmock-dev libbenchmark-dev libvterm-dev libsimdjson-dev
   dpkg-dev file man-db
+  clang libclang-rt-14-dev
 )
 missing=()
 for p in "${packages[@]}"; do

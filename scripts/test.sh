@@ -9,3 +9,7 @@ if [[ ! -f $build/build.ninja ]]; then
 fi
 cmake --build "$build" -- --quiet -j"$(nproc)"
 ctest --test-dir "$build" --output-on-failure -j"$(nproc)"
+# The feed task and the main loop together under ThreadSanitizer, then each
+# fuzz target for a short bounded time under AddressSanitizer and UBSan.
+bash scripts/tsan.sh
+bash scripts/fuzz.sh 15

@@ -1,0 +1,43 @@
+// The input decoder, fed any bytes in pieces of any size, reads nothing past
+// its input, always makes progress once no more bytes may follow, and never
+// claims more bytes than it was given.
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "tui/input_decoder.hpp"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    if (size == 0) return 0;
+    // The first byte chooses how the rest arrives: in chunks of this many bytes.
+    const std::size_t chunk = data[0] % 8 + 1;
+    const std::string_view input(reinterpret_cast<const char*>(data) + 1, size - 1);
+    std::string pending;
+    std::size_t offset = 0;
+    while (offset < input.size() || !pending.empty()) {
+        const bool arriving = offset < input.size();
+        if (arriving) {
+            pending.append(input.substr(offset, chunk));
+            offset += chunk;
+        }
+        for (;;) {
+            // A heap copy of exactly the pending bytes lets AddressSanitizer see any over-read.
+            const auto copy = std::make_unique<char[]>(pending.size());
+            std::memcpy(copy.get(), pending.data(), pending.size());
+            const std::string_view exact(copy.get(), pending.size());
+            const DecodeStep step = decode_input(exact, arriving);
+            if (step.consumed > exact.size()) __builtin_trap();
+            if (step.consumed == 0) {
+                if (step.event) __builtin_trap();  // an event is made of bytes
+                if (!arriving && !exact.empty()) __builtin_trap();  // must resolve at the end
+                break;
+            }
+            pending.erase(0, step.consumed);
+            if (pending.empty()) break;
+        }
+    }
+    return 0;
+}

@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# Builds the libFuzzer targets with clang and runs each for a bounded time.
+#   bash scripts/fuzz.sh [SECONDS_EACH]   (default 60)
+# Findings are written to build/fuzz/findings/<target>/ and fail the run.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+seconds=${1:-60}
+bash scripts/deps.sh
+build=build/fuzz
+if [[ ! -f $build/build.ninja ]]; then
+  CC=clang CXX=clang++ cmake -S fuzz -B "$build" -G Ninja >/dev/null
+fi
+cmake --build "$build" -- --quiet -j"$(nproc)"
+status=0
+for target in decode_fuzz command_line_fuzz input_fuzz; do
+  [[ -x $build/$target ]] || continue
+  name=${target%_fuzz}
+  work=$build/corpus/$name findings=$build/findings/$name
+  mkdir -p "$work" "$findings"
+  # The run's own corpus grows in build/; the committed seeds stay as they are.
+  if ! "$build/$target" -max_total_time="$seconds" -max_len=4096 -timeout=10 -rss_limit_mb=2048 \
+      -artifact_prefix="$findings/" -print_final_stats=1 "$work" "fuzz/corpus/$name" \
+      >"$build/$name.log" 2>&1; then
+    echo "fuzz: $target found a fault; see $build/$name.log and $findings/"
+    tail -n 40 "$build/$name.log"
+    status=1
+  fi
+  runs=$(grep -m1 -o 'stat::number_of_executed_units: *[0-9]*' "$build/$name.log" | grep -o '[0-9]*$' || echo '?')
+  echo "fuzz: $target ran $runs inputs in ${seconds}s"
+done
+exit $status

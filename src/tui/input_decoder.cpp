@@ -1,6 +1,126 @@
 #include "tui/input_decoder.hpp"
 
+#include "tui/input_decoder_parts.hpp"
+#include "tui/width.hpp"
+
+using namespace input_detail;
+
+namespace {
+
+constexpr char esc = '\x1b';
+
+// A CSI that runs on this long without its final byte is garbage, not a
+// sequence still arriving.
+constexpr std::size_t max_csi_bytes = 256;
+
+constexpr std::string_view paste_start = "\x1b[200~";
+constexpr std::string_view paste_end = "\x1b[201~";
+
+// Bytes a UTF-8 sequence with this lead byte has; 0 for a byte that cannot lead.
+std::size_t utf8_length(unsigned char lead) {
+    if (lead < 0x80) return 1;
+    if (lead >= 0xc2 && lead <= 0xdf) return 2;
+    if (lead >= 0xe0 && lead <= 0xef) return 3;
+    if (lead >= 0xf0 && lead <= 0xf4) return 4;
+    return 0;
+}
+
+// Control bytes as terminals send them for keys: Enter, Tab, Backspace, and
+// Ctrl with a letter (0x01-0x1a) or with Space, 4-7 (0x00, 0x1c-0x1f).
+KeyEvent control_key(unsigned char byte) {
+    switch (byte) {
+        case '\r':
+        case '\n':
+            return KeyEvent::key(KeyCode::Enter);
+        case '\t':
+            return KeyEvent::key(KeyCode::Tab);
+        case 0x7f:
+        case 0x08:
+            return KeyEvent::key(KeyCode::Backspace);
+        case 0x00:
+            return KeyEvent::character(' ', Control);
+        default:
+            break;
+    }
+    if (byte <= 0x1a) return KeyEvent::character(U'a' + byte - 1, Control);
+    return KeyEvent::character(U'4' + byte - 0x1c, Control);
+}
+
+// One key that is not an escape sequence: a control byte or a UTF-8 character.
+DecodeStep decode_plain(std::string_view bytes, bool more_may_follow) {
+    auto lead = static_cast<unsigned char>(bytes[0]);
+    if (lead < 0x20 || lead == 0x7f) return emit(control_key(lead), 1);
+    std::size_t length = utf8_length(lead);
+    if (length == 0) return skip(1);
+    if (bytes.size() < length) {
+        // Wait only while what came so far can still become a character.
+        for (std::size_t i = 1; i < bytes.size(); ++i) {
+            if ((static_cast<unsigned char>(bytes[i]) & 0xc0) != 0x80) return skip(1);
+        }
+        return more_may_follow ? wait() : skip(bytes.size());
+    }
+    std::size_t pos = 0;
+    char32_t c = next_code_point(bytes, pos);
+    if (pos == 1 && lead >= 0x80) return skip(1);  // invalid sequence
+    // C1 controls encoded in UTF-8 are no key anyone typed.
+    if (is_control(c)) return skip(pos);
+    return emit(KeyEvent::character(c), pos);
+}
+
+DecodeStep decode_paste(std::string_view bytes, bool more_may_follow) {
+    std::size_t end = bytes.find(paste_end, paste_start.size());
+    if (end == std::string_view::npos) {
+        // A paste is text, never commands: even cut short it stays one paste.
+        if (more_may_follow) return wait();
+        return emit(PasteEvent{std::string(bytes.substr(paste_start.size()))}, bytes.size());
+    }
+    std::string text(bytes.substr(paste_start.size(), end - paste_start.size()));
+    return emit(PasteEvent{std::move(text)}, end + paste_end.size());
+}
+
+// `bytes` starts with "ESC [".
+DecodeStep decode_csi_sequence(std::string_view bytes, bool more_may_follow) {
+    if (bytes.size() == 2) {
+        return more_may_follow ? wait() : emit(KeyEvent::character('[', Alt), 2);
+    }
+    if (bytes[2] == 'M') return decode_x10_mouse(bytes, more_may_follow);
+    if (bytes.starts_with(paste_start)) return decode_paste(bytes, more_may_follow);
+
+    std::size_t i = 2;
+    while (i < bytes.size() && bytes[i] >= 0x30 && bytes[i] <= 0x3f) ++i;
+    std::size_t params_end = i;
+    while (i < bytes.size() && bytes[i] >= 0x20 && bytes[i] <= 0x2f) ++i;
+    if (i >= bytes.size()) {
+        if (more_may_follow && i < max_csi_bytes) return wait();
+        return skip(i);
+    }
+    auto final_byte = static_cast<unsigned char>(bytes[i]);
+    // Anything else cuts the sequence short; keep the byte for the next event.
+    if (final_byte < 0x40 || final_byte > 0x7e) return skip(i);
+    return decode_csi(bytes.substr(2, params_end - 2), bytes.substr(params_end, i - params_end),
+                      static_cast<char>(final_byte), i + 1);
+}
+
+// `bytes` starts with ESC.
+DecodeStep decode_escape(std::string_view bytes, bool more_may_follow) {
+    if (bytes.size() == 1) return more_may_follow ? wait() : emit(KeyEvent::key(KeyCode::Esc), 1);
+    if (bytes[1] == '[') return decode_csi_sequence(bytes, more_may_follow);
+    if (bytes[1] == 'O') return decode_ss3(bytes, more_may_follow);
+    // ESC ESC: the first is the Esc key, the second starts what follows.
+    if (bytes[1] == esc) return emit(KeyEvent::key(KeyCode::Esc), 1);
+    // ESC and a key: that key with Alt.
+    DecodeStep inner = decode_plain(bytes.substr(1), more_may_follow);
+    if (inner.consumed == 0) return inner;
+    if (!inner.event) return emit(KeyEvent::key(KeyCode::Esc), 1);
+    auto& key = std::get<KeyEvent>(*inner.event);
+    key.modifiers |= Alt;
+    return emit(key, inner.consumed + 1);
+}
+
+}  // namespace
+
 DecodeStep decode_input(std::string_view bytes, bool more_may_follow) {
-    (void)more_may_follow;
-    return DecodeStep{std::nullopt, bytes.size()};
+    if (bytes.empty()) return wait();
+    if (bytes[0] == esc) return decode_escape(bytes, more_may_follow);
+    return decode_plain(bytes, more_may_follow);
 }

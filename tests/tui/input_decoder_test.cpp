@@ -1,0 +1,232 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "event_printing.hpp"
+#include "tui/input_decoder.hpp"
+
+namespace {
+
+using Events = std::vector<Event>;
+
+KeyEvent key(KeyCode code, std::uint8_t mods = NoModifier) { return KeyEvent::key(code, mods); }
+KeyEvent ch(char32_t c, std::uint8_t mods = NoModifier) { return KeyEvent::character(c, mods); }
+KeyEvent fn(std::uint8_t n, std::uint8_t mods = NoModifier) {
+    KeyEvent k = KeyEvent::key(KeyCode::F, mods);
+    k.f = n;
+    return k;
+}
+MouseEvent mouse(MouseKind kind, MouseButton button, std::uint16_t column, std::uint16_t row,
+                 std::uint8_t mods = NoModifier) {
+    return MouseEvent{kind, button, column, row, mods};
+}
+
+// Decodes everything the way the input reader does: with more bytes possibly
+// on the way, then once more after the escape wait ran out.
+Events decode_all(std::string& pending, bool settled, Events& events) {
+    std::size_t guard = 0;
+    while (!pending.empty() && ++guard < 10000) {
+        DecodeStep step = decode_input(pending, !settled);
+        if (step.consumed == 0) break;
+        if (step.event) events.push_back(*step.event);
+        pending.erase(0, step.consumed);
+    }
+    return events;
+}
+
+Events decode_chunks(const std::vector<std::string>& chunks) {
+    Events events;
+    std::string pending;
+    for (const std::string& chunk : chunks) {
+        pending += chunk;
+        decode_all(pending, false, events);
+    }
+    decode_all(pending, true, events);
+    EXPECT_TRUE(pending.empty());
+    return events;
+}
+
+struct Row {
+    const char* name;
+    std::string bytes;
+    Events events;
+};
+
+const std::vector<Row>& rows() {
+    static const std::vector<Row> table = {
+        // Characters and control bytes.
+        {"ascii", "q", {ch('q')}},
+        {"upper case", "Q", {ch('Q')}},
+        {"utf8 two bytes", "\xc3\xa9", {ch(U'é')}},
+        {"utf8 three bytes", "\xe2\x82\xac", {ch(U'€')}},
+        {"utf8 four bytes", "\xf0\x9f\x98\x80", {ch(U'😀')}},
+        {"ctrl+c", "\x03", {ch('c', Control)}},
+        {"ctrl+a and ctrl+z", "\x01\x1a", {ch('a', Control), ch('z', Control)}},
+        {"ctrl+space", std::string("\0", 1), {ch(' ', Control)}},
+        {"ctrl+backslash", "\x1c", {ch('4', Control)}},
+        {"enter cr", "\r", {key(KeyCode::Enter)}},
+        {"enter lf", "\n", {key(KeyCode::Enter)}},
+        {"tab", "\t", {key(KeyCode::Tab)}},
+        {"backspace del", "\x7f", {key(KeyCode::Backspace)}},
+        {"backspace bs", "\x08", {key(KeyCode::Backspace)}},
+        {"backtab", "\x1b[Z", {key(KeyCode::BackTab, Shift)}},
+        // Escape and Alt.
+        {"lone esc", "\x1b", {key(KeyCode::Esc)}},
+        {"esc esc", "\x1b\x1b", {key(KeyCode::Esc), key(KeyCode::Esc)}},
+        {"alt+x", "\x1bx", {ch('x', Alt)}},
+        {"alt+utf8", "\x1b\xc3\xa9", {ch(U'é', Alt)}},
+        {"alt+ctrl+c", "\x1b\x03", {ch('c', Control | Alt)}},
+        {"alt+backspace", "\x1b\x7f", {key(KeyCode::Backspace, Alt)}},
+        {"alt+[ settled", "\x1b[", {ch('[', Alt)}},
+        {"alt+O settled", "\x1bO", {ch('O', Alt)}},
+        // Cursor keys: CSI, SS3 and modifier parameters.
+        {"csi arrows", "\x1b[A\x1b[B\x1b[C\x1b[D",
+         {key(KeyCode::Up), key(KeyCode::Down), key(KeyCode::Right), key(KeyCode::Left)}},
+        {"ss3 arrows", "\x1bOA\x1bOB\x1bOC\x1bOD",
+         {key(KeyCode::Up), key(KeyCode::Down), key(KeyCode::Right), key(KeyCode::Left)}},
+        {"ctrl+up", "\x1b[1;5A", {key(KeyCode::Up, Control)}},
+        {"shift+down", "\x1b[1;2B", {key(KeyCode::Down, Shift)}},
+        {"alt+right", "\x1b[1;3C", {key(KeyCode::Right, Alt)}},
+        {"ctrl+alt+shift+left", "\x1b[1;8D", {key(KeyCode::Left, Shift | Alt | Control)}},
+        {"ss3 with modifier", "\x1bO5A", {key(KeyCode::Up, Control)}},
+        {"key release", "\x1b[1;1:3A", {KeyEvent{KeyCode::Up, 0, 0, NoModifier, KeyKind::Release}}},
+        // Home, End and the editing keys.
+        {"home end csi", "\x1b[H\x1b[F", {key(KeyCode::Home), key(KeyCode::End)}},
+        {"home end ss3", "\x1bOH\x1bOF", {key(KeyCode::Home), key(KeyCode::End)}},
+        {"home end vt220", "\x1b[1~\x1b[4~", {key(KeyCode::Home), key(KeyCode::End)}},
+        {"home end rxvt", "\x1b[7~\x1b[8~", {key(KeyCode::Home), key(KeyCode::End)}},
+        {"ctrl+end", "\x1b[1;5F", {key(KeyCode::End, Control)}},
+        {"insert delete", "\x1b[2~\x1b[3~", {key(KeyCode::Insert), key(KeyCode::Delete)}},
+        {"shift+delete", "\x1b[3;2~", {key(KeyCode::Delete, Shift)}},
+        {"page up down", "\x1b[5~\x1b[6~", {key(KeyCode::PageUp), key(KeyCode::PageDown)}},
+        {"ctrl+page down", "\x1b[6;5~", {key(KeyCode::PageDown, Control)}},
+        // Function keys.
+        {"f1-f4 ss3", "\x1bOP\x1bOQ\x1bOR\x1bOS", {fn(1), fn(2), fn(3), fn(4)}},
+        {"f1-f4 linux console", "\x1b[11~\x1b[12~\x1b[13~\x1b[14~", {fn(1), fn(2), fn(3), fn(4)}},
+        {"f5-f8", "\x1b[15~\x1b[17~\x1b[18~\x1b[19~", {fn(5), fn(6), fn(7), fn(8)}},
+        {"f9-f12", "\x1b[20~\x1b[21~\x1b[23~\x1b[24~", {fn(9), fn(10), fn(11), fn(12)}},
+        {"shift+f1 csi", "\x1b[1;2P", {fn(1, Shift)}},
+        {"ctrl+f5", "\x1b[15;5~", {fn(5, Control)}},
+        // Extended keyboard protocol.
+        {"csi u ctrl+c", "\x1b[99;5u", {ch('c', Control)}},
+        {"csi u esc", "\x1b[27u", {key(KeyCode::Esc)}},
+        // Mouse: SGR, urxvt and X10 forms; coordinates become 0-based.
+        {"sgr press", "\x1b[<0;10;5M", {mouse(MouseKind::Down, MouseButton::Left, 9, 4)}},
+        {"sgr release", "\x1b[<0;10;5m", {mouse(MouseKind::Up, MouseButton::Left, 9, 4)}},
+        {"sgr right press", "\x1b[<2;1;1M", {mouse(MouseKind::Down, MouseButton::Right, 0, 0)}},
+        {"sgr drag middle", "\x1b[<33;3;4M", {mouse(MouseKind::Drag, MouseButton::Middle, 2, 3)}},
+        {"sgr motion", "\x1b[<35;120;40M", {mouse(MouseKind::Moved, MouseButton::None, 119, 39)}},
+        {"sgr wheel", "\x1b[<64;5;6M\x1b[<65;5;6M",
+         {mouse(MouseKind::ScrollUp, MouseButton::None, 4, 5), mouse(MouseKind::ScrollDown, MouseButton::None, 4, 5)}},
+        {"sgr ctrl+shift click", "\x1b[<20;1;2M", {mouse(MouseKind::Down, MouseButton::Left, 0, 1, Shift | Control)}},
+        {"sgr large coordinates", "\x1b[<0;300;250M", {mouse(MouseKind::Down, MouseButton::Left, 299, 249)}},
+        {"urxvt press", "\x1b[32;10;5M", {mouse(MouseKind::Down, MouseButton::Left, 9, 4)}},
+        {"urxvt release", "\x1b[35;10;5M", {mouse(MouseKind::Up, MouseButton::None, 9, 4)}},
+        {"x10 press", "\x1b[M !%", {mouse(MouseKind::Down, MouseButton::Left, 0, 4)}},
+        {"x10 right press", "\x1b[M\"*+", {mouse(MouseKind::Down, MouseButton::Right, 9, 10)}},
+        {"x10 release", "\x1b[M#*+", {mouse(MouseKind::Up, MouseButton::None, 9, 10)}},
+        {"x10 column above 95", "\x1b[M \xff!", {mouse(MouseKind::Down, MouseButton::Left, 222, 0)}},
+        // Focus and bracketed paste.
+        {"focus", "\x1b[I\x1b[O", {FocusEvent{true}, FocusEvent{false}}},
+        {"paste", "\x1b[200~hello q\x1b[201~", {PasteEvent{"hello q"}}},
+        {"paste with escapes", "\x1b[200~a\x1b[Ab\r\x1b[201~x", {PasteEvent{"a\x1b[Ab\r"}, ch('x')}},
+        {"empty paste", "\x1b[200~\x1b[201~", {PasteEvent{""}}},
+        // Garbage and unknown sequences are skipped, the keys around them kept.
+        {"unknown csi", "a\x1b[99;99;99zb", {ch('a'), ch('b')}},
+        {"device attributes report", "\x1b[?1;2cq", {ch('q')}},
+        {"cursor position report", "\x1b[12;40Rq", {ch('q')}},
+        {"unknown tilde", "\x1b[99~q", {ch('q')}},
+        {"csi with intermediate", "\x1b[1 qq", {ch('q')}},
+        {"csi cut by esc", "\x1b[12\x1b[A", {key(KeyCode::Up)}},
+        {"csi cut by control", "\x1b[1;\x03", {ch('c', Control)}},
+        {"unknown ss3", "\x1bOzq", {ch('q')}},
+        {"sgr mouse wrong arity", "\x1b[<0;1Mq", {ch('q')}},
+        {"sgr mouse extra buttons", "\x1b[<128;1;1Mq", {ch('q')}},
+        {"invalid utf8 lead", "x\xffy", {ch('x'), ch('y')}},
+        {"stray continuation", "x\x80y", {ch('x'), ch('y')}},
+        {"truncated utf8", "\xe2\x82q", {ch('q')}},
+        {"overlong utf8", "\xc0\xafq", {ch('q')}},
+        {"surrogate utf8", "\xed\xa0\x80q", {ch('q')}},
+        {"c1 control in utf8", "\xc2\x9bq", {ch('q')}},
+        {"8-bit csi byte", "\x9b" "Aq", {ch('A'), ch('q')}},
+    };
+    return table;
+}
+
+TEST(InputDecoder, ByteStringsGiveTheirEvents) {
+    for (const Row& row : rows()) {
+        EXPECT_EQ(decode_chunks({row.bytes}), row.events) << row.name;
+    }
+}
+
+// Terminals hand over bytes in whatever pieces the kernel makes: every row
+// split at every byte boundary must give the same events.
+TEST(InputDecoder, SplitSequencesWaitForTheirRest) {
+    for (const Row& row : rows()) {
+        for (std::size_t cut = 1; cut < row.bytes.size(); ++cut) {
+            EXPECT_EQ(decode_chunks({row.bytes.substr(0, cut), row.bytes.substr(cut)}), row.events)
+                << row.name << " cut at " << cut;
+        }
+        std::vector<std::string> bytewise;
+        for (char c : row.bytes) bytewise.emplace_back(1, c);
+        EXPECT_EQ(decode_chunks(bytewise), row.events) << row.name << " byte by byte";
+    }
+}
+
+TEST(InputDecoder, IncompleteSequencesWaitOnlyWhileMoreMayFollow) {
+    const char* incomplete[] = {"\x1b", "\x1b[", "\x1b[1;5", "\x1b[<0;10;5", "\x1bO", "\x1b[M !",
+                                "\xe2\x82", "\x1b[200~abc", "\x1b[200~abc\x1b[201"};
+    for (std::string_view bytes : incomplete) {
+        DecodeStep waiting = decode_input(bytes, true);
+        EXPECT_EQ(waiting.consumed, 0u) << bytes;
+        EXPECT_FALSE(waiting.event) << bytes;
+        EXPECT_GT(decode_input(bytes, false).consumed, 0u) << bytes;
+    }
+}
+
+TEST(InputDecoder, CutShortPasteStaysTextNeverKeys) {
+    Events events = decode_chunks({"\x1b[200~q\x1b[A"});
+    EXPECT_EQ(events, (Events{PasteEvent{"q\x1b[A"}}));
+}
+
+TEST(InputDecoder, EndlessSequenceIsDroppedAsGarbage) {
+    std::string endless = "\x1b[" + std::string(1000, '1');
+    DecodeStep step = decode_input(endless, true);
+    EXPECT_GT(step.consumed, 0u);
+    EXPECT_FALSE(step.event);
+}
+
+// Random input biased towards the bytes that start and continue sequences:
+// the decoder never reads past its input (the sanitizer watches the exact-size
+// copy), never claims more than it was given, and always moves on once no
+// more bytes may follow.
+TEST(InputDecoder, RandomBytesAlwaysMakeProgressWithinTheInput) {
+    std::mt19937 random(20240611);
+    const std::string alphabet = std::string("\x1b[O<;:~M0123456789mIZu\x80\xbf\xc3\xe2\xf0\xff\x03\r ", 30) + "abq";
+    for (int round = 0; round < 20000; ++round) {
+        std::size_t size = random() % 24;
+        std::unique_ptr<char[]> bytes(new char[size == 0 ? 1 : size]);
+        for (std::size_t i = 0; i < size; ++i) {
+            bytes[i] = random() % 4 == 0 ? static_cast<char>(random() % 256) : alphabet[random() % alphabet.size()];
+        }
+        std::string_view input(bytes.get(), size);
+        while (!input.empty()) {
+            DecodeStep waiting = decode_input(input, true);
+            ASSERT_LE(waiting.consumed, input.size());
+            DecodeStep settled = decode_input(input, false);
+            ASSERT_GT(settled.consumed, 0u) << "no progress on " << std::string(input);
+            ASSERT_LE(settled.consumed, input.size());
+            if (settled.event) {
+                if (auto* k = std::get_if<KeyEvent>(&*settled.event)) {
+                    ASSERT_FALSE(k->code == KeyCode::Char && (k->ch < 0x20 || (k->ch >= 0x7f && k->ch < 0xa0)));
+                }
+            }
+            input.remove_prefix(settled.consumed);
+        }
+    }
+}
+
+}  // namespace

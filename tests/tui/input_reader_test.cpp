@@ -1,0 +1,141 @@
+#include <gtest/gtest.h>
+#include <pthread.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <thread>
+
+#include "event_printing.hpp"
+#include "tui/input_reader.hpp"
+
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+struct Pipe {
+    int fds[2]{-1, -1};
+    Pipe() { EXPECT_EQ(pipe(fds), 0); }
+    ~Pipe() {
+        close(fds[0]);
+        if (fds[1] >= 0) close(fds[1]);
+    }
+    void send(std::string_view bytes) const { ASSERT_EQ(write(fds[1], bytes.data(), bytes.size()), ssize_t(bytes.size())); }
+    void close_writer() {
+        close(fds[1]);
+        fds[1] = -1;
+    }
+};
+
+Event next_event(InputReader& reader) {
+    Result<bool> ready = reader.poll(2s);
+    EXPECT_TRUE(ready && ready.value());
+    Result<Event> event = reader.read();
+    EXPECT_TRUE(event);
+    return event ? event.value() : Event{};
+}
+
+TEST(InputReader, NothingToReadMeansNoEventAfterTheLimit) {
+    Pipe input;
+    InputReader reader(input.fds[0]);
+    auto start = Clock::now();
+    Result<bool> ready = reader.poll(50ms);
+    ASSERT_TRUE(ready);
+    EXPECT_FALSE(ready.value());
+    EXPECT_GE(Clock::now() - start, 50ms);
+}
+
+TEST(InputReader, EventsFromOneReadComeOutOneByOne) {
+    Pipe input;
+    InputReader reader(input.fds[0]);
+    input.send("q\x1b[A\x03");
+    EXPECT_EQ(next_event(reader), Event{KeyEvent::character('q')});
+    EXPECT_EQ(next_event(reader), Event{KeyEvent::key(KeyCode::Up)});
+    EXPECT_EQ(next_event(reader), Event{KeyEvent::character('c', Control)});
+    Result<bool> more = reader.poll(0ms);
+    ASSERT_TRUE(more);
+    EXPECT_FALSE(more.value());
+}
+
+TEST(InputReader, LoneEscapeBecomesTheEscKeyAfterTheEscapeWait) {
+    Pipe input;
+    InputReader reader(input.fds[0]);
+    input.send("\x1b");
+    EXPECT_EQ(next_event(reader), Event{KeyEvent::key(KeyCode::Esc)});
+}
+
+TEST(InputReader, SequenceSplitAcrossWritesIsOneKey) {
+    Pipe input;
+    InputReader reader(input.fds[0]);
+    input.send("\x1b[1;");
+    std::thread rest([&] {
+        std::this_thread::sleep_for(5ms);
+        input.send("5A");
+    });
+    EXPECT_EQ(next_event(reader), Event{KeyEvent::key(KeyCode::Up, Control)});
+    rest.join();
+}
+
+TEST(InputReader, PendingEscapeIsSettledByALaterPoll) {
+    Pipe input;
+    InputReader reader(input.fds[0]);
+    input.send("\x1b");
+    Result<bool> early = reader.poll(1ms);  // shorter than the escape wait
+    ASSERT_TRUE(early);
+    std::this_thread::sleep_for(InputReader::escape_wait + 5ms);
+    Result<bool> later = reader.poll(0ms);
+    ASSERT_TRUE(later);
+    EXPECT_TRUE(early.value() || later.value());
+    Result<Event> event = reader.read();
+    ASSERT_TRUE(event);
+    EXPECT_EQ(event.value(), Event{KeyEvent::key(KeyCode::Esc)});
+}
+
+void on_signal(int) {}
+
+// SIGWINCH and friends interrupt poll(2); the wait must go on, not fail or end early.
+TEST(InputReader, SignalsDuringTheWaitAreNotErrors) {
+    struct sigaction action {};
+    action.sa_handler = on_signal;  // no SA_RESTART: poll returns EINTR
+    struct sigaction old {};
+    sigaction(SIGWINCH, &action, &old);
+    Pipe input;
+    InputReader reader(input.fds[0]);
+    pthread_t waiter = pthread_self();
+    std::thread interrupter([&] {
+        for (int i = 0; i < 5; ++i) {
+            std::this_thread::sleep_for(10ms);
+            pthread_kill(waiter, SIGWINCH);
+        }
+    });
+    auto start = Clock::now();
+    Result<bool> quiet = reader.poll(120ms);
+    auto waited = Clock::now() - start;
+    interrupter.join();
+    ASSERT_TRUE(quiet) << quiet.error().message;
+    EXPECT_FALSE(quiet.value());
+    EXPECT_GE(waited, 120ms);
+
+    std::thread sender([&] {
+        pthread_kill(waiter, SIGWINCH);
+        std::this_thread::sleep_for(30ms);
+        input.send("x");
+    });
+    pthread_kill(waiter, SIGWINCH);
+    EXPECT_EQ(next_event(reader), Event{KeyEvent::character('x')});
+    sender.join();
+    sigaction(SIGWINCH, &old, nullptr);
+}
+
+TEST(InputReader, EndOfInputIsAnError) {
+    Pipe input;
+    InputReader reader(input.fds[0]);
+    input.send("a");
+    input.close_writer();
+    EXPECT_EQ(next_event(reader), Event{KeyEvent::character('a')});
+    Result<bool> ended = reader.poll(100ms);
+    EXPECT_FALSE(ended);
+}
+
+}  // namespace

@@ -24,6 +24,7 @@ int main(int argc, char** argv) {
         std::fputs(usage, stdout);
         return 0;
     }
+    if (argc >= 2) std::fprintf(stderr, "error: unknown command '%s'\n\n", argv[1]);
     std::fputs(usage, stderr);
     return 2;
 }

@@ -18,6 +18,7 @@ const char* const serve_usage =
     "      --interval <MS>            milliseconds between updates [default: 250]\n"
     "      --snapshot-every <SECONDS> seconds between full snapshots, 0 for none\n"
     "                                 [default: 60]\n"
+    "      --ping-every <SECONDS>     seconds between feed pings [default: 15]\n"
     "      --tls-cert <FILE>          certificate chain (PEM): serve wss\n"
     "      --tls-key <FILE>           private key of the certificate (PEM)\n"
     "      --max-backlog <MIB>        drop a client once this much waits for it\n"
@@ -87,6 +88,9 @@ Result<void> set_option(ServeOptions& options, std::string_view option, std::str
     if (option == "--snapshot-every") {
         return set_number<std::uint32_t>(options.snapshot_every_seconds, option, value, 0, 86'400);
     }
+    if (option == "--ping-every") {
+        return set_number<std::uint32_t>(options.ping_every_seconds, option, value, 1, 86'400);
+    }
     if (option == "--max-backlog") return set_number<std::uint32_t>(options.max_backlog_mib, option, value, 1, 65'536);
     if (value.empty()) return Error{"a value is required for '" + std::string(option) + "'"};
     if (option == "--tls-cert") {
@@ -99,7 +103,7 @@ Result<void> set_option(ServeOptions& options, std::string_view option, std::str
 
 bool takes_value(std::string_view option) {
     return option == "--listen" || option == "--seed" || option == "--symbols" || option == "--interval" ||
-           option == "--snapshot-every" || option == "--tls-cert" || option == "--tls-key" ||
+           option == "--snapshot-every" || option == "--ping-every" || option == "--tls-cert" || option == "--tls-key" ||
            option == "--max-backlog";
 }
 

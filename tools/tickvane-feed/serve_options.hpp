@@ -12,6 +12,7 @@ struct ServeOptions {
     std::uint32_t symbols = 500;
     std::uint32_t interval_ms = 250;
     std::uint32_t snapshot_every_seconds = 60;
+    std::uint32_t ping_every_seconds = 15;
     std::uint32_t max_backlog_mib = 64;
     std::string tls_cert;  // both empty: plain ws
     std::string tls_key;

@@ -36,7 +36,6 @@ namespace {
 constexpr auto as_result = asio::as_tuple(asio::use_awaitable);
 
 constexpr auto handshake_time_limit = 20s;
-constexpr auto ping_every = 15s;
 constexpr auto stats_every = 10s;
 // Clients send us nothing but control frames.
 constexpr std::size_t client_message_max = 64 * 1024;
@@ -265,7 +264,7 @@ asio::awaitable<void> tick_loop(Server& server) {
 asio::awaitable<void> ping_loop(Server& server) {
     asio::steady_timer timer(co_await asio::this_coro::executor);
     for (;;) {
-        timer.expires_after(ping_every);
+        timer.expires_after(std::chrono::seconds(server.options.ping_every_seconds));
         if (auto [ec] = co_await timer.async_wait(as_result); ec) co_return;
         broadcast(server, ping_message());
     }

@@ -1,0 +1,196 @@
+// The real program in a pseudo-terminal: taking over the screen, drawing,
+// quitting, resizing, signals and failures, read back through libvterm.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <termios.h>
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "support/pty_session.hpp"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// Nothing listens on port 1, so the feed stays disconnected and quiet.
+constexpr const char* closed_url = "ws://127.0.0.1:1/ws";
+constexpr std::string_view enter_sequence = "\x1b[?1049h\x1b[?1000h\x1b[?1002h\x1b[?1003h\x1b[?1015h\x1b[?1006h";
+constexpr std::string_view leave_screen = "\x1b[?1049l";
+constexpr std::string_view mouse_off = "\x1b[?1006l\x1b[?1015l\x1b[?1003l\x1b[?1002l\x1b[?1000l";
+constexpr std::string_view show_cursor = "\x1b[?25h";
+constexpr std::string_view hide_cursor = "\x1b[?25l";
+constexpr auto start_limit = 15s;
+constexpr auto exit_limit = 10s;
+
+PtyOptions tickvane_options(std::uint16_t columns, std::uint16_t rows) {
+    PtyOptions options;
+    options.program = TICKVANE_BINARY;
+    options.args = {"--url", closed_url};
+    options.env = {"TERM=xterm-256color"};
+    options.unset_env = {"NO_COLOR"};
+    options.columns = columns;
+    options.rows = rows;
+    return options;
+}
+
+bool both_boxes_drawn(const PtySession& s) {
+    return s.line(0).starts_with("┌ Korvelle Scanner ") && s.line(6).starts_with("┌") &&
+           s.line(static_cast<std::uint16_t>(s.rows() - 1)).starts_with("└") &&
+           s.line(static_cast<std::uint16_t>(s.rows() - 1)).ends_with("┘");
+}
+
+std::size_t count(std::string_view text, std::string_view piece) {
+    std::size_t n = 0;
+    for (std::size_t at = text.find(piece); at != std::string_view::npos; at = text.find(piece, at + piece.size())) ++n;
+    return n;
+}
+
+// Echo and line editing are what a shell's user needs back.
+void expect_cooked(const PtySession& session) {
+    std::optional<termios> settings = session.line_settings();
+    ASSERT_TRUE(settings.has_value());
+    EXPECT_TRUE(settings->c_lflag & ECHO);
+    EXPECT_TRUE(settings->c_lflag & ICANON);
+    EXPECT_TRUE(settings->c_lflag & ISIG);
+}
+
+void expect_screen_restored(const PtySession& session) {
+    EXPECT_FALSE(session.screen().alt_screen());
+    EXPECT_TRUE(session.screen().cursor_visible());
+    EXPECT_EQ(session.screen().mouse_mode(), 0);
+    expect_cooked(session);
+}
+
+class TickvaneSession : public ::testing::Test {
+protected:
+    void start(std::uint16_t columns = 80, std::uint16_t rows = 24) {
+        session = std::make_unique<PtySession>(tickvane_options(columns, rows));
+        ASSERT_TRUE(session->started()) << session->start_error();
+        ASSERT_TRUE(session->wait_until(both_boxes_drawn, start_limit)) << screen_dump();
+    }
+
+    std::string screen_dump() const {
+        std::string out = "\n";
+        for (const std::string& line : session->lines()) out += "|" + line + "\n";
+        return out;
+    }
+
+    std::unique_ptr<PtySession> session;
+};
+
+TEST_F(TickvaneSession, TakesOverTheTerminalAndDrawsBothBoxes) {
+    start();
+    EXPECT_TRUE(session->output().starts_with(enter_sequence));
+    EXPECT_TRUE(session->screen().alt_screen());
+    EXPECT_FALSE(session->screen().cursor_visible());
+    EXPECT_NE(session->screen().mouse_mode(), 0);
+    EXPECT_NE(session->line(1).find("Disconnected"), std::string::npos) << screen_dump();
+    EXPECT_NE(session->line(22).find("q:quit"), std::string::npos) << screen_dump();
+
+    std::optional<termios> settings = session->line_settings();
+    ASSERT_TRUE(settings.has_value());
+    EXPECT_FALSE(settings->c_lflag & (ECHO | ICANON | ISIG | IEXTEN));
+    EXPECT_FALSE(settings->c_iflag & (IXON | ICRNL));
+    EXPECT_FALSE(settings->c_oflag & OPOST);
+    EXPECT_EQ(settings->c_cflag & CSIZE, static_cast<tcflag_t>(CS8));
+}
+
+TEST_F(TickvaneSession, QuitKeysRestoreTheTerminalInOrderAndExitZero) {
+    for (std::string_view key : {std::string_view{"q"}, std::string_view{"\x03"}}) {
+        SCOPED_TRACE(testing::PrintToString(std::string{key}));
+        start();
+        std::size_t before = session->output().size();
+        ASSERT_TRUE(session->send(key));
+        std::optional<PtyExit> ended = session->wait_exit(exit_limit);
+        ASSERT_TRUE(ended.has_value()) << "still running";
+        EXPECT_EQ(*ended, (PtyExit{false, 0}));
+
+        // Frames may still come before the key is read; the quit sequence follows the last one.
+        std::string tail = session->output().substr(before);
+        std::size_t last_frame = tail.rfind(hide_cursor);
+        std::string quit = last_frame == std::string::npos ? tail : tail.substr(last_frame + hide_cursor.size());
+        EXPECT_EQ(quit, std::string{leave_screen} + std::string{mouse_off} + std::string{show_cursor});
+        expect_screen_restored(*session);
+    }
+}
+
+TEST_F(TickvaneSession, OtherKeysAndMouseMotionDoNotQuitOrStop) {
+    start();
+    // Ctrl+S, Ctrl+Z and Ctrl+\ arrive as keys: no flow stop, no suspend, no SIGQUIT.
+    ASSERT_TRUE(session->send("x\x1b[<35;10;5M\x13\x1a\x1c"));
+    session->pump_for(300ms);
+    EXPECT_FALSE(session->wait_exit(0ms).has_value());
+    EXPECT_TRUE(session->screen().alt_screen());
+    ASSERT_TRUE(session->send("q"));
+    EXPECT_EQ(session->wait_exit(exit_limit), (PtyExit{false, 0}));
+}
+
+TEST_F(TickvaneSession, ResizeRedrawsAtTheNewSize) {
+    start(80, 24);
+    std::size_t before = session->output().size();
+    session->resize(100, 30);
+    bool redrawn = session->wait_until(
+        [](const PtySession& s) { return both_boxes_drawn(s) && s.line(0).ends_with("┐") && s.line(0).size() > 100; },
+        start_limit);
+    ASSERT_TRUE(redrawn) << screen_dump();
+    std::string after = session->output().substr(before);
+    EXPECT_NE(after.find("\x1b[2J"), std::string::npos);
+    // The box corner sits in the last column of the wider screen.
+    EXPECT_EQ(session->screen().cell_text(99, 0), "┐");
+    EXPECT_EQ(session->screen().cell_text(99, 29), "┘");
+    EXPECT_EQ(session->line(6).rfind("┌", 0), 0u) << screen_dump();
+    EXPECT_EQ(session->line(28).find("q:quit") != std::string::npos, true) << screen_dump();
+}
+
+TEST_F(TickvaneSession, TerminatingSignalsRestoreTheTerminalAndEndByThatSignal) {
+    for (int signal_number : {SIGTERM, SIGHUP, SIGQUIT}) {
+        SCOPED_TRACE(strsignal(signal_number));
+        start();
+        session->signal(signal_number);
+        std::optional<PtyExit> ended = session->wait_exit(exit_limit);
+        ASSERT_TRUE(ended.has_value()) << "still running";
+        EXPECT_EQ(*ended, (PtyExit{true, signal_number}));
+        expect_screen_restored(*session);
+    }
+}
+
+TEST_F(TickvaneSession, IdleFramesSendOnlyResetAndCursorHide) {
+    start();
+    session->pump_for(300ms);
+    std::size_t before = session->output().size();
+    session->pump_for(1000ms);
+    std::string idle = session->output().substr(before);
+    std::size_t frames = count(idle, hide_cursor);
+    ASSERT_GE(frames, 2u) << "the loop redraws while idle";
+    double per_frame = static_cast<double>(idle.size()) / static_cast<double>(frames);
+    RecordProperty("idle_bytes_per_frame", std::to_string(per_frame));
+    std::printf("idle: %zu frames, %zu bytes, %.1f bytes per frame\n", frames, idle.size(), per_frame);
+    EXPECT_LE(per_frame, 16.0) << testing::PrintToString(idle.substr(0, 64));
+    // No cell text: every byte belongs to an escape sequence.
+    for (std::size_t at = 0; at < idle.size();) {
+        ASSERT_EQ(idle[at], '\x1b') << "cell text at " << at << ": " << testing::PrintToString(idle.substr(at, 16));
+        std::size_t end = idle.find_first_of("ABCDEFGHJKLMPSTfhlmr", at + 2);
+        ASSERT_NE(end, std::string::npos);
+        at = end + 1;
+    }
+}
+
+// With standard output unwritable the set-up fails after raw mode is on; the
+// terminal must still come back cooked, with the error on standard error.
+TEST(TickvaneFailure, SetUpFailureRestoresTheTerminalAndReportsTheError) {
+    PtyOptions options = tickvane_options(80, 24);
+    options.program = "/bin/sh";
+    options.args = {"-c", "exec \"$0\" --url \"$1\" >/dev/full", TICKVANE_BINARY, closed_url};
+    PtySession session(options);
+    ASSERT_TRUE(session.started()) << session.start_error();
+    std::optional<PtyExit> ended = session.wait_exit(exit_limit);
+    ASSERT_TRUE(ended.has_value()) << "still running";
+    EXPECT_EQ(*ended, (PtyExit{false, 1}));
+    EXPECT_TRUE(session.screen_contains("Error: No space left on device (os error 28)")) << session.output();
+    expect_cooked(session);
+}
+
+}  // namespace

@@ -1,0 +1,144 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "model/app.hpp"
+#include "shell/frame.hpp"
+#include "shell/frame_layout.hpp"
+#include "shell/main_loop.hpp"
+#include "support/pty_session.hpp"
+
+namespace {
+
+std::string repeat(std::string_view piece, int times) {
+    std::string out;
+    for (int i = 0; i < times; ++i) out += piece;
+    return out;
+}
+
+struct RegionCase {
+    std::uint16_t columns;
+    std::uint16_t rows;
+    Rect summary;
+    Rect table;
+};
+
+TEST(FrameLayout, SummaryTakesSixRowsAndTheTableTheRest) {
+    const std::vector<RegionCase> cases{
+        {120, 40, Rect{0, 0, 120, 6}, Rect{0, 6, 120, 34}},
+        {80, 7, Rect{0, 0, 80, 6}, Rect{0, 6, 80, 1}},
+        {80, 6, Rect{0, 0, 80, 6}, Rect{0, 6, 80, 0}},
+        {80, 4, Rect{0, 0, 80, 4}, Rect{0, 4, 80, 0}},
+        {0, 0, Rect{0, 0, 0, 0}, Rect{0, 0, 0, 0}},
+    };
+    for (const RegionCase& c : cases) {
+        FrameRegions regions = frame_regions(Rect{0, 0, c.columns, c.rows});
+        EXPECT_EQ(regions.summary, c.summary) << c.columns << "x" << c.rows;
+        EXPECT_EQ(regions.table, c.table) << c.columns << "x" << c.rows;
+    }
+}
+
+TEST(VisibleRows, HeightLessTwelveRowsWithoutData) {
+    const std::vector<std::pair<std::uint16_t, std::uint64_t>> cases{{0, 0}, {11, 0}, {12, 0}, {13, 1}, {40, 28}, {50, 38}};
+    for (auto [rows, expected] : cases) {
+        EXPECT_EQ(visible_rows_for(Result<TerminalSize>{TerminalSize{80, rows}}), expected) << rows << " rows";
+    }
+    EXPECT_EQ(visible_rows_for(Result<TerminalSize>{Error{"no terminal"}}), 20u);
+}
+
+// Frames composed without a terminal, replayed into an emulated one.
+class FrameTest : public ::testing::Test {
+protected:
+    std::string frame(TerminalSize size) {
+        std::string out;
+        compose_frame(screen, size, shared, false, out);
+        return out;
+    }
+
+    SharedApp shared{{}, App::create(50)};
+    Screen screen = Screen::blank(TerminalSize{80, 24});
+};
+
+TEST_F(FrameTest, FirstFrameDrawsBothBoxesAndHidesTheCursor) {
+    std::string bytes = frame(TerminalSize{80, 24});
+    EXPECT_NE(bytes.rfind("\x1b[2J", 0), 0u) << "same size: no clear";
+    EXPECT_TRUE(bytes.ends_with("\x1b[?25l"));
+
+    VtScreen vt(80, 24);
+    vt.write(bytes);
+    EXPECT_EQ(vt.line(0).rfind("┌ Korvelle Scanner ", 0), 0u) << vt.line(0);
+    EXPECT_TRUE(vt.line(1).find("Disconnected") != std::string::npos) << vt.line(1);
+    EXPECT_EQ(vt.line(5), "└" + repeat("─", 78) + "┘");
+    EXPECT_EQ(vt.line(6).rfind("┌", 0), 0u);
+    EXPECT_EQ(vt.line(23).rfind("└", 0), 0u);
+    EXPECT_FALSE(vt.cursor_visible());
+    // The mutex is free again once the frame is composed.
+    EXPECT_TRUE(shared.mutex.try_lock());
+    shared.mutex.unlock();
+}
+
+TEST_F(FrameTest, UnchangedStateSendsNoCellText) {
+    std::string first = frame(TerminalSize{80, 24});
+    std::string second = frame(TerminalSize{80, 24});
+    std::string third = frame(TerminalSize{80, 24});
+    EXPECT_EQ(second, third);
+    EXPECT_TRUE(second.ends_with("\x1b[?25l"));
+    EXPECT_LT(second.size(), 16u) << "idle frame: " << testing::PrintToString(second);
+
+    VtScreen vt(80, 24);
+    vt.write(first);
+    std::vector<std::string> shown = vt.lines();
+    vt.write(second);
+    EXPECT_EQ(vt.lines(), shown);
+}
+
+TEST_F(FrameTest, StateChangeRewritesOnlyWhatDiffers) {
+    VtScreen vt(80, 24);
+    vt.write(frame(TerminalSize{80, 24}));
+    shared.app.connected = true;
+    std::string bytes = frame(TerminalSize{80, 24});
+    EXPECT_EQ(bytes.find("Korvelle"), std::string::npos) << "the unchanged title is not resent";
+    vt.write(bytes);
+    EXPECT_TRUE(vt.line(1).find("Connected") != std::string::npos) << vt.line(1);
+    EXPECT_EQ(vt.line(1).find("Disconnected"), std::string::npos) << vt.line(1);
+
+    // The same frame drawn from scratch looks the same.
+    Screen fresh = Screen::blank(TerminalSize{80, 24});
+    std::string full;
+    compose_frame(fresh, TerminalSize{80, 24}, shared, false, full);
+    VtScreen reference(80, 24);
+    reference.write(full);
+    EXPECT_EQ(vt.lines(), reference.lines());
+}
+
+TEST_F(FrameTest, ResizeClearsAndRedrawsEverythingAtTheNewSize) {
+    VtScreen vt(80, 24);
+    vt.write(frame(TerminalSize{80, 24}));
+    std::string bytes = frame(TerminalSize{100, 30});
+    EXPECT_EQ(bytes.rfind("\x1b[2J", 0), 0u);
+    EXPECT_NE(bytes.find("Korvelle"), std::string::npos) << "every non-blank cell is rewritten";
+    EXPECT_EQ(screen.size, (TerminalSize{100, 30}));
+    EXPECT_EQ(screen.previous.area(), (Rect{0, 0, 100, 30}));
+
+    vt.resize(100, 30);
+    vt.write(bytes);
+    EXPECT_TRUE(vt.line(0).ends_with("┐")) << vt.line(0);
+    EXPECT_EQ(vt.line(0).find("┐"), vt.line(0).size() - std::string{"┐"}.size());
+    EXPECT_EQ(vt.line(29).rfind("└", 0), 0u) << vt.line(29);
+    EXPECT_TRUE(vt.line(29).ends_with("┘")) << vt.line(29);
+
+    // The next frame at the same size is idle again.
+    EXPECT_EQ(frame(TerminalSize{100, 30}).find("\x1b[2J"), std::string::npos);
+}
+
+TEST_F(FrameTest, ShortTerminalShowsOnlyTheSummaryBox) {
+    std::string bytes = frame(TerminalSize{40, 4});
+    VtScreen vt(40, 4);
+    vt.write(bytes);
+    EXPECT_EQ(vt.line(0).rfind("┌ Korvelle Scanner ", 0), 0u) << vt.line(0);
+    EXPECT_EQ(vt.line(3).rfind("└", 0), 0u) << vt.line(3);
+    EXPECT_TRUE(vt.line(3).ends_with("┘")) << vt.line(3);
+}
+
+}  // namespace

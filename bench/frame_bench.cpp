@@ -1,5 +1,7 @@
-// One whole frame (row query, summary panel, symbol table) at 120 x 40, against
-// a bare pass over the same rows as the floor any frame has to pay.
+// One whole frame at 120 x 40 as the main loop builds it (the summary panel and
+// the symbol table under the state mutex, then the differential write of the
+// changed cells), against a bare pass over the same rows as the floor any
+// frame has to pay.
 
 #include <benchmark/benchmark.h>
 
@@ -11,12 +13,15 @@
 
 #include "model/app.hpp"
 #include "model/get_rows.hpp"
+#include "shell/frame.hpp"
+#include "shell/terminal.hpp"
 #include "tui/buffer.hpp"
 #include "view/summary_view.hpp"
 #include "view/table_view.hpp"
 
 namespace {
 
+constexpr TerminalSize terminal_size{120, 40};
 constexpr Rect screen{0, 0, 120, 40};
 constexpr Rect summary_region{0, 0, 120, 6};
 constexpr Rect table_region{0, 6, 120, 34};
@@ -85,7 +90,19 @@ void BM_GetRows(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
-void BM_Frame(benchmark::State& state) {
+// The summary panel alone: a few passes over every row.
+void BM_Summary(benchmark::State& state) {
+    App app = market(static_cast<std::size_t>(state.range(0)), 50);
+    Buffer frame = Buffer::empty(screen);
+    for (auto _ : state) {
+        render_summary(app, summary_region, frame);
+        benchmark::DoNotOptimize(frame.content().data());
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+// The renderers alone, into a blank buffer.
+void BM_Render(benchmark::State& state) {
     App app = market(static_cast<std::size_t>(state.range(0)), static_cast<std::uint64_t>(state.range(1)));
     Buffer frame = Buffer::empty(screen);
     for (auto _ : state) {
@@ -95,6 +112,26 @@ void BM_Frame(benchmark::State& state) {
         benchmark::DoNotOptimize(frame.content().data());
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+// The whole frame. The scroll offset alternates between 0 and 1, so every data
+// row of the table moves and the diff has a full table of cells to send, as on
+// a frame after a key press.
+void BM_Frame(benchmark::State& state) {
+    SharedApp shared;
+    shared.app = market(static_cast<std::size_t>(state.range(0)), static_cast<std::uint64_t>(state.range(1)));
+    Screen terminal_screen = Screen::blank(terminal_size);
+    std::string out;
+    std::size_t bytes = 0;
+    for (auto _ : state) {
+        shared.app.scroll ^= 1;
+        out.clear();
+        compose_frame(terminal_screen, terminal_size, shared, false, out);
+        bytes += out.size();
+        benchmark::DoNotOptimize(out.data());
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+    state.counters["bytes/frame"] = static_cast<double>(bytes) / static_cast<double>(state.iterations());
 }
 
 // Rows in the market, and the row limit: the default, and every row listed.
@@ -109,4 +146,6 @@ void market_sizes(benchmark::internal::Benchmark* bench) {
 
 BENCHMARK(BM_BarePass)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_GetRows)->Apply(market_sizes)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Summary)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Render)->Apply(market_sizes)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Frame)->Apply(market_sizes)->Unit(benchmark::kMicrosecond);

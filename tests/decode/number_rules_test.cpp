@@ -2,6 +2,7 @@
 // rounding, overflow and underflow.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <cstdlib>
@@ -87,6 +88,46 @@ TEST(NumberRules, RandomDecimalsMatchTheCLibrary) {
     for (std::size_t i = 0; i < texts.size(); ++i) {
         const double expected = std::strtod(texts[i].c_str(), nullptr);  // glibc rounds correctly
         EXPECT_EQ(symbols[i].last, expected) << texts[i];
+    }
+}
+
+// Short decimals, as the server writes prices and percentages, take a faster
+// conversion than long ones; it must round exactly like the C library too,
+// also at the edges of its reach (16 digits, powers of ten around 10^22).
+TEST(NumberRules, ShortDecimalsMatchTheCLibrary) {
+    std::mt19937_64 random(20240612);
+    std::uniform_int_distribution<int> digit(0, 9);
+    std::uniform_int_distribution<int> digits(1, 18);
+    std::uniform_int_distribution<int> point(0, 18);
+    std::uniform_int_distribution<int> zeros(0, 6);
+    std::uniform_int_distribution<int> exponent(-30, 30);
+    std::vector<std::string> texts;
+    std::vector<std::string> rows;
+    for (int i = 0; i < 4000; ++i) {
+        std::string mantissa(static_cast<std::size_t>(zeros(random)), '0');  // leading zeros count for nothing
+        const int count = digits(random);
+        for (int d = 0; d < count; ++d) mantissa += char('0' + digit(random));
+        mantissa += std::string(static_cast<std::size_t>(i % 3 == 0 ? zeros(random) : 0), '0');
+        // A point somewhere inside, or none; JSON allows no leading zeros before it.
+        std::string text;
+        const std::size_t at = std::min<std::size_t>(static_cast<std::size_t>(point(random)), mantissa.size());
+        std::string integer = mantissa.substr(0, mantissa.size() - at);
+        const std::string fraction = mantissa.substr(mantissa.size() - at);
+        integer.erase(0, std::min(integer.find_first_not_of('0'), integer.size() - 1));
+        if (integer.empty()) integer = "0";
+        text = integer + (fraction.empty() ? "" : "." + fraction);
+        if (i % 2 == 0) text += (i % 4 == 0 ? "e" : "E") + std::to_string(exponent(random));
+        if (i % 5 == 0) text.insert(0, "-");
+        texts.push_back(text);
+        rows.push_back(json_object(with_member(minimal_row_members("S" + std::to_string(i)), "last", text)));
+    }
+    const WsMessage message = decoded(message_json("snapshot", rows));
+    const auto& symbols = std::get<Snapshot>(message).symbols;
+    ASSERT_EQ(symbols.size(), texts.size());
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        const double expected = std::strtod(texts[i].c_str(), nullptr);
+        EXPECT_EQ(symbols[i].last, expected) << texts[i];
+        EXPECT_EQ(std::signbit(symbols[i].last), std::signbit(expected)) << texts[i];
     }
 }
 

@@ -194,3 +194,22 @@ TEST(TickvaneFailure, SetUpFailureRestoresTheTerminalAndReportsTheError) {
 }
 
 }  // namespace
+
+namespace {
+
+// Under nohup the hang-up signal is ignored; losing the terminal then fails
+// the loop's I/O, and the program ends with status 1 instead of spinning on.
+TEST(TickvaneFailure, LostTerminalUnderNohupEndsWithStatusOne) {
+    PtyOptions options = tickvane_options(80, 24);
+    options.program = "/bin/sh";
+    options.args = {"-c", "trap '' HUP; exec \"$0\" --url \"$1\"", TICKVANE_BINARY, closed_url};
+    PtySession session(options);
+    ASSERT_TRUE(session.started()) << session.start_error();
+    ASSERT_TRUE(session.wait_until(both_boxes_drawn, start_limit));
+    session.hang_up();
+    std::optional<PtyExit> ended = session.wait_exit(exit_limit);
+    ASSERT_TRUE(ended.has_value()) << "still running";
+    EXPECT_EQ(*ended, (PtyExit{false, 1}));
+}
+
+}  // namespace

@@ -294,6 +294,13 @@ void PtySession::signal(int signal_number) {
     if (pid_ > 0 && !exit_) ::kill(pid_, signal_number);
 }
 
+void PtySession::hang_up() {
+    if (master_ < 0) return;
+    close(master_);
+    master_ = -1;
+    closed_ = true;
+}
+
 std::optional<PtyExit> PtySession::wait_exit(std::chrono::milliseconds limit) {
     if (pid_ <= 0) return std::nullopt;
     auto deadline = Clock::now() + limit;

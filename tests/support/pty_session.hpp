@@ -137,6 +137,8 @@ public:
     // Changes the window size the program sees (it gets SIGWINCH) and the screen's.
     void resize(std::uint16_t columns, std::uint16_t rows);
     void signal(int signal_number);
+    // Closes the terminal's side, as when the terminal window goes away.
+    void hang_up();
 
     // Waits for the program to end, reading its output meanwhile, then reads
     // what it left in the pseudo-terminal. Empty when `limit` passed first.

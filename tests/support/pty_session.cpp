@@ -5,6 +5,7 @@
 #include <pty.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -195,6 +196,9 @@ PtySession::PtySession(const PtyOptions& options) : screen_(options.columns, opt
         return;
     }
     if (pid == 0) {
+        // Programs ended by SIGQUIT in tests leave no core files behind.
+        rlimit no_core{0, 0};
+        setrlimit(RLIMIT_CORE, &no_core);
         execve(argv[0], argv.data(), envp.data());
         _exit(127);
     }

@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <random>
-#include <regex>
 #include <string>
 
 #include "tui/buffer.hpp"
@@ -152,11 +151,26 @@ TEST(DiffWriter, CellTextNeverSendsControlCharacters) {
     EXPECT_EQ(diff(blank(6, 1), next), "\x1b[1;1H[  \xef\xbf\xbd  \x1b[0m");
 }
 
+// The output less the writer's own cursor moves and SGR sequences.
+std::string without_own_sequences(const std::string& out) {
+    std::string text;
+    for (std::size_t i = 0; i < out.size();) {
+        if (out.compare(i, 2, "\x1b[") == 0) {
+            std::size_t end = out.find_first_not_of("0123456789;", i + 2);
+            if (end != std::string::npos && (out[end] == 'H' || out[end] == 'm')) {
+                i = end + 1;
+                continue;
+            }
+        }
+        text += out[i++];
+    }
+    return text;
+}
+
 // What the writer sends, less its own sequences, is valid UTF-8 text free of
 // C0, DEL and C1, whatever bytes the cells hold.
 TEST(DiffWriter, RandomCellBytesGiveOnlyPrintableText) {
     std::mt19937 random(7);
-    const std::regex own_sequences("\x1b\\[[0-9;]*[Hm]");
     for (int round = 0; round < 200; ++round) {
         Buffer next = blank(8, 2);
         for (std::uint16_t y = 0; y < 2; ++y) {
@@ -166,7 +180,7 @@ TEST(DiffWriter, RandomCellBytesGiveOnlyPrintableText) {
                 next.at(x, y).symbol = symbol;
             }
         }
-        std::string text = std::regex_replace(diff(blank(8, 2), next), own_sequences, "");
+        std::string text = without_own_sequences(diff(blank(8, 2), next));
         for (std::size_t pos = 0; pos < text.size();) {
             std::size_t start = pos;
             char32_t c = next_code_point(text, pos);

@@ -1,0 +1,222 @@
+// `tickvane-feed serve` as a program, read by a WebSocket client through the
+// client's own decoder.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
+#include <variant>
+
+#include "feed/decode/decode.hpp"
+#include "serve_testing.hpp"
+#include "support/tls_test_certs.hpp"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// The decoded message, or a test failure with the decoder's reason.
+WsMessage decoded(const FeedClient::Read& read) {
+    if (read.outcome != FeedClient::Read::message) {
+        ADD_FAILURE() << "no message: " << (read.outcome == FeedClient::Read::ended ? "ended, " : "timed out")
+                      << read.text;
+        return Ping{};
+    }
+    DecodeResult result = decode_message(read.text);
+    if (const auto* rejection = std::get_if<Rejection>(&result)) {
+        ADD_FAILURE() << "rejected: " << rejection->reason << " in " << read.text.substr(0, 200);
+        return Ping{};
+    }
+    return std::get<WsMessage>(std::move(result));
+}
+
+std::vector<SymbolRow> snapshot_rows(const FeedClient::Read& read) {
+    WsMessage message = decoded(read);
+    auto* snapshot = std::get_if<Snapshot>(&message);
+    if (!snapshot) {
+        ADD_FAILURE() << "expected a snapshot, got message kind " << message.index();
+        return {};
+    }
+    return std::move(snapshot->symbols);
+}
+
+TEST(FeedServe, SnapshotFirstThenUpdatesThatMoveLikeASession) {
+    FeedServer server({"--seed", "7", "--symbols", "500", "--interval", "100", "--snapshot-every", "0"});
+    FeedClient client(server.port());
+
+    const std::vector<SymbolRow> rows = snapshot_rows(client.read());
+    ASSERT_EQ(rows.size(), 500u);
+    std::map<std::string, SymbolRow> latest;
+    std::set<std::string> sectors;
+    int without_name = 0, not_traded = 0, without_some_optional = 0;
+    for (const SymbolRow& row : rows) {
+        latest[row.sym] = row;
+        if (row.sector) sectors.insert(*row.sector);
+        without_name += !row.name;
+        not_traded += row.last == 0;
+        without_some_optional += !row.name || !row.chg || !row.rvol || !row.float_ || !row.gap || !row.mcap ||
+                                 !row.sector;
+        if (row.last > 0) {
+            EXPECT_GE(row.hod, row.last) << row.sym;
+            EXPECT_GT(row.vol, 0) << row.sym;
+        }
+    }
+    EXPECT_EQ(latest.size(), rows.size()) << "every symbol once";
+    EXPECT_EQ(sectors.size(), 11u);
+    EXPECT_GT(without_name, 0);
+    EXPECT_GT(not_traded, 0);
+    EXPECT_LT(without_some_optional, 50) << "a few rows lack optional members, not most";
+
+    // Two seconds of updates: each changed row carries on from its previous state.
+    const auto start = Clock::now();
+    int updates = 0, new_highs = 0, price_moves = 0;
+    while (Clock::now() - start < 2s) {
+        WsMessage message = decoded(client.read(2s));
+        auto* update = std::get_if<Update>(&message);
+        ASSERT_NE(update, nullptr) << "message kind " << message.index();
+        ASSERT_FALSE(update->symbols.empty());
+        ++updates;
+        for (const SymbolRow& row : update->symbols) {
+            auto before = latest.find(row.sym);
+            ASSERT_NE(before, latest.end()) << "unknown symbol " << row.sym;
+            const SymbolRow& old = before->second;
+            EXPECT_GT(row.vol, old.vol) << row.sym;
+            EXPECT_GE(row.tc, old.tc) << row.sym;
+            EXPECT_GE(row.dvol, old.dvol) << row.sym;
+            EXPECT_GE(row.hod, old.hod) << row.sym;
+            EXPECT_GE(row.hod, row.last) << row.sym;
+            EXPECT_EQ(row.hodc, old.hodc + (row.hod > old.hod ? 1 : 0)) << row.sym << ": one new high, one count";
+            EXPECT_EQ(row.name, old.name) << row.sym;
+            EXPECT_EQ(row.chg.has_value(), old.chg.has_value()) << row.sym << ": absent members stay absent";
+            new_highs += row.hod > old.hod;
+            price_moves += row.last != old.last;
+            before->second = row;
+        }
+    }
+    EXPECT_GE(updates, 10) << "an update about every 100 ms";
+    EXPECT_LE(updates, 30);
+    EXPECT_GT(new_highs, 0);
+    EXPECT_GT(price_moves, 0);
+
+    EXPECT_EQ(server.process().finish(SIGTERM), 0);
+    EXPECT_EQ(client.read(5s).outcome, FeedClient::Read::ended);
+}
+
+TEST(FeedServe, SameSeedSameMarket) {
+    // Ticks far apart, so each client sees the market as it starts.
+    const auto first_snapshot = [](const char* seed) {
+        FeedServer server({"--seed", seed, "--symbols", "300", "--interval", "600000"});
+        return FeedClient(server.port()).read().text;
+    };
+    const std::string a = first_snapshot("42");
+    ASSERT_FALSE(a.empty());
+    EXPECT_EQ(a, first_snapshot("42"));
+    EXPECT_NE(a, first_snapshot("43"));
+}
+
+TEST(FeedServe, EveryClientGetsPeriodicSnapshotsAndPings) {
+    FeedServer server({"--symbols", "200", "--interval", "100", "--snapshot-every", "1", "--ping-every", "1"});
+    FeedClient first(server.port());
+    FeedClient second(server.port());
+    for (FeedClient* client : {&first, &second}) {
+        EXPECT_EQ(snapshot_rows(client->read()).size(), 200u);
+        int snapshots = 0, pings = 0;
+        const auto start = Clock::now();
+        while ((snapshots == 0 || pings == 0) && Clock::now() - start < 5s) {
+            const WsMessage message = decoded(client->read(2s));
+            if (const auto* snapshot = std::get_if<Snapshot>(&message)) {
+                EXPECT_EQ(snapshot->symbols.size(), 200u);
+                ++snapshots;
+            }
+            pings += std::holds_alternative<Ping>(message);
+        }
+        EXPECT_GT(snapshots, 0);
+        EXPECT_GT(pings, 0);
+    }
+}
+
+TEST(FeedServe, ServesWssWithItsCertificate) {
+    const TlsTestCa ca;
+    const TlsIdentity identity = ca.issue({.ip_addresses = {"127.0.0.1"}});
+    const auto dir = std::filesystem::temp_directory_path() / ("tickvane-serve-tls-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    std::ofstream(dir / "cert.pem") << identity.certificate_pem;
+    std::ofstream(dir / "key.pem") << identity.private_key_pem;
+    {
+        FeedServer server({"--symbols", "50", "--tls-cert", (dir / "cert.pem").string(), "--tls-key",
+                           (dir / "key.pem").string()});
+        FeedClient client(server.port(), ca.certificate_pem());
+        EXPECT_EQ(snapshot_rows(client.read()).size(), 50u);
+        EXPECT_THROW(FeedClient{server.port()}, std::runtime_error) << "no plain WebSocket on a wss server";
+        EXPECT_EQ(server.process().finish(SIGINT), 0);
+    }
+    std::filesystem::remove_all(dir);
+}
+
+TEST(FeedServe, DropsAClientThatStopsReading) {
+    // Snapshots of about 5 MB a second against a backlog of 1 MiB: the kernel's
+    // socket buffers fill within seconds, and then the backlog.
+    FeedServer server({"--symbols", "20000", "--interval", "100", "--snapshot-every", "1", "--max-backlog", "1"});
+    FeedClient stalled(server.port());
+    FeedClient reader(server.port());
+    const auto start = Clock::now();
+    while (Clock::now() - start < 6s) {
+        ASSERT_EQ(reader.read(3s).outcome, FeedClient::Read::message);
+    }
+    // What was already on its way still arrives; then the connection ends.
+    FeedClient::Read read;
+    const auto draining = Clock::now();
+    while (Clock::now() - draining < 20s && (read = stalled.read(3s)).outcome == FeedClient::Read::message) {
+    }
+    EXPECT_EQ(read.outcome, FeedClient::Read::ended);
+    EXPECT_EQ(reader.read(3s).outcome, FeedClient::Read::message) << "the others are still served";
+}
+
+struct BadRun {
+    std::vector<std::string> args;
+    std::string message;  // part of the first line on standard error
+};
+
+TEST(FeedServeOptions, UnusableArgumentsExitWithStatus2) {
+    const BadRun runs[] = {
+        {{"serve", "--symbols", "many"}, "error: invalid value 'many' for '--symbols'"},
+        {{"serve", "--interval", "0"}, "error: invalid value '0' for '--interval'"},
+        {{"serve", "--ping-every=-1"}, "error: invalid value '-1' for '--ping-every'"},
+        {{"serve", "--listen", "localhost"}, "error: invalid value 'localhost' for '--listen'"},
+        {{"serve", "--listen", "::1:80"}, "error: invalid value '::1:80' for '--listen'"},
+        {{"serve", "--tls-cert", "cert.pem"}, "error: '--tls-cert' and '--tls-key' go together"},
+        {{"serve", "--seed"}, "error: a value is required for '--seed'"},
+        {{"serve", "--frobnicate"}, "error: unexpected argument '--frobnicate'"},
+        {{"serve", "extra"}, "error: unexpected argument 'extra'"},
+        {{"sreve"}, "error: unknown command 'sreve'"},
+        {{}, "Usage: tickvane-feed <COMMAND>"},
+    };
+    for (const BadRun& run : runs) {
+        FeedProcess process(run.args);
+        EXPECT_EQ(process.finish(0), 2) << run.message;
+        EXPECT_EQ(process.first_line(0ms), "") << run.message;
+        const std::string err = process.error_output();
+        EXPECT_EQ(err.substr(0, err.find('\n')).find(run.message), 0u) << err;
+        EXPECT_NE(err.find("Usage: tickvane-feed"), std::string::npos) << err;
+    }
+}
+
+TEST(FeedServeOptions, StartFailuresExitWithStatus1) {
+    FeedServer taken({"--symbols", "10"});
+    const std::string address = "127.0.0.1:" + std::to_string(taken.port());
+    FeedProcess busy({"serve", "--listen", address});
+    EXPECT_EQ(busy.finish(0), 1);
+    EXPECT_TRUE(busy.error_output().starts_with("Error: cannot listen on " + address)) << busy.error_output();
+
+    FeedProcess no_cert({"serve", "--listen", "127.0.0.1:0", "--tls-cert", "/nonexistent/cert.pem", "--tls-key",
+                         "/nonexistent/key.pem"});
+    EXPECT_EQ(no_cert.finish(0), 1);
+    EXPECT_TRUE(no_cert.error_output().starts_with("Error: cannot load the certificate '/nonexistent/cert.pem'"))
+        << no_cert.error_output();
+}
+
+}  // namespace

@@ -1,0 +1,83 @@
+#include "feed_testing.hpp"
+
+#include <future>
+#include <mutex>
+
+#include <boost/asio/co_spawn.hpp>
+#include <boost/asio/use_future.hpp>
+#include <gtest/gtest.h>
+
+ClientRuntime::ClientRuntime() : context_(std::make_unique<boost::asio::io_context>()) {
+    for (int i = 0; i < 2; ++i) {
+        workers_.emplace_back([context = context_.get()] {
+            auto work = boost::asio::make_work_guard(*context);
+            context->run();
+        });
+    }
+}
+
+ClientRuntime::~ClientRuntime() { shutdown(); }
+
+std::chrono::milliseconds ClientRuntime::shutdown() {
+    auto start = std::chrono::steady_clock::now();
+    if (context_) context_->stop();
+    for (std::thread& worker : workers_) worker.join();
+    workers_.clear();
+    context_.reset();
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+}
+
+SharedAppHandle make_shared_app() {
+    auto shared = std::make_shared<SharedApp>();
+    shared->app = App::create(50);
+    return shared;
+}
+
+bool wait_for_app(SharedApp& shared, const std::function<bool(const App&)>& condition,
+                  std::chrono::milliseconds timeout) {
+    auto deadline = std::chrono::steady_clock::now() + timeout;
+    for (;;) {
+        {
+            std::lock_guard lock(shared.mutex);
+            if (condition(shared.app)) return true;
+        }
+        if (std::chrono::steady_clock::now() >= deadline) return false;
+        std::this_thread::sleep_for(2ms);
+    }
+}
+
+std::map<std::string, double> last_prices(SharedApp& shared) {
+    std::lock_guard lock(shared.mutex);
+    std::map<std::string, double> prices;
+    for (const auto& [sym, row] : shared.app.rows) prices[sym] = row.last;
+    return prices;
+}
+
+bool is_connected(SharedApp& shared) {
+    std::lock_guard lock(shared.mutex);
+    return shared.app.connected;
+}
+
+SessionEnd run_session(ClientRuntime& runtime, const std::string& url, SharedAppHandle app,
+                       std::chrono::milliseconds timeout, bool* finished) {
+    std::future<SessionEnd> end =
+        boost::asio::co_spawn(runtime.context(), run_feed_session(url, std::move(app)), boost::asio::use_future);
+    bool done = end.wait_for(timeout) == std::future_status::ready;
+    if (finished != nullptr) {
+        *finished = done;
+    } else {
+        EXPECT_TRUE(done) << "the attempt on " << url << " did not end within " << timeout.count() << " ms";
+    }
+    return done ? end.get() : SessionEnd{};
+}
+
+std::string feed_row(std::string_view sym, double last) {
+    return "{\"sym\":\"" + std::string(sym) + "\",\"last\":" + std::to_string(last) +
+           ",\"vol\":1000,\"hod\":10,\"hodc\":1,\"dvol\":5000,\"tc\":10,\"vpm\":20}";
+}
+
+std::string feed_message(std::string_view type, const std::vector<std::string>& rows) {
+    std::string text = "{\"type\":\"" + std::string(type) + "\",\"symbols\":[";
+    for (std::size_t i = 0; i < rows.size(); ++i) text += (i ? "," : "") + rows[i];
+    return text + "]}";
+}

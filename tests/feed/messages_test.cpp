@@ -162,6 +162,22 @@ TEST_F(OpenFeed, AbruptDropMidMessageKeepsRowsAndReconnects) {
     EXPECT_EQ(last_prices(*app), (Prices{{"S1", 1}}));
 }
 
+// Text must be UTF-8 on the wire; a text message that is not breaks the
+// protocol and ends the connection, unlike a binary one.
+TEST_F(OpenFeed, InvalidUtf8TextEndsTheConnectionAndKeepsRows) {
+    connection->send_text(feed_message("snapshot", {feed_row("S1", 1)}));
+    wait_for_prices({{"S1", 1}});
+    connection->send_text("{\"type\":\"ping\",\"x\":\"\xff\"}");
+    std::optional<ws_test::Frame> reply = connection->read_frame();
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(reply->opcode, ws_test::op_close);
+    EXPECT_EQ(reply->payload.substr(0, 2), std::string("\x03\xef", 2)) << "1007: invalid payload data";
+    EXPECT_TRUE(connection->wait_closed());
+    EXPECT_TRUE(wait_for_app(*app, [](const App& a) { return !a.connected; }));
+    EXPECT_NE(open_next(), nullptr);
+    EXPECT_EQ(last_prices(*app), (Prices{{"S1", 1}}));
+}
+
 // The cell layer drops control characters when drawing; the record keeps the
 // texts exactly as the server sent them.
 TEST_F(OpenFeed, ControlCharactersInTextsReachTheRecordUnchanged) {

@@ -7,6 +7,7 @@
 #include <boost/asio/detached.hpp>
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/redirect_error.hpp>
+#include <boost/asio/strand.hpp>
 #include <boost/asio/steady_timer.hpp>
 #include <boost/asio/use_awaitable.hpp>
 
@@ -38,7 +39,11 @@ asio::awaitable<void> feed_loop(std::string url, SharedAppHandle app, std::chron
 
 void spawn_feed_loop(asio::io_context& context, std::string url, SharedAppHandle app,
                      std::chrono::steady_clock::duration retry_wait) {
-    asio::co_spawn(context, feed_loop(std::move(url), std::move(app), retry_wait), asio::detached);
+    // The runtime has several worker threads; the strand keeps the task's
+    // stream operations (a read and the pong or close reply it writes) from
+    // ever running on two of them at once.
+    asio::co_spawn(asio::make_strand(context), feed_loop(std::move(url), std::move(app), retry_wait),
+                   asio::detached);
 }
 
 void spawn_feed_task(asio::io_context& context, std::string url, SharedAppHandle app) {

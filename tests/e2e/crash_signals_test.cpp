@@ -1,0 +1,97 @@
+// The real program in a pseudo-terminal, ended the hard way: by a crash
+// signal, or by a reader of its output that goes away. The terminal must come
+// back exactly as it was before the run.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <string.h>
+#include <termios.h>
+
+#include <chrono>
+#include <optional>
+#include <string>
+
+#include "support/pty_session.hpp"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// Nothing listens on port 1: the feed stays disconnected and quiet.
+constexpr const char* closed_url = "ws://127.0.0.1:1/ws";
+constexpr auto start_limit = 15s;
+constexpr auto exit_limit = 10s;
+
+PtyOptions options_for(std::string program, std::vector<std::string> args) {
+    PtyOptions options;
+    options.program = std::move(program);
+    options.args = std::move(args);
+    options.env = {"TERM=xterm-256color"};
+    options.columns = 80;
+    options.rows = 24;
+    return options;
+}
+
+// The settings of a fresh pseudo-terminal, which is what every session starts with.
+termios fresh_settings() {
+    PtySession reference(options_for("/bin/cat", {}));
+    EXPECT_TRUE(reference.started()) << reference.start_error();
+    std::optional<termios> settings = reference.line_settings();
+    EXPECT_TRUE(settings.has_value());
+    return settings.value_or(termios{});
+}
+
+void expect_same_settings(const termios& before, const std::optional<termios>& after) {
+    ASSERT_TRUE(after.has_value());
+    EXPECT_EQ(after->c_iflag, before.c_iflag);
+    EXPECT_EQ(after->c_oflag, before.c_oflag);
+    EXPECT_EQ(after->c_cflag, before.c_cflag);
+    EXPECT_EQ(after->c_lflag, before.c_lflag);
+    for (std::size_t i = 0; i < NCCS; ++i) EXPECT_EQ(after->c_cc[i], before.c_cc[i]) << "c_cc[" << i << "]";
+}
+
+void expect_restored(const PtySession& session, const termios& before) {
+    EXPECT_FALSE(session.screen().alt_screen());
+    EXPECT_TRUE(session.screen().cursor_visible());
+    EXPECT_EQ(session.screen().mouse_mode(), 0);
+    expect_same_settings(before, session.line_settings());
+}
+
+bool drawn(const PtySession& s) { return s.line(0).starts_with("┌") && s.line(23).ends_with("┘"); }
+
+TEST(CrashSignals, RestoreTheTerminalAndEndTheProcessByTheSameSignal) {
+    const termios before = fresh_settings();
+    for (int signal_number : {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL}) {
+        SCOPED_TRACE(strsignal(signal_number));
+        PtySession session(options_for(TICKVANE_BINARY, {"--url", closed_url}));
+        ASSERT_TRUE(session.started()) << session.start_error();
+        ASSERT_TRUE(session.wait_until(drawn, start_limit));
+        ASSERT_TRUE(session.screen().alt_screen());
+        ASSERT_NE(session.screen().mouse_mode(), 0);
+
+        session.signal(signal_number);
+        std::optional<PtyExit> ended = session.wait_exit(exit_limit);
+        ASSERT_TRUE(ended.has_value()) << "still running";
+        EXPECT_EQ(*ended, (PtyExit{true, signal_number}));
+        expect_restored(session, before);
+    }
+}
+
+// A pipe reader that stops reading mid-run: the next frame's write fails with
+// EPIPE, which ends the loop with an error that restores the terminal and
+// exits with status 1, instead of a silent death by SIGPIPE in raw mode.
+TEST(CrashSignals, OutputReaderGoingAwayEndsWithStatusOneAndARestoredTerminal) {
+    const termios before = fresh_settings();
+    PtySession session(options_for("/bin/bash", {"-c", "\"$0\" --url \"$1\" | head -c 2000 >/dev/null;"
+                                                       " echo \"status=${PIPESTATUS[0]}\"",
+                                                 TICKVANE_BINARY, closed_url}));
+    ASSERT_TRUE(session.started()) << session.start_error();
+    std::optional<PtyExit> ended = session.wait_exit(exit_limit);
+    ASSERT_TRUE(ended.has_value()) << "still running";
+    EXPECT_EQ(*ended, (PtyExit{false, 0}));
+    EXPECT_TRUE(session.screen_contains("Error: Broken pipe (os error 32)")) << session.output();
+    EXPECT_TRUE(session.screen_contains("status=1")) << session.output();
+    expect_same_settings(before, session.line_settings());
+}
+
+}  // namespace

@@ -1,0 +1,95 @@
+// Applying decoded messages to the state record, which happens with the state
+// mutex held: a 5,000-row snapshot and a 200-row update into a market of the
+// same symbols, and a 100,000-row snapshot (the longest single hold a feed
+// can cause). The reference is moving the same rows once into a reserved
+// list, the least any apply that moves rather than copies must do.
+// Each iteration needs fresh decoded rows (applying moves them out), so the
+// copy is made outside the timed region and the time is taken by hand.
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <vector>
+
+#include "feed_text.hpp"
+#include "model/app.hpp"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double seconds_since(Clock::time_point start) {
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+// A record already holding `market` rows, as after the first snapshot.
+App market_app(int market) {
+    App app = App::create(50);
+    apply_snapshot(app, decoded_rows(feed_text("snapshot", market, 0, 1)));
+    return app;
+}
+
+void report(benchmark::State& state, std::size_t rows) {
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * rows));
+}
+
+// Arguments: rows in the message, rows already in the record.
+void BM_ApplySnapshot(benchmark::State& state) {
+    const int rows = static_cast<int>(state.range(0));
+    const std::vector<SymbolRow> decoded = decoded_rows(feed_text("snapshot", rows, 0, 2));
+    if (decoded.size() != static_cast<std::size_t>(rows)) state.SkipWithError("decoder rejected the snapshot");
+    App app = market_app(static_cast<int>(state.range(1)));
+    for (auto _ : state) {
+        std::vector<SymbolRow> message = decoded;
+        const auto start = Clock::now();
+        apply_snapshot(app, std::move(message));
+        state.SetIterationTime(seconds_since(start));
+        // The moved-from rows are freed by the caller, outside the lock.
+    }
+    if (app.rows.size() != static_cast<std::size_t>(rows)) state.SkipWithError("wrong row count after apply");
+    report(state, decoded.size());
+}
+
+// Arguments: rows in the message, rows already in the record. The update's
+// symbols are spread over the market, all already present.
+void BM_ApplyUpdate(benchmark::State& state) {
+    const int rows = static_cast<int>(state.range(0));
+    const int market = static_cast<int>(state.range(1));
+    std::vector<SymbolRow> decoded;
+    for (int i = 0; i < rows; ++i) {
+        std::vector<SymbolRow> one = decoded_rows(feed_text("update", 1, i * (market / rows), 3 + i));
+        decoded.push_back(std::move(one.at(0)));
+    }
+    App app = market_app(market);
+    for (auto _ : state) {
+        std::vector<SymbolRow> message = decoded;
+        const auto start = Clock::now();
+        apply_update(app, std::move(message));
+        state.SetIterationTime(seconds_since(start));
+    }
+    if (app.rows.size() != static_cast<std::size_t>(market)) state.SkipWithError("update added rows");
+    report(state, decoded.size());
+}
+
+// The floor: every row moved once into a list that already has room.
+void BM_reference_MoveRows(benchmark::State& state) {
+    const int rows = static_cast<int>(state.range(0));
+    const std::vector<SymbolRow> decoded = decoded_rows(feed_text("snapshot", rows, 0, 2));
+    std::vector<SymbolRow> target;
+    target.reserve(decoded.size());
+    for (auto _ : state) {
+        std::vector<SymbolRow> message = decoded;
+        target.clear();
+        const auto start = Clock::now();
+        for (SymbolRow& row : message) target.push_back(std::move(row));
+        benchmark::DoNotOptimize(target.data());
+        state.SetIterationTime(seconds_since(start));
+    }
+    report(state, decoded.size());
+}
+
+}  // namespace
+
+BENCHMARK(BM_ApplySnapshot)->Args({5'000, 5'000})->Args({100'000, 100'000})->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ApplyUpdate)->Args({200, 5'000})->Args({200, 100'000})->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_reference_MoveRows)->Arg(200)->Arg(5'000)->Arg(100'000)->UseManualTime()->Unit(benchmark::kMicrosecond);

@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "check.hpp"
+#include "receive.hpp"
 #include "serve.hpp"
 
 namespace {
@@ -12,6 +13,7 @@ const char* const usage =
     "Commands:\n"
     "  serve   run a demo scanner server that pushes a simulated market\n"
     "  check   decode feed messages and explain every rejection\n"
+    "  receive read a ws:// feed, discard it and count what arrived\n"
     "\n"
     "Run 'tickvane-feed <COMMAND> --help' for the options of a command.\n";
 
@@ -20,6 +22,7 @@ const char* const usage =
 int main(int argc, char** argv) {
     if (argc >= 2 && std::strcmp(argv[1], "serve") == 0) return run_serve(argc - 1, argv + 1);
     if (argc >= 2 && std::strcmp(argv[1], "check") == 0) return run_check(argc - 1, argv + 1);
+    if (argc >= 2 && std::strcmp(argv[1], "receive") == 0) return run_receive(argc - 1, argv + 1);
     if (argc >= 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
         std::fputs(usage, stdout);
         return 0;

@@ -9,6 +9,8 @@ const char* const serve_usage =
     "Usage: tickvane-feed serve [OPTIONS]\n"
     "\n"
     "Run a demo scanner server that pushes a simulated market to every client on /ws.\n"
+    "The first line on standard output is \"listening on ADDR:PORT\" with the port\n"
+    "bound; Ctrl+C or SIGTERM stops the server with exit status 0.\n"
     "\n"
     "Options:\n"
     "      --listen <ADDR:PORT>       address to listen on; port 0 picks a free one\n"
@@ -24,7 +26,10 @@ const char* const serve_usage =
     "      --max-backlog <MIB>        drop a client once this much waits for it\n"
     "                                 [default: 64]\n"
     "      --stats                    print tick statistics on stderr every 10 seconds\n"
-    "  -h, --help                     print help\n";
+    "  -h, --help                     print help\n"
+    "\n"
+    "Exit status: 0 after a clean stop, 1 when the server cannot start (address\n"
+    "in use, unreadable certificate or key), 2 for unusable arguments.\n";
 
 namespace {
 

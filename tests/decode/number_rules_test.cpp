@@ -54,6 +54,11 @@ TEST(NumberRules, FloatMembersAreCorrectlyRounded) {
         {"7.0420557077594588669468784357561207962098443483187940792729600000e59",
          7.0420557077594588669468784357561207962098443483187940792729600000e59},
         {"1E+2", 1e2},
+        {"12.50", 12.5},
+        {"8123456789012345678.0", 8123456789012345678.0},
+        {"-9999999999999999999.00", -9999999999999999999.0},
+        {"18446744073709551615.0", 18446744073709551615.0},
+        {"1.0000000000000000000000000000001", 1.0000000000000000000000000000001},
     };
     for (const FloatCase& c : cases) {
         const DecodeResult result = decode_with("last", c.text);
@@ -93,11 +98,11 @@ TEST(NumberRules, RandomDecimalsMatchTheCLibrary) {
 
 // Short decimals, as the server writes prices and percentages, take a faster
 // conversion than long ones; it must round exactly like the C library too,
-// also at the edges of its reach (16 digits, powers of ten around 10^22).
+// also at the edges of its reach (16 and 19 digits, powers of ten around 10^22).
 TEST(NumberRules, ShortDecimalsMatchTheCLibrary) {
     std::mt19937_64 random(20240612);
     std::uniform_int_distribution<int> digit(0, 9);
-    std::uniform_int_distribution<int> digits(1, 18);
+    std::uniform_int_distribution<int> digits(1, 21);
     std::uniform_int_distribution<int> point(0, 18);
     std::uniform_int_distribution<int> zeros(0, 6);
     std::uniform_int_distribution<int> exponent(-30, 30);

@@ -26,6 +26,9 @@ DecodeResult decode_message_parts(std::span<const std::string_view> parts) {
     boost::json::parse_options options;
     options.max_depth = max_nesting;
     boost::json::basic_parser<MessageHandler> parser(options);
+    std::size_t text_size = 0;
+    for (const std::string_view part : parts) text_size += part.size();
+    parser.handler().set_text_size(text_size);
     const std::string_view no_text;
     if (parts.empty()) parts = {&no_text, 1};
     std::size_t offset = 0;

@@ -213,6 +213,10 @@ bool MessageHandler::begin_container(Found found, error_code& ec) {
     case Slot::symbols:
         if (found != Found::array) break;
         level_ = Level::rows;
+        // A full row takes about as many bytes of text as a SymbolRow takes of
+        // memory: one allocation for the usual snapshot instead of a dozen
+        // growth steps moving every row, and never more memory than the text.
+        if (rows_.empty()) rows_.reserve(text_size_ / sizeof(SymbolRow));
         return true;
     case Slot::row:
         start_row(found == Found::array);
@@ -395,20 +399,21 @@ bool MessageHandler::on_number_part(string_view s, error_code&) {
 
 bool MessageHandler::on_int64(std::int64_t i, string_view s, error_code& ec) {
     if (skip_depth_ != 0) return true;
-    return number(Number::signed_integer, i, 0, s, ec);
+    return number(Number::signed_integer, i, 0, 0, s, ec);
 }
 
 bool MessageHandler::on_uint64(std::uint64_t u, string_view s, error_code& ec) {
     if (skip_depth_ != 0) return true;
-    return number(Number::unsigned_integer, 0, u, s, ec);
+    return number(Number::unsigned_integer, 0, u, 0, s, ec);
 }
 
-bool MessageHandler::on_double(double, string_view s, error_code& ec) {
+bool MessageHandler::on_double(double d, string_view s, error_code& ec) {
     if (skip_depth_ != 0) return true;
-    return number(Number::floating, 0, 0, s, ec);
+    return number(Number::floating, 0, 0, d, s, ec);
 }
 
-bool MessageHandler::number(Number kind, std::int64_t i, std::uint64_t u, string_view last_part, error_code& ec) {
+bool MessageHandler::number(Number kind, std::int64_t i, std::uint64_t u, double d, string_view last_part,
+                            error_code& ec) {
     const Slot slot = finish_value();
     if (slot == Slot::skip) {
         value_parts_.clear();
@@ -419,15 +424,18 @@ bool MessageHandler::number(Number kind, std::int64_t i, std::uint64_t u, string
         value_parts_.append(text);
         text = value_parts_;
     }
-    const bool ok = slot == Slot::field ? set_field_number(kind, i, u, text, ec) : unexpected(slot, Found::number, ec);
+    const bool ok = slot == Slot::field ? set_field_number(kind, i, u, d, text, ec) : unexpected(slot, Found::number, ec);
     value_parts_.clear();
     return ok;
 }
 
-bool MessageHandler::set_field_number(Number kind, std::int64_t i, std::uint64_t u, std::string_view text,
+bool MessageHandler::set_field_number(Number kind, std::int64_t i, std::uint64_t u, double d, std::string_view text,
                                       error_code& ec) {
     // "-0" arrives as the integer 0, but it is a floating value.
-    if (kind == Number::signed_integer && i == 0 && text.front() == '-') kind = Number::floating;
+    if (kind == Number::signed_integer && i == 0 && text.front() == '-') {
+        kind = Number::floating;
+        d = -0.0;
+    }
     SymbolRow& row = rows_.back();
     switch (row_fields[field_].kind) {
     case FieldKind::text:
@@ -438,6 +446,8 @@ bool MessageHandler::set_field_number(Number kind, std::int64_t i, std::uint64_t
             value = static_cast<double>(i);
         } else if (kind == Number::unsigned_integer) {
             value = static_cast<double>(u);
+        } else if (parser_value_is_exact(text)) {
+            value = d;
         } else if (const auto parsed = double_from_text(text)) {
             value = *parsed;
         } else {

@@ -54,6 +54,10 @@ public:
     // Why the handler stopped the parse; empty when it did not.
     const std::string& failure() const { return failure_; }
 
+    // The length of the whole message text, from which the row list's
+    // capacity is guessed before its first row.
+    void set_text_size(std::size_t bytes) { text_size_ = bytes; }
+
     // The decoded message, once the parser is done without error.
     WsMessage take_message();
 
@@ -81,8 +85,10 @@ private:
     bool end_container(error_code& ec);
     enum class Number : std::uint8_t { signed_integer, unsigned_integer, floating };
 
-    bool number(Number kind, std::int64_t i, std::uint64_t u, string_view last_part, error_code& ec);
-    bool set_field_number(Number kind, std::int64_t i, std::uint64_t u, std::string_view text, error_code& ec);
+    // `d` is the parser's own conversion of a floating number (0 for integers).
+    bool number(Number kind, std::int64_t i, std::uint64_t u, double d, string_view last_part, error_code& ec);
+    bool set_field_number(Number kind, std::int64_t i, std::uint64_t u, double d, std::string_view text,
+                          error_code& ec);
     bool message_key(std::string_view key, error_code& ec);
     bool row_key(std::string_view key, error_code& ec);
     bool unexpected(Slot slot, Found found, error_code& ec);
@@ -119,6 +125,7 @@ private:
     std::string deferred_;          // first error met while the tag was unknown
     std::string failure_;
     std::vector<SymbolRow> rows_;
+    std::size_t text_size_ = 0;
 };
 
 // Instantiated once, beside the handler, so the parser's calls into it inline.

@@ -13,27 +13,65 @@ struct SectorSum {
     std::uint64_t count = 0;
 };
 
-// Sums the changes of each sector in visit order. Sector texts come from the
-// feed, so the map uses the per-process seeded hash of the row map.
-std::vector<SectorSum> sector_sums(const RowMap& rows) {
-    std::unordered_map<std::string_view, std::size_t, SeededHash> index_of;
-    std::vector<SectorSum> sums;
-    for (const auto& [sym, row] : rows) {
-        if (!row.sector || !row.chg) continue;
-        auto [it, inserted] = index_of.try_emplace(*row.sector, sums.size());
-        if (inserted) sums.push_back(SectorSum{*row.sector});
-        SectorSum& sum = sums[it->second];
-        sum.sum += *row.chg;
+// The change sums of each sector, in the order the sectors are first met. A
+// market has a handful of sectors, found fastest by comparing texts in turn;
+// sector texts come from the feed, so past a few dozen the lookup moves to a
+// map with the per-process seeded hash of the row map and stays linear overall.
+class SectorSums {
+public:
+    void add(std::string_view sector, double change) {
+        SectorSum& sum = find_or_add(sector);
+        sum.sum += change;
         ++sum.count;
     }
-    return sums;
+
+    const std::vector<SectorSum>& sums() const { return sums_; }
+
+private:
+    static constexpr std::size_t scan_limit = 32;
+
+    SectorSum& find_or_add(std::string_view sector) {
+        if (index_.empty()) {
+            for (SectorSum& sum : sums_) {
+                if (sum.sector == sector) return sum;
+            }
+            if (sums_.size() < scan_limit) return sums_.emplace_back(SectorSum{sector});
+            for (std::size_t i = 0; i < sums_.size(); ++i) index_.emplace(sums_[i].sector, i);
+        }
+        auto [it, inserted] = index_.try_emplace(sector, sums_.size());
+        if (inserted) sums_.push_back(SectorSum{sector});
+        return sums_[it->second];
+    }
+
+    std::vector<SectorSum> sums_;
+    std::unordered_map<std::string_view, std::size_t, SeededHash> index_;
+};
+
+// Asks early for the memory the summary reads of a row: the map's nodes lie
+// scattered, so without this every row waits for its own cache misses.
+void prefetch_row(const SymbolRow& row) {
+    __builtin_prefetch(&row.last);
+    __builtin_prefetch(&row.hodc);
+    __builtin_prefetch(&row.sector);
 }
 
 }  // namespace
 
 SummaryFigures summarize(const App& app) {
     SummaryFigures figures;
-    for (const auto& [sym, row] : app.rows) {
+    SectorSums sectors;
+    // One pass over every row; `ahead` runs a few nodes in front, so several
+    // rows' misses are in flight at once.
+    constexpr int lookahead = 12;
+    const auto end = app.rows.end();
+    auto ahead = app.rows.begin();
+    for (int i = 0; i < lookahead && ahead != end; ++i) ++ahead;
+    for (auto it = app.rows.begin(); it != end; ++it) {
+        if (ahead != end) {
+            prefetch_row(ahead->second);
+            ++ahead;
+        }
+        const SymbolRow& row = it->second;
         if (row.last > 0) {
             ++figures.listed;
             figures.dollar_leaders.offer(DollarLeader{row.sym, row.dvol},
@@ -45,11 +83,12 @@ SummaryFigures summarize(const App& app) {
             ++figures.hod_count;
             figures.hod_leaders.offer(HodLeader{row.sym, row.hodc}, [](const HodLeader& leader) { return leader.hodc; });
         }
+        if (row.sector && row.chg) sectors.add(*row.sector, *row.chg);
     }
     std::uint64_t moved = figures.up + figures.down;
     figures.flat = figures.listed > moved ? figures.listed - moved : 0;
 
-    for (const SectorSum& sum : sector_sums(app.rows)) {
+    for (const SectorSum& sum : sectors.sums()) {
         double mean = sum.sum / static_cast<double>(sum.count);
         figures.sectors.offer(SectorMean{sum.sector, mean}, [](const SectorMean& s) { return std::fabs(s.mean); });
     }

@@ -241,6 +241,24 @@ TEST(SummaryViewTest, LinesFromSmallMarkets) {
          2,
          "Sectors:  Électricit +1.0%  ·  Télécommun -0.5%",
          {run("Sectors:  ", colors::DarkGray), run("+1.0%", colors::Green), run("-0.5%", colors::Red)}},
+        {"past a few dozen sectors the sums keep grouping by name",
+         [] {
+             // 40 sectors of two rows each, so lookups of sectors met before and
+             // after the switch to the hashed index both happen.
+             std::vector<SymbolRow> rows;
+             for (int i = 0; i < 40; ++i) {
+                 const double first = i == 39 ? 4.0 : i == 35 ? -2.0 : i == 0 ? 2.0 : 0.1;
+                 const double second = i == 39 ? 5.0 : i == 35 ? -4.0 : i == 0 ? 2.2 : 0.1;
+                 const std::string sector = "Sector " + std::to_string(i);
+                 rows.push_back(sector_row("A" + std::to_string(i), sector, first));
+                 rows.push_back(sector_row("B" + std::to_string(i), sector, second));
+             }
+             return rows;
+         }(),
+         2,
+         "Sectors:  Sector 39 +4.5%  ·  Sector 35 -3.0%  ·  Sector 0 +2.1%",
+         {run("Sectors:  ", colors::DarkGray), run("+4.5%", colors::Green), run("-3.0%", colors::Red),
+          run("+2.1%", colors::Green)}},
         {"a small negative mean keeps its sign",
          {sector_row("A", "Energy", -0.04)},
          2,

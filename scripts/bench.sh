@@ -41,7 +41,7 @@ declare -A limits=(
 )
 for program in "${programs[@]}"; do
     echo
-    echo "== $program  (limit: ${limits[$program]:-see the program's comment})"
+    echo "== $program  (limit: ${limits[$program]:-see the comment at the top of its source})"
     args=(--benchmark_min_time="$min_time")
     [[ -n "$filter" ]] && args+=(--benchmark_filter="$filter")
     "$build/bench/$program" "${args[@]}" 2>&1 | grep -v -e '^\*\*\*WARNING' -e '^Run on' -e '^CPU Caches' \

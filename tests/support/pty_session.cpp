@@ -199,6 +199,9 @@ PtySession::PtySession(const PtyOptions& options) : screen_(options.columns, opt
         // Programs ended by SIGQUIT in tests leave no core files behind.
         rlimit no_core{0, 0};
         setrlimit(RLIMIT_CORE, &no_core);
+        // The program gets the terminal and nothing else of the test's: an
+        // inherited listening socket would outlive the test's server.
+        closefrom(STDERR_FILENO + 1);
         execve(argv[0], argv.data(), envp.data());
         _exit(127);
     }

@@ -1,0 +1,479 @@
+// The real program in a pseudo-terminal against a feed server of the test's
+// own that misbehaves on purpose. Whatever the server does, the client keeps
+// running, a key press still changes the next frame within the key limit, and
+// the rows of the last good snapshot stay on screen.
+//
+// Longer settings for a full run:
+//   TICKVANE_FLOOD_SECONDS=10  flood of 10,000 updates a second (default 2 s)
+//   TICKVANE_RESTARTS=50       server restarts in a row (default 3)
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+#include "support/pty_session.hpp"
+#include "support/ws_test_server.hpp"
+
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+constexpr std::uint16_t columns = 120;
+constexpr std::uint16_t rows = 40;
+constexpr std::uint16_t tab_bar_row = 7;
+constexpr std::uint16_t first_table_row = 10;
+constexpr std::uint64_t MiB = 1u << 20;
+
+// A key press must show in the next frame: the loop wakes on input, so it
+// takes a few milliseconds even under AddressSanitizer; ThreadSanitizer, several
+// times slower, gets twice the limit.
+#if defined(__SANITIZE_THREAD__)
+constexpr auto key_limit = 400ms;
+#else
+constexpr auto key_limit = 200ms;
+#endif
+constexpr auto screen_limit = 5s;
+constexpr auto start_limit = 15s;
+// The client waits 5 s after every failed attempt or ended connection.
+constexpr auto reconnect_limit = 10s;
+
+std::uint64_t env_number(const char* name, std::uint64_t fallback) {
+    const char* text = std::getenv(name);
+    if (text == nullptr || *text == '\0') return fallback;
+    return std::strtoull(text, nullptr, 10);
+}
+
+// One feed row with the required keys, a positive change (so it is listed on
+// "2:Gainers" too) and `extra` keys appended as written.
+std::string row_json(std::string_view sym, double last, std::string_view extra = "") {
+    char number[32];
+    std::snprintf(number, sizeof number, "%.2f", last);
+    std::string row = "{\"sym\":\"" + std::string(sym) + "\",\"last\":" + number +
+                      ",\"chg\":1.5,\"vol\":1000,\"hod\":" + number + ",\"hodc\":1,\"dvol\":5000,\"tc\":10,\"vpm\":20";
+    if (!extra.empty()) row += "," + std::string(extra);
+    return row + "}";
+}
+
+std::string message(std::string_view type, const std::vector<std::string>& rows_json) {
+    std::string text = "{\"type\":\"" + std::string(type) + "\",\"symbols\":[";
+    for (std::size_t i = 0; i < rows_json.size(); ++i) text += (i > 0 ? "," : "") + rows_json[i];
+    return text + "]}";
+}
+
+// A message of `size` bytes sent in frames of `frame` bytes.
+std::string fragmented(std::string text, std::uint64_t size, std::uint64_t frame) {
+    text.resize(size, ' ');
+    std::string bytes;
+    for (std::uint64_t at = 0; at < text.size(); at += frame) {
+        bool last = at + frame >= text.size();
+        bytes += ws_test::frame_bytes(at == 0 ? ws_test::op_text : ws_test::op_continuation,
+                                      std::string_view(text).substr(at, frame), last);
+    }
+    return bytes;
+}
+
+// The display column where `text` starts on `row`, or -1.
+int column_of(const VtScreen& screen, std::uint16_t row, std::string_view text) {
+    std::string line;
+    std::vector<int> column_at;  // byte offset -> column
+    for (std::uint16_t x = 0; x < screen.columns(); ++x) {
+        std::string cell = screen.cell_text(x, row);
+        if (cell.empty()) continue;
+        column_at.insert(column_at.end(), cell.size(), x);
+        line += cell;
+    }
+    std::size_t at = line.find(text);
+    return at == std::string::npos ? -1 : column_at[at];
+}
+
+// The first word of every table line: the symbols listed, in order.
+std::vector<std::string> listed_symbols(const PtySession& session) {
+    std::vector<std::string> symbols;
+    for (std::uint16_t y = first_table_row; y + 2 < session.rows(); ++y) {
+        std::string line = session.line(y);
+        std::size_t start = line.find("│ ");
+        if (start == std::string::npos) break;
+        start += std::string_view("│ ").size();
+        std::size_t end = line.find(' ', start);
+        std::string word = line.substr(start, end == std::string::npos ? end : end - start);
+        if (word.empty() || word.starts_with("1-8:")) break;
+        symbols.push_back(word);
+    }
+    return symbols;
+}
+
+class HostileFeed : public ::testing::Test {
+protected:
+    void SetUp() override { start_client(); }
+
+    void TearDown() override {
+        if (session && !session->wait_exit(0ms)) {
+            session->send("q");
+            session->wait_exit(5s);
+        }
+        std::printf("slowest key press: %lld ms (limit %lld ms)\n", static_cast<long long>(slowest_key.count()),
+                    static_cast<long long>(key_limit.count()));
+    }
+
+    void start_client() {
+        PtyOptions options;
+        options.program = TICKVANE_BINARY;
+        options.args = {"--url", server->url()};
+        options.env = {"TERM=xterm-256color"};
+        options.columns = columns;
+        options.rows = rows;
+        session = std::make_unique<PtySession>(options);
+        ASSERT_TRUE(session->started()) << session->start_error();
+        ASSERT_TRUE(session->wait_until(
+            [](const PtySession& s) { return s.line(tab_bar_row).find("[8:All]") != std::string::npos; },
+            start_limit))
+            << dump();
+        tab2_column = column_of(session->screen(), tab_bar_row, "[2:Gainers]");
+        tab8_column = column_of(session->screen(), tab_bar_row, "[8:All]");
+        ASSERT_GT(tab2_column, 0);
+        ASSERT_GT(tab8_column, 0);
+    }
+
+    std::string dump() const {
+        std::string out = "\n";
+        for (const std::string& line : session->lines()) out += "|" + line + "\n";
+        return out;
+    }
+
+    bool tab_shown(int column) const {
+        return session->cell_style(static_cast<std::uint16_t>(column), tab_bar_row).bold;
+    }
+
+    // Switches to "2:Gainers" and back to "8:All", each within the key limit.
+    void expect_responsive() {
+        ASSERT_FALSE(session->wait_exit(0ms).has_value()) << "the client has ended";
+        for (auto [key, shown, other] : {std::tuple{"2", tab2_column, tab8_column}, {"8", tab8_column, tab2_column}}) {
+            auto sent = Clock::now();
+            ASSERT_TRUE(session->send(key));
+            bool changed = session->wait_until(
+                [&](const PtySession&) { return tab_shown(shown) && !tab_shown(other); }, key_limit * 10);
+            auto took = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - sent);
+            slowest_key = std::max(slowest_key, took);
+            ASSERT_TRUE(changed) << "key " << key << " not shown after " << took.count() << " ms" << dump();
+            EXPECT_LE(took, key_limit) << "key " << key;
+        }
+    }
+
+    bool wait_for_status(std::string_view status) {
+        return session->wait_until(
+            [&](const PtySession& s) {
+                std::string line = s.line(1);
+                return line.find(status) != std::string::npos &&
+                       (status != "Connected" || line.find("Disconnected") == std::string::npos);
+            },
+            screen_limit);
+    }
+
+    bool wait_for_symbols(const std::vector<std::string>& expected, std::chrono::milliseconds limit = screen_limit) {
+        return session->wait_until([&](const PtySession& s) { return listed_symbols(s) == expected; }, limit);
+    }
+
+    // Accepts the client's next connection and answers its handshake.
+    ws_test::Connection* next_connection(std::chrono::milliseconds limit = reconnect_limit) {
+        ws_test::Connection* connection = server->accept(limit);
+        if (connection == nullptr || !connection->accept_handshake()) return nullptr;
+        if (!wait_for_status("Connected")) return nullptr;
+        return connection;
+    }
+
+    // Opens a connection, sends the good snapshot and keeps its table lines.
+    ws_test::Connection* open_with_good_rows() {
+        ws_test::Connection* connection = next_connection();
+        if (connection == nullptr) return nullptr;
+        std::vector<std::string> rows_json;
+        for (std::string_view sym : good_symbols) rows_json.push_back(row_json(sym, 10.0 + rows_json.size()));
+        connection->send_text(message("snapshot", rows_json));
+        session->send("8");
+        if (!wait_for_symbols(good_symbols)) return nullptr;
+        good_lines.clear();
+        for (std::size_t i = 0; i < good_symbols.size(); ++i) {
+            good_lines.push_back(session->line(static_cast<std::uint16_t>(first_table_row + i)));
+        }
+        return connection;
+    }
+
+    // Every line the good snapshot drew is still on screen (on "8:All").
+    void expect_rows_intact() {
+        ASSERT_FALSE(good_lines.empty());
+        for (const std::string& line : good_lines) EXPECT_TRUE(session->screen_contains(line)) << line << dump();
+    }
+
+    void expect_still_well() {
+        expect_responsive();
+        expect_rows_intact();
+    }
+
+    std::unique_ptr<ws_test::Server> server = std::make_unique<ws_test::Server>();
+    std::unique_ptr<PtySession> session;
+    const std::vector<std::string> good_symbols{"AGD0", "AGD1", "AGD2", "AGD3", "AGD4"};
+    std::vector<std::string> good_lines;
+    int tab2_column = -1;
+    int tab8_column = -1;
+    std::chrono::milliseconds slowest_key{0};
+};
+
+// Messages the decoder or the transport refuses are skipped on the open
+// connection; the marker update sent after them shows the connection served on.
+TEST_F(HostileFeed, RefusedMessagesAreSkippedOnTheOpenConnection) {
+    ws_test::Connection* connection = open_with_good_rows();
+    ASSERT_NE(connection, nullptr) << dump();
+    expect_responsive();
+
+    const std::string deep = std::string(128, '[') + std::string(128, ']');
+    struct Case {
+        const char* name;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        {"128 levels in an extra key", ws_test::frame_bytes(ws_test::op_text, message("snapshot", {row_json("NEST", 1, "\"x\":" + deep)}))},
+        {"a million levels", ws_test::frame_bytes(ws_test::op_text, std::string(1000000, '[') + std::string(1000000, ']'))},
+        {"a million open objects", ws_test::frame_bytes(ws_test::op_text, [] {
+             std::string text;
+             for (int i = 0; i < 1000000; ++i) text += "{\"a\":";
+             return text;
+         }())},
+        {"invalid UTF-8 in a binary message", ws_test::frame_bytes(ws_test::op_binary, message("snapshot", {row_json("BAD\xff\xfe", 1)}))},
+        {"a UTF-8 surrogate in a binary message", ws_test::frame_bytes(ws_test::op_binary, message("snapshot", {row_json("BAD\xed\xa0\x80", 1)}))},
+        {"an overlong encoding in a binary message", ws_test::frame_bytes(ws_test::op_binary, message("snapshot", {row_json("BAD\xc0\xaf", 1)}))},
+        {"a truncated sequence ending a binary message", ws_test::frame_bytes(ws_test::op_binary, message("snapshot", {}) + "\xe2\x82")},
+        {"invalid UTF-8 in a ping payload", ws_test::frame_bytes(ws_test::op_ping, "\xff")},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        ASSERT_TRUE(connection->send_raw(test.bytes));
+        expect_still_well();
+    }
+    connection->send_text(message("update", {row_json("AMARK", 99)}));
+    std::vector<std::string> with_marker = good_symbols;
+    with_marker.push_back("AMARK");
+    EXPECT_TRUE(wait_for_symbols(with_marker)) << dump();
+    EXPECT_EQ(server->accepted_count(), 1u) << "the connection stayed open";
+    expect_still_well();
+}
+
+// Terminal controls in the feed's texts are data: the cells show what is
+// printable of them, and not one of them reaches the terminal as a control.
+TEST_F(HostileFeed, ControlCharactersInTextsNeverReachTheTerminal) {
+    ws_test::Connection* connection = open_with_good_rows();
+    ASSERT_NE(connection, nullptr) << dump();
+    std::size_t before = session->output().size();
+
+    const std::string sector = "\"sector\":\"\\u001b]52;c;eA==\\u0007\\u009b?25hZap\\r\\n\"";
+    const std::string name = "\"name\":\"\\u001bP+q544e\\u001b\\\\\\u0008\\u007f\"";
+    connection->send_text(message("update", {
+                                                row_json("\\u001b[6nB1", 1, sector),
+                                                row_json("\\u001b]0;T\\u0007B2", 2, name),
+                                                row_json("\\u009b?1049lB3", 3),
+                                                row_json("\\u001b[?1000lB4", 4),
+                                                row_json("\\r\\nB\\u0008\\u00075", 5),
+                                            }));
+    // Controls dropped, printable rest kept (cut to the column's width); "8:All"
+    // orders by the stored bytes, controls and all.
+    const std::vector<std::string> shown{"B5", "[6nB1", "[?1000", "]0;TB2", "AGD0", "AGD1", "AGD2", "AGD3", "AGD4", "?1049l"};
+    ASSERT_TRUE(wait_for_symbols(shown)) << dump();
+    EXPECT_TRUE(session->wait_for_text("]52;c;eA==", screen_limit)) << "the sector in the summary" << dump();
+    expect_still_well();
+    // Typing the name's printable part into the search finds its row.
+    session->send("/+Q544E");
+    EXPECT_TRUE(session->wait_until([](const PtySession& s) { return listed_symbols(s).size() == 1; }, screen_limit))
+        << dump();
+    session->send("\x1b");
+    EXPECT_TRUE(session->wait_until([](const PtySession& s) { return listed_symbols(s).size() == 10; }, screen_limit));
+
+    // What the injected sequences would have done, had they passed.
+    EXPECT_TRUE(session->screen().alt_screen());
+    EXPECT_NE(session->screen().mouse_mode(), 0);
+    EXPECT_FALSE(session->screen().cursor_visible());
+
+    // Byte by byte: only the writer's own CSI sequences, no other control.
+    std::string_view sent = std::string_view(session->output()).substr(before);
+    for (std::string_view forbidden : {"\x1b]", "\x1bP", "\x07", "\x08", "\x7f", "\xc2\x9b", "\x1b[6n", "\x1b[?1049l",
+                                       "\x1b[?1000l", "\x1b[?25h", "\r\n"}) {
+        EXPECT_EQ(sent.find(forbidden), std::string_view::npos) << testing::PrintToString(std::string(forbidden));
+    }
+    for (std::size_t at = 0; at < sent.size(); ++at) {
+        auto byte = static_cast<unsigned char>(sent[at]);
+        if (byte == 0x1b) {
+            ASSERT_LT(at + 1, sent.size());
+            EXPECT_EQ(sent[at + 1], '[') << "at " << at;
+        } else if (byte == 0xc2 && at + 1 < sent.size()) {
+            auto next = static_cast<unsigned char>(sent[at + 1]);
+            EXPECT_FALSE(next >= 0x80 && next < 0xa0) << "a C1 control at " << at;
+        } else {
+            EXPECT_FALSE(byte < 0x20 || byte == 0x7f) << "control byte " << int{byte} << " at " << at;
+        }
+    }
+}
+
+// 10,000 small updates a second, paced in batches of 100 every 10 ms, over
+// 1,000 symbols; keys are pressed all along.
+TEST_F(HostileFeed, FloodOfSmallUpdatesKeepsTheLoopResponsive) {
+    ws_test::Connection* connection = open_with_good_rows();
+    ASSERT_NE(connection, nullptr) << dump();
+    const auto span = std::chrono::seconds(env_number("TICKVANE_FLOOD_SECONDS", 2));
+
+    std::atomic<bool> failed{false};
+    std::atomic<std::uint64_t> sent{0};
+    std::thread flood([&] {
+        auto next = Clock::now();
+        auto end = next + span;
+        while (next < end && !failed) {
+            std::string batch;
+            for (int i = 0; i < 100; ++i, ++sent) {
+                char sym[8];
+                std::snprintf(sym, sizeof sym, "ZF%03u", static_cast<unsigned>(sent % 1000));
+                batch += ws_test::frame_bytes(ws_test::op_text,
+                                              message("update", {row_json(sym, 1.0 + static_cast<double>(sent % 97))}));
+            }
+            if (!connection->send_raw(batch)) failed = true;
+            next += 10ms;
+            std::this_thread::sleep_until(next);
+        }
+    });
+    auto end = Clock::now() + span;
+    while (Clock::now() < end && !failed && !HasFatalFailure()) {
+        expect_responsive();
+        session->pump_for(100ms);
+    }
+    flood.join();
+    ASSERT_FALSE(failed) << "the client stopped reading";
+    double seconds = std::chrono::duration<double>(span).count();
+    std::printf("flood: %llu updates in %.0f s\n", static_cast<unsigned long long>(sent.load()), seconds);
+    EXPECT_GE(static_cast<double>(sent.load()), 9000.0 * seconds) << "the server fell behind its pace";
+
+    // Every flooded symbol arrived and the good rows are untouched.
+    EXPECT_TRUE(session->wait_for_text("1005 symbols", screen_limit)) << dump();
+    EXPECT_TRUE(wait_for_status("Connected"));
+    expect_still_well();
+    EXPECT_EQ(server->accepted_count(), 1u);
+}
+
+// Each of these ends the connection; the client shows it, keeps its rows and
+// connects again after its wait, with the old rows still listed.
+TEST_F(HostileFeed, ConnectionEndingMessagesAreFollowedByAReconnect) {
+    ws_test::Connection* connection = open_with_good_rows();
+    ASSERT_NE(connection, nullptr) << dump();
+
+    struct Case {
+        const char* name;
+        std::string bytes;
+        bool drop_after = false;
+    };
+    const std::string prefix = message("update", {row_json("ZBIG", 1)});
+    const Case cases[] = {
+        {"a message of 64 MiB + 1 in frames of 1 MiB", fragmented(prefix, 64 * MiB + 1, MiB)},
+        {"a frame header announcing 16 MiB + 1", ws_test::frame_header(ws_test::op_text, 16 * MiB + 1)},
+        {"a frame header announcing 2^63 - 1", ws_test::frame_header(ws_test::op_binary, (1ull << 63) - 1)},
+        {"invalid UTF-8 in a text message", ws_test::frame_bytes(ws_test::op_text, message("update", {row_json("ZBAD\xff", 1)}))},
+        {"an abrupt close mid-message", ws_test::frame_header(ws_test::op_text, 1000) + prefix.substr(0, 20), true},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        connection->timeout = 60s;
+        connection->send_raw(test.bytes);  // the client may stop reading before the end
+        if (test.drop_after) connection->close();
+        ASSERT_TRUE(wait_for_status("Disconnected")) << dump();
+        expect_still_well();
+        connection = next_connection();
+        ASSERT_NE(connection, nullptr) << dump();
+        expect_still_well();
+        EXPECT_FALSE(session->screen_contains("ZBIG") || session->screen_contains("ZBAD"));
+    }
+}
+
+// Handshakes that fail: a wrong accept key fails the attempt and the next one
+// comes after the wait; a server that never answers holds the attempt, but
+// neither the screen nor quitting.
+TEST_F(HostileFeed, FailedAndUnansweredHandshakesLeaveTheClientUsable) {
+    ws_test::Connection* connection = open_with_good_rows();
+    ASSERT_NE(connection, nullptr) << dump();
+    connection->close();
+    ASSERT_TRUE(wait_for_status("Disconnected")) << dump();
+
+    ws_test::Connection* wrong = server->accept(reconnect_limit);
+    ASSERT_NE(wrong, nullptr);
+    ASSERT_TRUE(wrong->read_request());
+    ASSERT_TRUE(wrong->send_raw("HTTP/1.1 101 Switching Protocols\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
+                                "Sec-WebSocket-Accept: " +
+                                ws_test::accept_key_for("not the client's key") + "\r\n\r\n"));
+    EXPECT_TRUE(wrong->wait_closed()) << "the client drops a wrong accept key";
+    session->pump_for(300ms);
+    EXPECT_NE(session->line(1).find("Disconnected"), std::string::npos) << dump();
+    expect_still_well();
+
+    ws_test::Connection* silent = server->accept(reconnect_limit);
+    ASSERT_NE(silent, nullptr);
+    EXPECT_GE(silent->accepted_at() - wrong->accepted_at(), 4500ms);
+    ASSERT_TRUE(silent->read_request());
+    for (int i = 0; i < 5; ++i) {
+        expect_still_well();
+        session->pump_for(300ms);
+    }
+    EXPECT_NE(session->line(1).find("Disconnected"), std::string::npos) << dump();
+    EXPECT_EQ(server->accepted_count(), 3u) << "no new attempt while the handshake hangs";
+
+    ASSERT_TRUE(session->send("q"));
+    EXPECT_EQ(session->wait_exit(5s), (PtyExit{false, 0})) << "quitting does not wait for the handshake";
+}
+
+// The server goes away and comes back on the same port, again and again; each
+// time the client connects again about 5 s later, and the new snapshot's rows
+// are exactly what the table lists.
+TEST_F(HostileFeed, ServerRestartsInARowAreEachFollowedByAReconnect) {
+    const std::uint64_t restarts = env_number("TICKVANE_RESTARTS", 3);
+    const std::uint16_t port = server->port();
+    ws_test::Connection* connection = next_connection();
+    ASSERT_NE(connection, nullptr) << dump();
+    expect_responsive();  // leaves "8:All" showing, where the order is known
+    std::chrono::milliseconds shortest{60000}, longest{0};
+    for (std::uint64_t round = 0; round <= restarts; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        std::vector<std::string> symbols, rows_json;
+        for (std::uint64_t i = 0; i < 3 + round % 4; ++i) {
+            symbols.push_back("R" + std::to_string(round) + "S" + std::to_string(i));
+            rows_json.push_back(row_json(symbols.back(), 1.0 + static_cast<double>(round + i)));
+        }
+        ASSERT_TRUE(connection->send_text(message("snapshot", rows_json)));
+        ASSERT_TRUE(wait_for_symbols(symbols)) << dump();
+        for (std::size_t i = 0; i < symbols.size(); ++i) {
+            char price[32];
+            std::snprintf(price, sizeof price, " %.2f ", 1.0 + static_cast<double>(round + i));
+            EXPECT_NE(session->line(static_cast<std::uint16_t>(first_table_row + i)).find(price), std::string::npos)
+                << dump();
+        }
+        expect_responsive();
+        if (round == restarts) break;
+
+        auto down = Clock::now();
+        server.reset();  // drops the connection without a closing handshake
+        ASSERT_TRUE(wait_for_status("Disconnected")) << dump();
+        server = std::make_unique<ws_test::Server>(ws_test::ServerOptions{.port = port});
+        connection = next_connection();
+        ASSERT_NE(connection, nullptr) << dump();
+        auto gap = std::chrono::duration_cast<std::chrono::milliseconds>(connection->accepted_at() - down);
+        shortest = std::min(shortest, gap);
+        longest = std::max(longest, gap);
+        EXPECT_GE(gap, 4900ms);
+        EXPECT_LE(gap, 6500ms);
+    }
+    std::printf("restarts survived: %llu, reconnect after %lld..%lld ms\n", static_cast<unsigned long long>(restarts),
+                static_cast<long long>(shortest.count()), static_cast<long long>(longest.count()));
+}
+
+}  // namespace

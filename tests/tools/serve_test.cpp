@@ -184,6 +184,7 @@ struct BadRun {
 TEST(FeedServeOptions, UnusableArgumentsExitWithStatus2) {
     const BadRun runs[] = {
         {{"serve", "--symbols", "many"}, "error: invalid value 'many' for '--symbols'"},
+        {{"serve", "--symbols", "200001"}, "error: invalid value '200001' for '--symbols'"},
         {{"serve", "--interval", "0"}, "error: invalid value '0' for '--interval'"},
         {{"serve", "--ping-every=-1"}, "error: invalid value '-1' for '--ping-every'"},
         {{"serve", "--listen", "localhost"}, "error: invalid value 'localhost' for '--listen'"},

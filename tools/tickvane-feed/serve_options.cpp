@@ -16,7 +16,7 @@ const char* const serve_usage =
     "      --listen <ADDR:PORT>       address to listen on; port 0 picks a free one\n"
     "                                 [default: 127.0.0.1:30106]\n"
     "      --seed <N>                 seed of the simulated market [default: 1]\n"
-    "      --symbols <N>              number of symbols, up to 1000000 [default: 500]\n"
+    "      --symbols <N>              number of symbols, up to 200000 [default: 500]\n"
     "      --interval <MS>            milliseconds between updates [default: 250]\n"
     "      --snapshot-every <SECONDS> seconds between full snapshots, 0 for none\n"
     "                                 [default: 60]\n"
@@ -88,7 +88,9 @@ Result<void> set_option(ServeOptions& options, std::string_view option, std::str
     if (option == "--seed") {
         return set_number<std::uint64_t>(options.seed, option, value, 0, UINT64_MAX);
     }
-    if (option == "--symbols") return set_number<std::uint32_t>(options.symbols, option, value, 0, 1'000'000);
+    // A snapshot of the largest market, at about 220 bytes a row, stays well
+    // under the 64 MiB that the client accepts in one message.
+    if (option == "--symbols") return set_number<std::uint32_t>(options.symbols, option, value, 0, 200'000);
     if (option == "--interval") return set_number<std::uint32_t>(options.interval_ms, option, value, 1, 3'600'000);
     if (option == "--snapshot-every") {
         return set_number<std::uint32_t>(options.snapshot_every_seconds, option, value, 0, 86'400);

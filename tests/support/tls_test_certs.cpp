@@ -75,9 +75,9 @@ void add_extension(X509* cert, X509* issuer, int nid, const std::string& value) 
     X509_EXTENSION_free(extension);
 }
 
-// A certificate for `key` named `common_name`, signed by `issuer_key` under
-// `issuer` (itself when null).
-CertPtr make_cert(EVP_PKEY* key, const std::string& common_name, X509* issuer, EVP_PKEY* issuer_key,
+// An unsigned certificate for `key` named `common_name`, issued under `issuer`
+// (itself when null); `sign` signs it once its extensions are added.
+CertPtr make_cert(EVP_PKEY* key, const std::string& common_name, X509* issuer,
                   std::chrono::seconds valid_from, std::chrono::seconds valid_until) {
     CertPtr cert(X509_new());
     check(cert != nullptr, "X509_new");
@@ -118,7 +118,7 @@ void add_server_extensions(X509* cert, X509* issuer, const TlsCertificateSpec& s
 
 TlsTestCa::TlsTestCa() {
     KeyPtr key = make_key();
-    CertPtr cert = make_cert(key.get(), "tickvane test CA", nullptr, key.get(), std::chrono::seconds(-3600),
+    CertPtr cert = make_cert(key.get(), "tickvane test CA", nullptr, std::chrono::seconds(-3600),
                              std::chrono::seconds(86400));
     add_extension(cert.get(), cert.get(), NID_basic_constraints, "critical,CA:TRUE");
     add_extension(cert.get(), cert.get(), NID_key_usage, "critical,keyCertSign,cRLSign");
@@ -131,7 +131,7 @@ TlsIdentity TlsTestCa::issue(const TlsCertificateSpec& spec) const {
     KeyPtr ca_key = read_key(ca_.private_key_pem);
     CertPtr ca_cert = read_cert(ca_.certificate_pem);
     KeyPtr key = make_key();
-    CertPtr cert = make_cert(key.get(), "tickvane test server", ca_cert.get(), ca_key.get(), spec.valid_from,
+    CertPtr cert = make_cert(key.get(), "tickvane test server", ca_cert.get(), spec.valid_from,
                              spec.valid_until);
     add_server_extensions(cert.get(), ca_cert.get(), spec);
     add_extension(cert.get(), ca_cert.get(), NID_authority_key_identifier, "keyid:always");
@@ -141,7 +141,7 @@ TlsIdentity TlsTestCa::issue(const TlsCertificateSpec& spec) const {
 
 TlsIdentity make_self_signed(const TlsCertificateSpec& spec) {
     KeyPtr key = make_key();
-    CertPtr cert = make_cert(key.get(), "tickvane self-signed server", nullptr, key.get(), spec.valid_from,
+    CertPtr cert = make_cert(key.get(), "tickvane self-signed server", nullptr, spec.valid_from,
                              spec.valid_until);
     add_server_extensions(cert.get(), cert.get(), spec);
     sign(cert.get(), key.get());

@@ -1,0 +1,424 @@
+// The real program in a pseudo-terminal against `tickvane-feed serve`, the
+// demo market, on an ephemeral port: connecting, the served rows in the
+// summary and the table, the tab keys, the search, paging, the server going
+// away and coming back, quitting, and one run over wss.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <variant>
+#include <vector>
+
+#include <poll.h>
+
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/ip/address.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/websocket.hpp>
+
+#include "feed/decode/decode.hpp"
+#include "support/pty_session.hpp"
+#include "support/tls_test_certs.hpp"
+
+extern char** environ;
+
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+constexpr std::uint16_t columns = 120;
+constexpr std::uint16_t rows = 40;
+constexpr std::uint16_t status_row = 1;
+constexpr std::uint16_t tab_bar_row = 7;
+constexpr std::uint16_t first_table_row = 10;
+constexpr std::uint16_t footer_row = rows - 2;
+constexpr std::size_t page = rows - 12;  // the table's visible rows
+constexpr const char* seed = "11";
+constexpr const char* symbol_count = "80";
+constexpr auto start_limit = 15s;
+constexpr auto screen_limit = 5s;
+constexpr auto exit_limit = 10s;
+// The client waits 5 s after a connection ends before it tries again.
+constexpr auto reconnect_limit = 5s + 3s;
+
+const std::vector<std::string> tab_captions{"[1:Volume]", "[2:Gainers]", "[3:Losers]", "[4:Gaps]",
+                                            "[5:Active]", "[6:HOD]",     "[7:Vol/Min]", "[8:All]"};
+
+// `tickvane-feed serve` as a child; the first line of its output names the
+// port it listens on. The child is killed when this goes away.
+class FeedServer {
+public:
+    explicit FeedServer(std::vector<std::string> args, std::uint16_t port = 0) {
+        args.insert(args.begin(), {TICKVANE_FEED_BINARY, "serve", "--listen", "127.0.0.1:" + std::to_string(port)});
+        int out[2];
+        if (::pipe2(out, O_CLOEXEC) != 0) return;
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+        std::vector<char*> argv;
+        for (std::string& word : args) argv.push_back(word.data());
+        argv.push_back(nullptr);
+        const int spawned = posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ);
+        posix_spawn_file_actions_destroy(&actions);
+        ::close(out[1]);
+        out_ = out[0];
+        if (spawned != 0) {
+            pid_ = -1;
+            return;
+        }
+        const std::string line = first_line(start_limit);
+        const std::string prefix = "listening on 127.0.0.1:";
+        if (line.starts_with(prefix)) port_ = static_cast<std::uint16_t>(std::stoi(line.substr(prefix.size())));
+    }
+
+    ~FeedServer() {
+        if (pid_ > 0 && !exit_status_) stop(SIGKILL);
+        if (out_ >= 0) ::close(out_);
+    }
+
+    FeedServer(const FeedServer&) = delete;
+    FeedServer& operator=(const FeedServer&) = delete;
+
+    // 0 until the server said where it listens.
+    std::uint16_t port() const { return port_; }
+
+    // Sends `signal` and waits for the end: the exit status, or -1 when the
+    // child ended otherwise or had to be killed.
+    int stop(int signal, std::chrono::milliseconds limit = exit_limit) {
+        if (exit_status_) return *exit_status_;
+        ::kill(pid_, signal);
+        const auto deadline = Clock::now() + limit;
+        int status = 0;
+        pid_t waited = 0;
+        while ((waited = ::waitpid(pid_, &status, WNOHANG)) == 0 && Clock::now() < deadline) {
+            std::this_thread::sleep_for(10ms);
+        }
+        if (waited == 0) {
+            ::kill(pid_, SIGKILL);
+            ::waitpid(pid_, &status, 0);
+        }
+        exit_status_ = waited != 0 && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        return *exit_status_;
+    }
+
+private:
+    std::string first_line(std::chrono::milliseconds limit) {
+        const auto deadline = Clock::now() + limit;
+        std::string text;
+        while (text.find('\n') == std::string::npos) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+            pollfd entry{.fd = out_, .events = POLLIN, .revents = 0};
+            if (left.count() <= 0 || ::poll(&entry, 1, static_cast<int>(left.count())) <= 0) return text;
+            char buffer[256];
+            const ssize_t got = ::read(out_, buffer, sizeof buffer);
+            if (got <= 0) return text;
+            text.append(buffer, static_cast<std::size_t>(got));
+        }
+        return text.substr(0, text.find('\n'));
+    }
+
+    pid_t pid_ = -1;
+    int out_ = -1;
+    std::uint16_t port_ = 0;
+    std::optional<int> exit_status_;
+};
+
+// The rows of the first message a plain WebSocket client of the server gets,
+// decoded by the client's own decoder: what the screen should show.
+std::vector<SymbolRow> served_rows(std::uint16_t port) {
+    namespace asio = boost::asio;
+    namespace beast = boost::beast;
+    namespace websocket = beast::websocket;
+    asio::io_context io;
+    websocket::stream<beast::tcp_stream> ws(io);
+    const auto run = [&](auto start) {
+        std::optional<beast::error_code> result;
+        beast::get_lowest_layer(ws).expires_after(screen_limit);
+        start([&result](beast::error_code ec, auto&&...) { result = ec; });
+        io.restart();
+        io.run_for(screen_limit + 1s);
+        return result && !*result;
+    };
+    const asio::ip::tcp::endpoint endpoint(asio::ip::make_address("127.0.0.1"), port);
+    beast::flat_buffer buffer;
+    const std::string host = "127.0.0.1:" + std::to_string(port);
+    if (!run([&](auto done) { beast::get_lowest_layer(ws).async_connect(endpoint, done); }) ||
+        !run([&](auto done) { ws.async_handshake(host, "/ws", done); }) ||
+        !run([&](auto done) { ws.async_read(buffer, done); })) {
+        ADD_FAILURE() << "no first message from the server on port " << port;
+        return {};
+    }
+    DecodeResult decoded = decode_message(beast::buffers_to_string(buffer.data()));
+    auto* message = std::get_if<WsMessage>(&decoded);
+    auto* snapshot = message ? std::get_if<Snapshot>(message) : nullptr;
+    if (snapshot == nullptr) {
+        ADD_FAILURE() << "the first message is not a snapshot";
+        return {};
+    }
+    return std::move(snapshot->symbols);
+}
+
+// Rows with a price, in the byte order of "8:All".
+std::vector<std::string> all_tab_symbols(const std::vector<SymbolRow>& served) {
+    std::vector<std::string> symbols;
+    for (const SymbolRow& row : served) {
+        if (row.last > 0) symbols.push_back(row.sym);
+    }
+    std::sort(symbols.begin(), symbols.end());
+    return symbols;
+}
+
+std::string upper_ascii(std::string text) {
+    for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return text;
+}
+
+std::string lower_ascii(std::string text) {
+    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
+// The display column where `text` starts on `row`, or -1.
+int column_of(const VtScreen& screen, std::uint16_t row, std::string_view text) {
+    std::string line;
+    std::vector<int> column_at;  // byte offset -> column
+    for (std::uint16_t x = 0; x < screen.columns(); ++x) {
+        std::string cell = screen.cell_text(x, row);
+        if (cell.empty()) continue;
+        column_at.insert(column_at.end(), cell.size(), x);
+        line += cell;
+    }
+    std::size_t at = line.find(text);
+    return at == std::string::npos ? -1 : column_at[at];
+}
+
+// The first word of every table line: the symbols listed, in order.
+std::vector<std::string> listed_symbols(const PtySession& session) {
+    std::vector<std::string> symbols;
+    for (std::uint16_t y = first_table_row; y < footer_row; ++y) {
+        std::string line = session.line(y);
+        std::size_t start = line.find("│ ");
+        if (start == std::string::npos) break;
+        start += std::string_view("│ ").size();
+        std::size_t end = line.find(' ', start);
+        std::string word = line.substr(start, end == std::string::npos ? end : end - start);
+        if (word.empty() || word == "│") break;
+        symbols.push_back(word);
+    }
+    return symbols;
+}
+
+// The footer's "position/count", or empty.
+std::string footer_position(const PtySession& session) {
+    const std::string line = session.line(footer_row);
+    const std::string_view lead = "q:quit  ";
+    std::size_t start = line.find(lead);
+    if (start == std::string::npos) return "";
+    start += lead.size();
+    return line.substr(start, line.find(' ', start) - start);
+}
+
+class DemoFeed : public ::testing::Test {
+protected:
+    void start_client(const std::string& url, std::vector<std::string> env = {}) {
+        PtyOptions options;
+        options.program = TICKVANE_BINARY;
+        options.args = {"--url", url, "--max-rows", "1000"};
+        options.env = {"TERM=xterm-256color"};
+        options.env.insert(options.env.end(), env.begin(), env.end());
+        options.unset_env = {"NO_COLOR"};
+        options.columns = columns;
+        options.rows = rows;
+        session = std::make_unique<PtySession>(options);
+        ASSERT_TRUE(session->started()) << session->start_error();
+        ASSERT_TRUE(session->wait_until(
+            [](const PtySession& s) { return s.line(tab_bar_row).find("[8:All]") != std::string::npos; },
+            start_limit))
+            << dump();
+    }
+
+    std::string dump() const {
+        std::string out = "\n";
+        for (const std::string& line : session->lines()) out += "|" + line + "\n";
+        return out;
+    }
+
+    static bool status_is(const PtySession& s, std::string_view status) {
+        const std::string line = s.line(status_row);
+        const bool disconnected = line.find("● Disconnected  │") != std::string::npos;
+        return status == "Connected" ? !disconnected && line.find("● Connected  │") != std::string::npos
+                                     : disconnected;
+    }
+
+    bool wait_for_status(std::string_view status, std::chrono::milliseconds limit = screen_limit) {
+        return session->wait_until([&](const PtySession& s) { return status_is(s, status); }, limit);
+    }
+
+    bool wait_for_symbols(const std::vector<std::string>& expected) {
+        return session->wait_until([&](const PtySession& s) { return listed_symbols(s) == expected; }, screen_limit);
+    }
+
+    bool wait_for_footer(const std::string& position) {
+        return session->wait_until([&](const PtySession& s) { return footer_position(s) == position; },
+                                   screen_limit);
+    }
+
+    std::unique_ptr<PtySession> session;
+};
+
+TEST_F(DemoFeed, ShowsTheServedMarketAndAnswersTabSearchAndPageKeys) {
+    FeedServer server({"--seed", seed, "--symbols", symbol_count, "--interval", "250"});
+    ASSERT_NE(server.port(), 0) << "the demo server did not start";
+    const std::vector<std::string> all = all_tab_symbols(served_rows(server.port()));
+    ASSERT_GT(all.size(), page) << "enough rows to page";
+    const std::string count = std::to_string(all.size());
+
+    start_client("ws://127.0.0.1:" + std::to_string(server.port()) + "/ws");
+    ASSERT_TRUE(wait_for_status("Connected")) << dump();
+    EXPECT_TRUE(session->wait_until(
+        [&](const PtySession& s) { return s.line(status_row).find("│  " + count + " symbols  │") != std::string::npos; },
+        screen_limit))
+        << "served " << count << dump();
+    const int dot = column_of(session->screen(), status_row, "●");
+    ASSERT_GE(dot, 0) << dump();
+    EXPECT_EQ(session->cell_style(static_cast<std::uint16_t>(dot), status_row).fg, PtyColor::indexed(2));
+
+    // Each tab key shows its caption as the current one (Black on White, bold), and only it.
+    const PtyCellStyle current{PtyColor::indexed(0), PtyColor::indexed(15), true};
+    const PtyCellStyle other{PtyColor::indexed(8), PtyColor{}, false};
+    for (std::size_t tab = 0; tab < tab_captions.size(); ++tab) {
+        SCOPED_TRACE(tab_captions[tab]);
+        ASSERT_TRUE(session->send(std::string(1, static_cast<char>('1' + tab))));
+        const auto shown = [&](const PtySession& s) {
+            for (std::size_t i = 0; i < tab_captions.size(); ++i) {
+                const int x = column_of(s.screen(), tab_bar_row, tab_captions[i]);
+                if (x < 0) return false;
+                for (std::size_t dx = 0; dx < tab_captions[i].size(); ++dx) {
+                    if (s.cell_style(static_cast<std::uint16_t>(x + dx), tab_bar_row) != (i == tab ? current : other)) {
+                        return false;
+                    }
+                }
+            }
+            return true;
+        };
+        EXPECT_TRUE(session->wait_until(shown, screen_limit)) << dump();
+    }
+
+    // "8:All" lists every priced row in byte order; the footer counts them all.
+    const std::vector<std::string> first_page(all.begin(), all.begin() + page);
+    ASSERT_TRUE(wait_for_symbols(first_page)) << dump();
+    EXPECT_TRUE(wait_for_footer("1/" + count)) << dump();
+
+    // PageDown moves the window and the footer's position by one page.
+    const std::size_t paged = std::min(page, all.size() - page);
+    ASSERT_TRUE(session->send("\x1b[6~"));
+    EXPECT_TRUE(wait_for_footer(std::to_string(paged + 1) + "/" + count)) << dump();
+    EXPECT_EQ(listed_symbols(*session).front(), all[paged]) << dump();
+
+    // "/" with text lists only the matching rows, by symbol or company name.
+    const std::string wanted = upper_ascii(all[all.size() / 2].substr(0, 2));
+    std::vector<std::string> matching;
+    for (const SymbolRow& row : served_rows(server.port())) {
+        const bool match = row.sym.find(wanted) != std::string::npos ||
+                           (row.name && upper_ascii(*row.name).find(wanted) != std::string::npos);
+        if (row.last > 0 && match) matching.push_back(row.sym);
+    }
+    std::sort(matching.begin(), matching.end());
+    ASSERT_LT(matching.size(), all.size()) << "the search must narrow the list";
+    // Typed in lower case: the search upper-cases its text.
+    ASSERT_TRUE(session->send("/" + lower_ascii(wanted)));
+    EXPECT_TRUE(wait_for_symbols(matching)) << "search " << wanted << dump();
+    EXPECT_TRUE(wait_for_footer("1/" + std::to_string(matching.size()))) << dump();
+    EXPECT_TRUE(session->line(tab_bar_row).find("Search: ") != std::string::npos) << dump();
+
+    // Esc clears the search: the whole list again, from the top.
+    ASSERT_TRUE(session->send("\x1b"));
+    EXPECT_TRUE(wait_for_symbols(first_page)) << dump();
+    EXPECT_TRUE(wait_for_footer("1/" + count)) << dump();
+    EXPECT_EQ(session->line(tab_bar_row).find("Search: "), std::string::npos) << dump();
+}
+
+TEST_F(DemoFeed, ServerStopTurnsDisconnectedAndItsReturnReconnects) {
+    auto server = std::make_unique<FeedServer>(
+        std::vector<std::string>{"--seed", seed, "--symbols", symbol_count, "--interval", "250"});
+    const std::uint16_t port = server->port();
+    ASSERT_NE(port, 0) << "the demo server did not start";
+    const std::string count = std::to_string(all_tab_symbols(served_rows(port)).size());
+    start_client("ws://127.0.0.1:" + std::to_string(port) + "/ws");
+    ASSERT_TRUE(wait_for_status("Connected")) << dump();
+
+    EXPECT_EQ(server->stop(SIGTERM), 0) << "a clean stop";
+    EXPECT_TRUE(wait_for_status("Disconnected")) << dump();
+
+    server = std::make_unique<FeedServer>(
+        std::vector<std::string>{"--seed", seed, "--symbols", symbol_count, "--interval", "250"}, port);
+    ASSERT_EQ(server->port(), port) << "the port is free again";
+    const auto listening = Clock::now();
+    ASSERT_TRUE(wait_for_status("Connected", reconnect_limit)) << dump();
+    const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - listening);
+    std::printf("reconnected %lld ms after the server listened again\n", static_cast<long long>(took.count()));
+    EXPECT_TRUE(session->wait_for_text("│  " + count + " symbols  │", screen_limit)) << dump();
+
+    // "q" quits with status 0 and gives the terminal back as it was.
+    ASSERT_TRUE(session->send("q"));
+    EXPECT_EQ(session->wait_exit(exit_limit), (PtyExit{false, 0}));
+    EXPECT_FALSE(session->screen().alt_screen());
+    EXPECT_TRUE(session->screen().cursor_visible());
+    EXPECT_EQ(session->screen().mouse_mode(), 0);
+    std::optional<termios> settings = session->line_settings();
+    ASSERT_TRUE(settings.has_value());
+    EXPECT_TRUE(settings->c_lflag & ECHO);
+    EXPECT_TRUE(settings->c_lflag & ICANON);
+}
+
+TEST_F(DemoFeed, ConnectsOverWssWithTheTestAuthorityAndOnlyWithIt) {
+    const TlsTestCa ca;
+    const TlsIdentity identity = ca.issue({.ip_addresses = {"127.0.0.1"}});
+    const auto dir = std::filesystem::temp_directory_path() / ("tickvane-e2e-tls-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir / "certs");
+    std::ofstream(dir / "cert.pem") << identity.certificate_pem;
+    std::ofstream(dir / "key.pem") << identity.private_key_pem;
+    std::ofstream(dir / "ca.pem") << ca.certificate_pem();
+    std::ofstream(dir / "other-ca.pem") << TlsTestCa().certificate_pem();
+    {
+        FeedServer server({"--seed", seed, "--symbols", symbol_count, "--tls-cert", (dir / "cert.pem").string(),
+                           "--tls-key", (dir / "key.pem").string()});
+        ASSERT_NE(server.port(), 0) << "the demo server did not start";
+        const std::string url = "wss://127.0.0.1:" + std::to_string(server.port()) + "/ws";
+        const std::string cert_dir = "SSL_CERT_DIR=" + (dir / "certs").string();
+
+        start_client(url, {"SSL_CERT_FILE=" + (dir / "ca.pem").string(), cert_dir});
+        EXPECT_TRUE(wait_for_status("Connected")) << dump();
+        EXPECT_TRUE(session->wait_until([](const PtySession& s) { return !listed_symbols(s).empty(); }, screen_limit))
+            << dump();
+
+        // Trusting another authority, the same server is refused.
+        start_client(url, {"SSL_CERT_FILE=" + (dir / "other-ca.pem").string(), cert_dir});
+        session->pump_for(2s);
+        EXPECT_TRUE(status_is(*session, "Disconnected")) << dump();
+        EXPECT_TRUE(listed_symbols(*session).empty()) << dump();
+        session.reset();
+    }
+    std::filesystem::remove_all(dir);
+}
+
+}  // namespace

@@ -4,7 +4,7 @@
 // the rows of the last good snapshot stay on screen.
 //
 // Longer settings for a full run:
-//   TICKVANE_FLOOD_SECONDS=10  flood of 10,000 updates a second (default 2 s)
+//   TICKVANE_FLOOD_SECONDS=N   seconds of the flood of 10,000 updates a second (default 10)
 //   TICKVANE_RESTARTS=50       server restarts in a row (default 3)
 #include <gtest/gtest.h>
 
@@ -326,7 +326,7 @@ TEST_F(HostileFeed, ControlCharactersInTextsNeverReachTheTerminal) {
 TEST_F(HostileFeed, FloodOfSmallUpdatesKeepsTheLoopResponsive) {
     ws_test::Connection* connection = open_with_good_rows();
     ASSERT_NE(connection, nullptr) << dump();
-    const auto span = std::chrono::seconds(env_number("TICKVANE_FLOOD_SECONDS", 2));
+    const auto span = std::chrono::seconds(env_number("TICKVANE_FLOOD_SECONDS", 10));
 
     std::atomic<bool> failed{false};
     std::atomic<std::uint64_t> sent{0};

@@ -71,7 +71,7 @@ void BM_BarePass(benchmark::State& state) {
     for (auto _ : state) {
         std::int64_t volume = 0;
         std::size_t listed = 0;
-        for (const auto& [sym, row] : app.rows) {
+        for (const SymbolRow& row : app.rows) {
             if (row.last > 0) ++listed;
             volume += row.vol;
         }

@@ -62,8 +62,8 @@ void BM_BarePass(benchmark::State& state) {
     const App app = market(static_cast<std::size_t>(state.range(0)));
     for (auto _ : state) {
         double sum = 0;
-        for (const auto& entry : app.rows) {
-            sum += entry.second.last;
+        for (const SymbolRow& row : app.rows) {
+            sum += row.last;
         }
         benchmark::DoNotOptimize(sum);
     }

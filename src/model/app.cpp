@@ -8,17 +8,10 @@ App App::create(std::uint64_t max_rows) {
 
 void apply_update(App& app, std::vector<SymbolRow>&& rows) {
     for (SymbolRow& row : rows) {
-        auto it = app.rows.find(std::string_view{row.sym});
-        if (it != app.rows.end()) {
-            it->second = std::move(row);
-        } else {
-            std::string key = row.sym;
-            app.rows.emplace(std::move(key), std::move(row));
-        }
+        app.rows.upsert(std::move(row));
     }
 }
 
 void apply_snapshot(App& app, std::vector<SymbolRow>&& rows) {
-    app.rows.clear();
-    apply_update(app, std::move(rows));
+    app.rows.assign(std::move(rows));
 }

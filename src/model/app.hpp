@@ -23,8 +23,8 @@ struct App {
     static App create(std::uint64_t max_rows);
 };
 
-// A full snapshot: removes every row (keeping the map's capacity), then inserts
-// each row in list order; a later row with the same symbol wins.
+// A full snapshot: removes every row, then inserts each row in list order; a
+// later row with the same symbol wins.
 void apply_snapshot(App& app, std::vector<SymbolRow>&& rows);
 
 // An update: inserts each row in list order, replacing the whole stored row of

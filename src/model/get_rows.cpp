@@ -55,39 +55,11 @@ std::uint64_t numeric_key(const Tab& tab, const SymbolRow& row) {
     return tab.ascending ? key : ~key;
 }
 
-// The member a tab orders by, so that its memory can be asked for early.
-const void* key_member(const Tab& tab, const SymbolRow& row) {
-    switch (tab.sort_key) {
-        case SortKey::Volume: return &row.vol;
-        case SortKey::Change: return &row.chg;
-        case SortKey::Gap: return &row.gap;
-        case SortKey::Trades: return &row.tc;
-        case SortKey::HodCount: return &row.hodc;
-        case SortKey::VolPerMin: return &row.vpm;
-        case SortKey::Symbol: return &row.sym;
-    }
-    return &row;
-}
-
-// Calls `visit` on every row in the map's order until it returns false. The map's
-// nodes lie scattered in memory and the loop bodies are too large for the processor
-// to run many rows ahead on its own, so the lines that the price check and the key
-// read are requested a few nodes in advance, keeping several misses in flight.
+// Calls `visit` on every row in stored order until it returns false.
 template <class Visit>
-void visit_rows(const App& app, const Tab& tab, Visit visit) {
-    constexpr int lookahead = 16;
-    const auto end = app.rows.end();
-    auto ahead = app.rows.begin();
-    for (int i = 0; i < lookahead && ahead != end; ++i) {
-        ++ahead;
-    }
-    for (auto it = app.rows.begin(); it != end; ++it) {
-        if (ahead != end) {
-            __builtin_prefetch(&ahead->second.last);
-            __builtin_prefetch(key_member(tab, ahead->second));
-            ++ahead;
-        }
-        if (!visit(it->second)) {
+void visit_rows(const App& app, Visit visit) {
+    for (const SymbolRow& row : app.rows) {
+        if (!visit(row)) {
             return;
         }
     }
@@ -129,7 +101,7 @@ std::vector<SymbolRow> select_rows(const App& app, const Tab& tab, MakeKey make_
         kept.reserve(limit);
     }
     std::uint64_t visit = 0;
-    visit_rows(app, tab, [&](const SymbolRow& row) {
+    visit_rows(app, [&](const SymbolRow& row) {
         if (!passes(tab, search, row)) {
             return true;
         }
@@ -176,7 +148,7 @@ std::uint64_t count_rows(const App& app) {
     if (app.max_rows == 0) {
         return 0;
     }
-    visit_rows(app, tab, [&](const SymbolRow& row) {
+    visit_rows(app, [&](const SymbolRow& row) {
         if (passes(tab, search, row)) {
             ++count;
         }

@@ -1,17 +1,59 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 #include "model/symbol_row.hpp"
 
 // Hashes symbol texts with a seed drawn once per process, so a feed cannot
-// predict bucket collisions and the iteration order differs from run to run.
+// predict bucket collisions.
 struct SeededHash {
     using is_transparent = void;
     std::size_t operator()(std::string_view text) const noexcept;
 };
 
-using RowMap = std::unordered_map<std::string, SymbolRow, SeededHash, std::equal_to<>>;
+// Every known row, one per symbol. The rows lie contiguously in first-insertion
+// order, because each frame walks all of them twice and a walk over scattered
+// hash nodes costs a cache miss per row; an index maps each symbol to its place.
+// A row's `sym` must not be changed through a mutable reference: the index
+// would no longer find it.
+class RowMap {
+public:
+    using iterator = std::vector<SymbolRow>::iterator;
+    using const_iterator = std::vector<SymbolRow>::const_iterator;
+
+    iterator begin() { return rows_.begin(); }
+    iterator end() { return rows_.end(); }
+    const_iterator begin() const { return rows_.begin(); }
+    const_iterator end() const { return rows_.end(); }
+
+    std::size_t size() const { return rows_.size(); }
+    bool empty() const { return rows_.empty(); }
+
+    // nullptr when the symbol is absent.
+    const SymbolRow* find(std::string_view sym) const;
+    SymbolRow* find(std::string_view sym);
+    bool contains(std::string_view sym) const { return find(sym) != nullptr; }
+    // Throws std::out_of_range when the symbol is absent.
+    const SymbolRow& at(std::string_view sym) const;
+    SymbolRow& at(std::string_view sym);
+
+    // Keeps the capacity, so the next snapshot of a similar market does not regrow.
+    void clear();
+    // Replaces the whole stored row of its symbol in place, or appends it.
+    void upsert(SymbolRow&& row);
+    // Replaces every row with `rows`, as if each were upserted in list order
+    // into an empty map: a later row of the same symbol wins and takes the place
+    // of the first. The vector's storage is taken over, not copied.
+    void assign(std::vector<SymbolRow>&& rows);
+
+private:
+    std::vector<SymbolRow> rows_;
+    // Keyed by an owned copy of the symbol: a view into `rows_` would dangle
+    // when the vector grows (short strings move with their row).
+    std::unordered_map<std::string, std::uint32_t, SeededHash, std::equal_to<>> index_;
+};

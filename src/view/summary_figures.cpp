@@ -47,31 +47,12 @@ private:
     std::unordered_map<std::string_view, std::size_t, SeededHash> index_;
 };
 
-// Asks early for the memory the summary reads of a row: the map's nodes lie
-// scattered, so without this every row waits for its own cache misses.
-void prefetch_row(const SymbolRow& row) {
-    __builtin_prefetch(&row.last);
-    __builtin_prefetch(&row.hodc);
-    __builtin_prefetch(&row.sector);
-}
-
 }  // namespace
 
 SummaryFigures summarize(const App& app) {
     SummaryFigures figures;
     SectorSums sectors;
-    // One pass over every row; `ahead` runs a few nodes in front, so several
-    // rows' misses are in flight at once.
-    constexpr int lookahead = 12;
-    const auto end = app.rows.end();
-    auto ahead = app.rows.begin();
-    for (int i = 0; i < lookahead && ahead != end; ++i) ++ahead;
-    for (auto it = app.rows.begin(); it != end; ++it) {
-        if (ahead != end) {
-            prefetch_row(ahead->second);
-            ++ahead;
-        }
-        const SymbolRow& row = it->second;
+    for (const SymbolRow& row : app.rows) {
         if (row.last > 0) {
             ++figures.listed;
             figures.dollar_leaders.offer(DollarLeader{row.sym, row.dvol},

@@ -49,7 +49,7 @@ bool wait_for_app(SharedApp& shared, const std::function<bool(const App&)>& cond
 std::map<std::string, double> last_prices(SharedApp& shared) {
     std::lock_guard lock(shared.mutex);
     std::map<std::string, double> prices;
-    for (const auto& [sym, row] : shared.app.rows) prices[sym] = row.last;
+    for (const SymbolRow& row : shared.app.rows) prices[row.sym] = row.last;
     return prices;
 }
 

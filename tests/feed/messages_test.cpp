@@ -32,8 +32,8 @@ protected:
         bool reached = wait_for_app(*app, [&](const App& a) {
             if (a.rows.size() != expected.size()) return false;
             for (const auto& [sym, last] : expected) {
-                auto it = a.rows.find(sym);
-                if (it == a.rows.end() || it->second.last != last) return false;
+                const SymbolRow* row = a.rows.find(sym);
+                if (row == nullptr || row->last != last) return false;
             }
             return true;
         });
@@ -186,10 +186,10 @@ TEST_F(OpenFeed, ControlCharactersInTextsReachTheRecordUnchanged) {
     connection->send_text(feed_message("snapshot", {row}));
     ASSERT_TRUE(wait_for_app(*app, [](const App& a) { return a.rows.size() == 1; }));
     std::lock_guard lock(app->mutex);
-    auto it = app->app.rows.find("\x1b[2JX");
-    ASSERT_NE(it, app->app.rows.end());
-    EXPECT_EQ(it->second.name, "\x1b]0;title\x07");
-    EXPECT_EQ(it->second.sector, "\r\n\xc2\x9b" "31m");
+    const SymbolRow* stored = app->app.rows.find("\x1b[2JX");
+    ASSERT_NE(stored, nullptr);
+    EXPECT_EQ(stored->name, "\x1b]0;title\x07");
+    EXPECT_EQ(stored->sector, "\r\n\xc2\x9b" "31m");
 }
 
 TEST(FeedTask, ServerDownAtStartIsRetriedUntilItComesUp) {

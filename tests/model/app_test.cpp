@@ -16,9 +16,8 @@ SymbolRow row(std::string sym, double last, std::optional<std::string> name = st
 
 std::vector<std::string> symbols(const App& app) {
     std::vector<std::string> out;
-    for (const auto& [key, value] : app.rows) {
-        EXPECT_EQ(key, value.sym);
-        out.push_back(key);
+    for (const SymbolRow& value : app.rows) {
+        out.push_back(value.sym);
     }
     std::sort(out.begin(), out.end());
     return out;

@@ -34,11 +34,11 @@ std::vector<std::string> listed(const App& app) {
     return symbols(rows);
 }
 
-// The symbols of the rows in the map's visiting order, for the ties.
+// The symbols of the rows in visiting order, for the ties.
 std::vector<std::string> visit_order(const App& app) {
     std::vector<std::string> out;
-    for (const auto& entry : app.rows) {
-        out.push_back(entry.first);
+    for (const SymbolRow& row : app.rows) {
+        out.push_back(row.sym);
     }
     return out;
 }
@@ -277,8 +277,7 @@ TEST(GetRows, RowsAreWholeCopies) {
 std::vector<SymbolRow> reference_rows(const App& app) {
     const Tab& tab = TABS[app.tab];
     std::vector<SymbolRow> kept;
-    for (const auto& entry : app.rows) {
-        const SymbolRow& row = entry.second;
+    for (const SymbolRow& row : app.rows) {
         if (tab.filter(row) && row.last > 0 &&
             (app.search.empty() || row.sym.find(app.search) != std::string::npos)) {
             kept.push_back(row);

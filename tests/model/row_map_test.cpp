@@ -1,0 +1,122 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <map>
+#include <random>
+#include <stdexcept>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "model/app.hpp"
+
+namespace {
+
+SymbolRow row(std::string sym, double last) {
+    return SymbolRow{.sym = std::move(sym), .last = last};
+}
+
+std::vector<std::pair<std::string, double>> stored(const App& app) {
+    std::vector<std::pair<std::string, double>> out;
+    for (const SymbolRow& r : app.rows) out.emplace_back(r.sym, r.last);
+    return out;
+}
+
+// Every stored row is found under its own symbol, at its own place.
+void expect_index_matches(const App& app) {
+    for (const SymbolRow& r : app.rows) {
+        const SymbolRow* found = app.rows.find(r.sym);
+        EXPECT_EQ(found, &r) << r.sym;
+    }
+}
+
+using Stored = std::vector<std::pair<std::string, double>>;
+
+TEST(RowMap, SnapshotKeepsTheLaterDuplicateAtTheFirstPlace) {
+    struct Case {
+        const char* what;
+        std::vector<SymbolRow> snapshot;
+        Stored expected;
+    };
+    const Case cases[] = {
+        {"no duplicates", {row("A", 1), row("B", 2), row("C", 3)}, {{"A", 1}, {"B", 2}, {"C", 3}}},
+        {"interleaved", {row("A", 1), row("B", 1), row("A", 2), row("C", 1), row("B", 2), row("A", 3)},
+         {{"A", 3}, {"B", 2}, {"C", 1}}},
+        {"one symbol only", {row("X", 1), row("X", 2), row("X", 3)}, {{"X", 3}}},
+        {"duplicate at the end", {row("A", 1), row("B", 1), row("C", 1), row("A", 9)},
+         {{"A", 9}, {"B", 1}, {"C", 1}}},
+    };
+    for (const Case& c : cases) {
+        App app = App::create(50);
+        apply_snapshot(app, {row("OLD", 5), row("A", 7)});
+        apply_snapshot(app, std::vector<SymbolRow>(c.snapshot));
+        EXPECT_EQ(stored(app), c.expected) << c.what;
+        expect_index_matches(app);
+        EXPECT_EQ(app.rows.find("OLD"), nullptr) << c.what;
+
+        // The same rows upserted one by one into an empty record give the same result.
+        App one_by_one = App::create(50);
+        apply_update(one_by_one, std::vector<SymbolRow>(c.snapshot));
+        EXPECT_EQ(stored(one_by_one), c.expected) << c.what;
+    }
+}
+
+TEST(RowMap, UpdateAfterSnapshotReplacesInPlaceAndAppendsNewSymbols) {
+    App app = App::create(50);
+    apply_snapshot(app, {row("A", 1), row("B", 1), row("C", 1)});
+    apply_update(app, {row("B", 2), row("D", 1), row("A", 2)});
+    EXPECT_EQ(stored(app), (Stored{{"A", 2}, {"B", 2}, {"C", 1}, {"D", 1}}));
+    expect_index_matches(app);
+}
+
+TEST(RowMap, AbsentSymbolsAreNotFound) {
+    App app = App::create(50);
+    EXPECT_EQ(app.rows.find("A"), nullptr);
+    apply_snapshot(app, {row("AB", 1), row("B", 1)});
+    for (const char* absent : {"A", "ABC", "", "b"}) {
+        EXPECT_EQ(app.rows.find(absent), nullptr) << absent;
+        EXPECT_FALSE(app.rows.contains(absent)) << absent;
+        EXPECT_THROW((void)app.rows.at(absent), std::out_of_range) << absent;
+    }
+    apply_snapshot(app, {});
+    EXPECT_EQ(app.rows.find("AB"), nullptr);
+}
+
+// Long runs of snapshots and updates with many repeated symbols, against an
+// ordered model: the rows, their order and the index must all agree with it.
+TEST(RowMap, AgreesWithAModelOverRandomMessages) {
+    std::mt19937 random(12345);
+    // Short and heap-sized symbols, so both kinds of string move between places.
+    auto symbol = [&random] {
+        const int n = static_cast<int>(random() % 40);
+        return n % 2 ? "S" + std::to_string(n) : "LONG-SYMBOL-NAME-" + std::to_string(n);
+    };
+    App app = App::create(50);
+    Stored model;
+    auto model_upsert = [&model](const std::string& sym, double last) {
+        for (auto& [s, l] : model) {
+            if (s == sym) {
+                l = last;
+                return;
+            }
+        }
+        model.emplace_back(sym, last);
+    };
+    for (int message = 0; message < 300; ++message) {
+        const bool snapshot = random() % 4 == 0;
+        std::vector<SymbolRow> rows;
+        const int count = static_cast<int>(random() % 60);
+        for (int i = 0; i < count; ++i) rows.push_back(row(symbol(), message * 100 + i));
+        if (snapshot) model.clear();
+        for (const SymbolRow& r : rows) model_upsert(r.sym, r.last);
+        if (snapshot) {
+            apply_snapshot(app, std::move(rows));
+        } else {
+            apply_update(app, std::move(rows));
+        }
+        ASSERT_EQ(stored(app), model) << "message " << message;
+        expect_index_matches(app);
+    }
+}
+
+}  // namespace

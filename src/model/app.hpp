@@ -24,7 +24,8 @@ struct App {
 };
 
 // A full snapshot: removes every row, then inserts each row in list order; a
-// later row with the same symbol wins.
+// later row with the same symbol wins. The earlier rows are left in `rows`, to
+// be freed outside the mutex.
 void apply_snapshot(App& app, std::vector<SymbolRow>&& rows);
 
 // An update: inserts each row in list order, replacing the whole stored row of

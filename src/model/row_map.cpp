@@ -72,7 +72,7 @@ void RowMap::upsert(SymbolRow&& row) {
 void RowMap::assign(std::vector<SymbolRow>&& rows) {
     index_.clear();
     index_.reserve(rows.size());
-    rows_ = std::move(rows);
+    rows_.swap(rows);
     // Compacts in place: each first occurrence moves down to the next free
     // place, each later duplicate overwrites the row its symbol already holds.
     // Without duplicates nothing moves.

@@ -48,7 +48,9 @@ public:
     void upsert(SymbolRow&& row);
     // Replaces every row with `rows`, as if each were upserted in list order
     // into an empty map: a later row of the same symbol wins and takes the place
-    // of the first. The vector's storage is taken over, not copied.
+    // of the first. The vector's storage is taken over, not copied, and the
+    // earlier rows are left in `rows`: freeing 100,000 rows takes milliseconds,
+    // which the caller can spend after letting go of the state mutex.
     void assign(std::vector<SymbolRow>&& rows);
 
 private:

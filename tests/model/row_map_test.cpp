@@ -82,6 +82,19 @@ TEST(RowMap, AbsentSymbolsAreNotFound) {
     EXPECT_EQ(app.rows.find("AB"), nullptr);
 }
 
+// The replaced rows come back in the message's list, so the feed frees them
+// after releasing the state mutex.
+TEST(RowMap, SnapshotLeavesTheEarlierRowsInTheMessage) {
+    App app = App::create(50);
+    apply_snapshot(app, {row("A", 1), row("B", 2)});
+    std::vector<SymbolRow> message{row("C", 3)};
+    apply_snapshot(app, std::move(message));
+    EXPECT_EQ(stored(app), (Stored{{"C", 3}}));
+    ASSERT_EQ(message.size(), 2u);
+    EXPECT_EQ(message[0].sym, "A");
+    EXPECT_EQ(message[1].sym, "B");
+}
+
 // Long runs of snapshots and updates with many repeated symbols, against an
 // ordered model: the rows, their order and the index must all agree with it.
 TEST(RowMap, AgreesWithAModelOverRandomMessages) {

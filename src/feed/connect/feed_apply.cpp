@@ -11,6 +11,8 @@ void set_connected(SharedApp& shared, bool connected) {
 }
 
 void apply_feed_text(SharedApp& shared, std::string_view text) {
+    // `decoded` outlives the lock below, so the rows a snapshot replaces (left
+    // in its list) are freed after the mutex is released.
     DecodeResult decoded = decode_message(text);
     auto* message = std::get_if<WsMessage>(&decoded);
     if (message == nullptr) return;

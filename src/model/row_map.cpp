@@ -1,5 +1,6 @@
 #include "model/row_map.hpp"
 
+#include <algorithm>
 #include <cstdint>
 #include <random>
 #include <stdexcept>
@@ -35,14 +36,29 @@ std::size_t SeededHash::operator()(std::string_view text) const noexcept {
     return static_cast<std::size_t>(mix(h));
 }
 
+std::size_t RowMap::probe(std::string_view sym, std::size_t hash) const {
+    const std::size_t mask = slots_.size() - 1;
+    const auto tag = static_cast<std::uint32_t>(hash >> 32);
+    for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
+        const Slot& slot = slots_[i];
+        if (slot.place == empty_place || (slot.tag == tag && rows_[slot.place].sym == sym)) return i;
+    }
+}
+
+void RowMap::reset_slots(std::size_t rows) {
+    std::size_t size = 16;
+    while (size < rows * 2) size *= 2;
+    slots_.assign(size, Slot{empty_place, 0});
+}
+
 const SymbolRow* RowMap::find(std::string_view sym) const {
-    auto it = index_.find(sym);
-    return it == index_.end() ? nullptr : &rows_[it->second];
+    if (slots_.empty()) return nullptr;
+    const Slot& slot = slots_[probe(sym, SeededHash{}(sym))];
+    return slot.place == empty_place ? nullptr : &rows_[slot.place];
 }
 
 SymbolRow* RowMap::find(std::string_view sym) {
-    auto it = index_.find(sym);
-    return it == index_.end() ? nullptr : &rows_[it->second];
+    return const_cast<SymbolRow*>(std::as_const(*this).find(sym));
 }
 
 const SymbolRow& RowMap::at(std::string_view sym) const {
@@ -57,30 +73,45 @@ SymbolRow& RowMap::at(std::string_view sym) {
 
 void RowMap::clear() {
     rows_.clear();
-    index_.clear();
+    std::fill(slots_.begin(), slots_.end(), Slot{empty_place, 0});
 }
 
 void RowMap::upsert(SymbolRow&& row) {
-    auto [it, inserted] = index_.try_emplace(row.sym, static_cast<std::uint32_t>(rows_.size()));
-    if (inserted) {
-        rows_.push_back(std::move(row));
-    } else {
-        rows_[it->second] = std::move(row);
+    if ((rows_.size() + 1) * 2 > slots_.size()) {
+        reset_slots(std::max<std::size_t>(rows_.size() + 1, slots_.size()));
+        for (std::size_t place = 0; place < rows_.size(); ++place) {
+            const std::size_t hash = SeededHash{}(rows_[place].sym);
+            slots_[probe(rows_[place].sym, hash)] = Slot{static_cast<std::uint32_t>(place), static_cast<std::uint32_t>(hash >> 32)};
+        }
     }
+    const std::size_t hash = SeededHash{}(row.sym);
+    Slot& slot = slots_[probe(row.sym, hash)];
+    if (slot.place != empty_place) {
+        rows_[slot.place] = std::move(row);
+        return;
+    }
+    slot = Slot{static_cast<std::uint32_t>(rows_.size()), static_cast<std::uint32_t>(hash >> 32)};
+    rows_.push_back(std::move(row));
 }
 
 void RowMap::assign(std::vector<SymbolRow>&& rows) {
-    index_.clear();
-    index_.reserve(rows.size());
     rows_.swap(rows);
+    reset_slots(rows_.size());
     // Compacts in place: each first occurrence moves down to the next free
     // place, each later duplicate overwrites the row its symbol already holds.
-    // Without duplicates nothing moves.
+    // Without duplicates nothing moves. Probing compares only the kept rows,
+    // which all lie below the current one.
     std::size_t kept = 0;
     for (std::size_t i = 0; i < rows_.size(); ++i) {
-        auto [it, inserted] = index_.try_emplace(rows_[i].sym, static_cast<std::uint32_t>(kept));
-        const std::size_t place = inserted ? kept++ : it->second;
-        if (place != i) rows_[place] = std::move(rows_[i]);
+        const std::size_t hash = SeededHash{}(rows_[i].sym);
+        Slot& slot = slots_[probe(rows_[i].sym, hash)];
+        if (slot.place != empty_place) {
+            rows_[slot.place] = std::move(rows_[i]);
+            continue;
+        }
+        slot = Slot{static_cast<std::uint32_t>(kept), static_cast<std::uint32_t>(hash >> 32)};
+        if (kept != i) rows_[kept] = std::move(rows_[i]);
+        ++kept;
     }
     rows_.erase(rows_.begin() + static_cast<std::ptrdiff_t>(kept), rows_.end());
 }

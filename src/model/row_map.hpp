@@ -4,7 +4,6 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "model/symbol_row.hpp"
@@ -19,6 +18,8 @@ struct SeededHash {
 // Every known row, one per symbol. The rows lie contiguously in first-insertion
 // order, because each frame walks all of them twice and a walk over scattered
 // hash nodes costs a cache miss per row; an index maps each symbol to its place.
+// The index holds no keys of its own, so rebuilding it for a snapshot
+// allocates nothing per row.
 // A row's `sym` must not be changed through a mutable reference: the index
 // would no longer find it.
 class RowMap {
@@ -54,8 +55,21 @@ public:
     void assign(std::vector<SymbolRow>&& rows);
 
 private:
+    // Open addressing with linear probing. A slot holds the place of a row in
+    // `rows_` and the high half of its symbol's hash, so most probes settle
+    // without reading the row. Rows are never removed one at a time, so no
+    // tombstones are needed.
+    struct Slot {
+        std::uint32_t place;
+        std::uint32_t tag;
+    };
+    static constexpr std::uint32_t empty_place = UINT32_MAX;
+
+    // The slot holding `sym`, or the empty slot where it belongs.
+    std::size_t probe(std::string_view sym, std::size_t hash) const;
+    // Empties the index and sizes it for `rows` rows at most half full.
+    void reset_slots(std::size_t rows);
+
     std::vector<SymbolRow> rows_;
-    // Keyed by an owned copy of the symbol: a view into `rows_` would dangle
-    // when the vector grows (short strings move with their row).
-    std::unordered_map<std::string, std::uint32_t, SeededHash, std::equal_to<>> index_;
+    std::vector<Slot> slots_;
 };

@@ -8,8 +8,8 @@
 
 // The list the table draws: the rows of the current tab that pass its filter,
 // have a positive `last` and match the search, in the tab's order (equal keys
-// keep the map's visiting order), cut at `max_rows`. Copies, never references
-// into the map. Call with the state mutex held.
+// keep the order their symbols were first stored in), cut at `max_rows`.
+// Copies, never references into the record. Call with the state mutex held.
 std::vector<SymbolRow> get_rows(const App& app);
 
 // get_rows(app).size(), without sorting or copying any row.

@@ -16,7 +16,7 @@ struct SectorSum {
 // The change sums of each sector, in the order the sectors are first met. A
 // market has a handful of sectors, found fastest by comparing texts in turn;
 // sector texts come from the feed, so past a few dozen the lookup moves to a
-// map with the per-process seeded hash of the row map and stays linear overall.
+// map with the per-process seeded hash of the row index and stays linear overall.
 class SectorSums {
 public:
     void add(std::string_view sector, double change) {

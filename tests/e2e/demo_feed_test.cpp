@@ -4,10 +4,8 @@
 // away and coming back, quitting, and one run over wss.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -19,26 +17,16 @@
 #include <fstream>
 #include <memory>
 #include <optional>
-#include <set>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <variant>
 #include <vector>
 
-#include <poll.h>
-
-#include <boost/asio/io_context.hpp>
-#include <boost/asio/ip/address.hpp>
-#include <boost/asio/ip/tcp.hpp>
-#include <boost/beast/core.hpp>
-#include <boost/beast/websocket.hpp>
-
 #include "feed/decode/decode.hpp"
+#include "support/feed_process.hpp"
 #include "support/pty_session.hpp"
+#include "support/screen_reading.hpp"
 #include "support/tls_test_certs.hpp"
-
-extern char** environ;
 
 namespace {
 
@@ -63,111 +51,16 @@ constexpr auto reconnect_limit = 5s + 3s;
 const std::vector<std::string> tab_captions{"[1:Volume]", "[2:Gainers]", "[3:Losers]", "[4:Gaps]",
                                             "[5:Active]", "[6:HOD]",     "[7:Vol/Min]", "[8:All]"};
 
-// `tickvane-feed serve` as a child; the first line of its output names the
-// port it listens on. The child is killed when this goes away.
-class FeedServer {
-public:
-    explicit FeedServer(std::vector<std::string> args, std::uint16_t port = 0) {
-        args.insert(args.begin(), {TICKVANE_FEED_BINARY, "serve", "--listen", "127.0.0.1:" + std::to_string(port)});
-        int out[2];
-        if (::pipe2(out, O_CLOEXEC) != 0) return;
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-        std::vector<char*> argv;
-        for (std::string& word : args) argv.push_back(word.data());
-        argv.push_back(nullptr);
-        const int spawned = posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ);
-        posix_spawn_file_actions_destroy(&actions);
-        ::close(out[1]);
-        out_ = out[0];
-        if (spawned != 0) {
-            pid_ = -1;
-            return;
-        }
-        const std::string line = first_line(start_limit);
-        const std::string prefix = "listening on 127.0.0.1:";
-        if (line.starts_with(prefix)) port_ = static_cast<std::uint16_t>(std::stoi(line.substr(prefix.size())));
-    }
-
-    ~FeedServer() {
-        if (pid_ > 0 && !exit_status_) stop(SIGKILL);
-        if (out_ >= 0) ::close(out_);
-    }
-
-    FeedServer(const FeedServer&) = delete;
-    FeedServer& operator=(const FeedServer&) = delete;
-
-    // 0 until the server said where it listens.
-    std::uint16_t port() const { return port_; }
-
-    // Sends `signal` and waits for the end: the exit status, or -1 when the
-    // child ended otherwise or had to be killed.
-    int stop(int signal, std::chrono::milliseconds limit = exit_limit) {
-        if (exit_status_) return *exit_status_;
-        ::kill(pid_, signal);
-        const auto deadline = Clock::now() + limit;
-        int status = 0;
-        pid_t waited = 0;
-        while ((waited = ::waitpid(pid_, &status, WNOHANG)) == 0 && Clock::now() < deadline) {
-            std::this_thread::sleep_for(10ms);
-        }
-        if (waited == 0) {
-            ::kill(pid_, SIGKILL);
-            ::waitpid(pid_, &status, 0);
-        }
-        exit_status_ = waited != 0 && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        return *exit_status_;
-    }
-
-private:
-    std::string first_line(std::chrono::milliseconds limit) {
-        const auto deadline = Clock::now() + limit;
-        std::string text;
-        while (text.find('\n') == std::string::npos) {
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
-            pollfd entry{.fd = out_, .events = POLLIN, .revents = 0};
-            if (left.count() <= 0 || ::poll(&entry, 1, static_cast<int>(left.count())) <= 0) return text;
-            char buffer[256];
-            const ssize_t got = ::read(out_, buffer, sizeof buffer);
-            if (got <= 0) return text;
-            text.append(buffer, static_cast<std::size_t>(got));
-        }
-        return text.substr(0, text.find('\n'));
-    }
-
-    pid_t pid_ = -1;
-    int out_ = -1;
-    std::uint16_t port_ = 0;
-    std::optional<int> exit_status_;
-};
-
 // The rows of the first message a plain WebSocket client of the server gets,
 // decoded by the client's own decoder: what the screen should show.
 std::vector<SymbolRow> served_rows(std::uint16_t port) {
-    namespace asio = boost::asio;
-    namespace beast = boost::beast;
-    namespace websocket = beast::websocket;
-    asio::io_context io;
-    websocket::stream<beast::tcp_stream> ws(io);
-    const auto run = [&](auto start) {
-        std::optional<beast::error_code> result;
-        beast::get_lowest_layer(ws).expires_after(screen_limit);
-        start([&result](beast::error_code ec, auto&&...) { result = ec; });
-        io.restart();
-        io.run_for(screen_limit + 1s);
-        return result && !*result;
-    };
-    const asio::ip::tcp::endpoint endpoint(asio::ip::make_address("127.0.0.1"), port);
-    beast::flat_buffer buffer;
-    const std::string host = "127.0.0.1:" + std::to_string(port);
-    if (!run([&](auto done) { beast::get_lowest_layer(ws).async_connect(endpoint, done); }) ||
-        !run([&](auto done) { ws.async_handshake(host, "/ws", done); }) ||
-        !run([&](auto done) { ws.async_read(buffer, done); })) {
+    FeedClient client(port);
+    const FeedClient::Read first = client.read(screen_limit);
+    if (first.outcome != FeedClient::Read::message) {
         ADD_FAILURE() << "no first message from the server on port " << port;
         return {};
     }
-    DecodeResult decoded = decode_message(beast::buffers_to_string(buffer.data()));
+    DecodeResult decoded = decode_message(first.text);
     auto* message = std::get_if<WsMessage>(&decoded);
     auto* snapshot = message ? std::get_if<Snapshot>(message) : nullptr;
     if (snapshot == nullptr) {
@@ -195,36 +88,6 @@ std::string upper_ascii(std::string text) {
 std::string lower_ascii(std::string text) {
     for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return text;
-}
-
-// The display column where `text` starts on `row`, or -1.
-int column_of(const VtScreen& screen, std::uint16_t row, std::string_view text) {
-    std::string line;
-    std::vector<int> column_at;  // byte offset -> column
-    for (std::uint16_t x = 0; x < screen.columns(); ++x) {
-        std::string cell = screen.cell_text(x, row);
-        if (cell.empty()) continue;
-        column_at.insert(column_at.end(), cell.size(), x);
-        line += cell;
-    }
-    std::size_t at = line.find(text);
-    return at == std::string::npos ? -1 : column_at[at];
-}
-
-// The first word of every table line: the symbols listed, in order.
-std::vector<std::string> listed_symbols(const PtySession& session) {
-    std::vector<std::string> symbols;
-    for (std::uint16_t y = first_table_row; y < footer_row; ++y) {
-        std::string line = session.line(y);
-        std::size_t start = line.find("│ ");
-        if (start == std::string::npos) break;
-        start += std::string_view("│ ").size();
-        std::size_t end = line.find(' ', start);
-        std::string word = line.substr(start, end == std::string::npos ? end : end - start);
-        if (word.empty() || word == "│") break;
-        symbols.push_back(word);
-    }
-    return symbols;
 }
 
 // The footer's "position/count", or empty.
@@ -274,7 +137,7 @@ protected:
     }
 
     bool wait_for_symbols(const std::vector<std::string>& expected) {
-        return session->wait_until([&](const PtySession& s) { return listed_symbols(s) == expected; }, screen_limit);
+        return session->wait_until([&](const PtySession& s) { return listed_symbols(s, first_table_row) == expected; }, screen_limit);
     }
 
     bool wait_for_footer(const std::string& position) {
@@ -332,7 +195,7 @@ TEST_F(DemoFeed, ShowsTheServedMarketAndAnswersTabSearchAndPageKeys) {
     const std::size_t paged = std::min(page, all.size() - page);
     ASSERT_TRUE(session->send("\x1b[6~"));
     EXPECT_TRUE(wait_for_footer(std::to_string(paged + 1) + "/" + count)) << dump();
-    EXPECT_EQ(listed_symbols(*session).front(), all[paged]) << dump();
+    EXPECT_EQ(listed_symbols(*session, first_table_row).front(), all[paged]) << dump();
 
     // "/" with text lists only the matching rows, by symbol or company name.
     const std::string wanted = upper_ascii(all[all.size() / 2].substr(0, 2));
@@ -366,7 +229,7 @@ TEST_F(DemoFeed, ServerStopTurnsDisconnectedAndItsReturnReconnects) {
     start_client("ws://127.0.0.1:" + std::to_string(port) + "/ws");
     ASSERT_TRUE(wait_for_status("Connected")) << dump();
 
-    EXPECT_EQ(server->stop(SIGTERM), 0) << "a clean stop";
+    EXPECT_EQ(server->process().finish(SIGTERM, exit_limit), 0) << "a clean stop";
     EXPECT_TRUE(wait_for_status("Disconnected")) << dump();
 
     server = std::make_unique<FeedServer>(
@@ -408,14 +271,14 @@ TEST_F(DemoFeed, ConnectsOverWssWithTheTestAuthorityAndOnlyWithIt) {
 
         start_client(url, {"SSL_CERT_FILE=" + (dir / "ca.pem").string(), cert_dir});
         EXPECT_TRUE(wait_for_status("Connected")) << dump();
-        EXPECT_TRUE(session->wait_until([](const PtySession& s) { return !listed_symbols(s).empty(); }, screen_limit))
+        EXPECT_TRUE(session->wait_until([](const PtySession& s) { return !listed_symbols(s, first_table_row).empty(); }, screen_limit))
             << dump();
 
         // Trusting another authority, the same server is refused.
         start_client(url, {"SSL_CERT_FILE=" + (dir / "other-ca.pem").string(), cert_dir});
         session->pump_for(2s);
         EXPECT_TRUE(status_is(*session, "Disconnected")) << dump();
-        EXPECT_TRUE(listed_symbols(*session).empty()) << dump();
+        EXPECT_TRUE(listed_symbols(*session, first_table_row).empty()) << dump();
         session.reset();
     }
     std::filesystem::remove_all(dir);

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "support/pty_session.hpp"
+#include "support/screen_reading.hpp"
 #include "support/ws_test_server.hpp"
 
 namespace {
@@ -81,36 +82,6 @@ std::string fragmented(std::string text, std::uint64_t size, std::uint64_t frame
                                       std::string_view(text).substr(at, frame), last);
     }
     return bytes;
-}
-
-// The display column where `text` starts on `row`, or -1.
-int column_of(const VtScreen& screen, std::uint16_t row, std::string_view text) {
-    std::string line;
-    std::vector<int> column_at;  // byte offset -> column
-    for (std::uint16_t x = 0; x < screen.columns(); ++x) {
-        std::string cell = screen.cell_text(x, row);
-        if (cell.empty()) continue;
-        column_at.insert(column_at.end(), cell.size(), x);
-        line += cell;
-    }
-    std::size_t at = line.find(text);
-    return at == std::string::npos ? -1 : column_at[at];
-}
-
-// The first word of every table line: the symbols listed, in order.
-std::vector<std::string> listed_symbols(const PtySession& session) {
-    std::vector<std::string> symbols;
-    for (std::uint16_t y = first_table_row; y + 2 < session.rows(); ++y) {
-        std::string line = session.line(y);
-        std::size_t start = line.find("│ ");
-        if (start == std::string::npos) break;
-        start += std::string_view("│ ").size();
-        std::size_t end = line.find(' ', start);
-        std::string word = line.substr(start, end == std::string::npos ? end : end - start);
-        if (word.empty() || word.starts_with("1-8:")) break;
-        symbols.push_back(word);
-    }
-    return symbols;
 }
 
 class HostileFeed : public ::testing::Test {
@@ -181,7 +152,7 @@ protected:
     }
 
     bool wait_for_symbols(const std::vector<std::string>& expected, std::chrono::milliseconds limit = screen_limit) {
-        return session->wait_until([&](const PtySession& s) { return listed_symbols(s) == expected; }, limit);
+        return session->wait_until([&](const PtySession& s) { return listed_symbols(s, first_table_row) == expected; }, limit);
     }
 
     // Accepts the client's next connection and answers its handshake.
@@ -291,10 +262,10 @@ TEST_F(HostileFeed, ControlCharactersInTextsNeverReachTheTerminal) {
     expect_still_well();
     // Typing the name's printable part into the search finds its row.
     session->send("/+Q544E");
-    EXPECT_TRUE(session->wait_until([](const PtySession& s) { return listed_symbols(s).size() == 1; }, screen_limit))
+    EXPECT_TRUE(session->wait_until([](const PtySession& s) { return listed_symbols(s, first_table_row).size() == 1; }, screen_limit))
         << dump();
     session->send("\x1b");
-    EXPECT_TRUE(session->wait_until([](const PtySession& s) { return listed_symbols(s).size() == 10; }, screen_limit));
+    EXPECT_TRUE(session->wait_until([](const PtySession& s) { return listed_symbols(s, first_table_row).size() == 10; }, screen_limit));
 
     // What the injected sequences would have done, had they passed.
     EXPECT_TRUE(session->screen().alt_screen());

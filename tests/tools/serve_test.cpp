@@ -12,7 +12,7 @@
 #include <variant>
 
 #include "feed/decode/decode.hpp"
-#include "serve_testing.hpp"
+#include "support/feed_process.hpp"
 #include "support/tls_test_certs.hpp"
 
 namespace {

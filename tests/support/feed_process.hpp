@@ -41,10 +41,11 @@ private:
     std::string err_text_;
 };
 
-// `tickvane-feed serve --listen 127.0.0.1:0 ARGS`, up and listening.
+// `tickvane-feed serve --listen 127.0.0.1:PORT ARGS`, up and listening (an
+// ephemeral port when PORT is 0). Throws when it does not start.
 class FeedServer {
 public:
-    explicit FeedServer(std::vector<std::string> args);
+    explicit FeedServer(std::vector<std::string> args, std::uint16_t port = 0);
 
     std::uint16_t port() const { return port_; }
     FeedProcess& process() { return process_; }

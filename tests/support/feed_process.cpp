@@ -1,4 +1,4 @@
-#include "serve_testing.hpp"
+#include "support/feed_process.hpp"
 
 #include <openssl/ssl.h>
 #include <openssl/x509v3.h>
@@ -111,9 +111,9 @@ std::string FeedProcess::error_output() {
     return err_text_;
 }
 
-FeedServer::FeedServer(std::vector<std::string> args)
+FeedServer::FeedServer(std::vector<std::string> args, std::uint16_t port)
     : process_([&] {
-          args.insert(args.begin(), {"serve", "--listen", "127.0.0.1:0"});
+          args.insert(args.begin(), {"serve", "--listen", "127.0.0.1:" + std::to_string(port)});
           return args;
       }()) {
     const std::string line = process_.first_line();

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "support/pty_session.hpp"
+
+// The display column where `text` starts on `row`, or -1.
+int column_of(const VtScreen& screen, std::uint16_t row, std::string_view text);
+
+// The first word of every table line from `first_row` down to the footer:
+// the symbols listed, in order.
+std::vector<std::string> listed_symbols(const PtySession& session, std::uint16_t first_row);

@@ -2,12 +2,11 @@
 // builds nothing of ours and serves as the speed reference.
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
-#include <random>
 #include <string>
 #include <variant>
 
 #include "feed/decode/decode.hpp"
+#include "feed_text.hpp"
 
 #if __has_include(<simdjson.h>)
 #include <simdjson.h>
@@ -15,31 +14,6 @@
 #endif
 
 namespace {
-
-// A message of `count` full rows with values shaped like the server's.
-std::string feed_message(const char* type, int count, unsigned seed) {
-    static const char* const sectors[] = {"Technology", "Healthcare", "Financial Services", "Energy", "Utilities"};
-    std::mt19937 random(seed);
-    std::uniform_real_distribution<double> price(1, 900);
-    std::uniform_real_distribution<double> percent(-25, 25);
-    std::uniform_int_distribution<long long> volume(1000, 90'000'000);
-    std::string text = std::string("{\"type\":\"") + type + "\",\"symbols\":[";
-    char row[640];
-    for (int i = 0; i < count; ++i) {
-        const double last = price(random);
-        const long long vol = volume(random);
-        std::snprintf(row, sizeof row,
-                      "%s{\"sym\":\"S%04d\",\"name\":\"Company %d Holdings Inc.\",\"last\":%.2f,\"chg\":%.4f,"
-                      "\"vol\":%lld,\"rvol\":%.3f,\"float\":%lld,\"gap\":%.4f,\"hod\":%.2f,\"hodc\":%d,"
-                      "\"dvol\":%.2f,\"mcap\":%.1f,\"sector\":\"%s\",\"tc\":%lld,\"vpm\":%lld}",
-                      i ? "," : "", i, i, last, percent(random), vol, percent(random) / 5 + 5,
-                      volume(random) * 37, percent(random) / 3, last * 1.03, static_cast<int>(random() % 40),
-                      last * static_cast<double>(vol), last * static_cast<double>(volume(random)) * 11,
-                      sectors[random() % 5], vol / 97, vol / 390);
-        text += row;
-    }
-    return text + "]}";
-}
 
 std::size_t row_count(const DecodeResult& result) {
     const auto& message = std::get<WsMessage>(result);
@@ -55,7 +29,7 @@ void report(benchmark::State& state, std::size_t bytes, int rows) {
 }
 
 void decode(benchmark::State& state, const char* type, int rows) {
-    const std::string text = feed_message(type, rows, 42);
+    const std::string text = feed_text(type, rows, 0, 42);
     if (row_count(decode_message(text)) != static_cast<std::size_t>(rows)) state.SkipWithError("wrong row count");
     for (auto _ : state) {
         DecodeResult result = decode_message(text);
@@ -71,7 +45,7 @@ BENCHMARK(BM_decode_update_200);
 
 #ifdef TICKVANE_HAVE_SIMDJSON
 void simdjson_dom(benchmark::State& state, const char* type, int rows) {
-    const std::string text = feed_message(type, rows, 42);
+    const std::string text = feed_text(type, rows, 0, 42);
     const simdjson::padded_string padded(text);
     simdjson::dom::parser parser;
     for (auto _ : state) {

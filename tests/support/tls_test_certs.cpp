@@ -100,17 +100,17 @@ CertPtr make_cert(EVP_PKEY* key, const std::string& common_name, X509* issuer,
 
 void sign(X509* cert, EVP_PKEY* key) { check(X509_sign(cert, key, EVP_sha256()) > 0, "sign"); }
 
-std::string alt_names(const TlsCertificateSpec& spec) {
+std::string alt_names(const TlsCertificateSpec& wanted) {
     std::string text;
-    for (const std::string& dns : spec.dns_names) text += (text.empty() ? "" : ",") + ("DNS:" + dns);
-    for (const std::string& ip : spec.ip_addresses) text += (text.empty() ? "" : ",") + ("IP:" + ip);
+    for (const std::string& dns : wanted.dns_names) text += (text.empty() ? "" : ",") + ("DNS:" + dns);
+    for (const std::string& ip : wanted.ip_addresses) text += (text.empty() ? "" : ",") + ("IP:" + ip);
     return text;
 }
 
-void add_server_extensions(X509* cert, X509* issuer, const TlsCertificateSpec& spec) {
+void add_server_extensions(X509* cert, X509* issuer, const TlsCertificateSpec& wanted) {
     add_extension(cert, issuer, NID_basic_constraints, "critical,CA:FALSE");
     add_extension(cert, issuer, NID_ext_key_usage, "serverAuth");
-    std::string names = alt_names(spec);
+    std::string names = alt_names(wanted);
     if (!names.empty()) add_extension(cert, issuer, NID_subject_alt_name, names);
 }
 
@@ -127,23 +127,23 @@ TlsTestCa::TlsTestCa() {
     ca_ = {cert_pem(cert.get()), key_pem(key.get())};
 }
 
-TlsIdentity TlsTestCa::issue(const TlsCertificateSpec& spec) const {
+TlsIdentity TlsTestCa::issue(const TlsCertificateSpec& wanted) const {
     KeyPtr ca_key = read_key(ca_.private_key_pem);
     CertPtr ca_cert = read_cert(ca_.certificate_pem);
     KeyPtr key = make_key();
-    CertPtr cert = make_cert(key.get(), "tickvane test server", ca_cert.get(), spec.valid_from,
-                             spec.valid_until);
-    add_server_extensions(cert.get(), ca_cert.get(), spec);
+    CertPtr cert = make_cert(key.get(), "tickvane test server", ca_cert.get(), wanted.valid_from,
+                             wanted.valid_until);
+    add_server_extensions(cert.get(), ca_cert.get(), wanted);
     add_extension(cert.get(), ca_cert.get(), NID_authority_key_identifier, "keyid:always");
     sign(cert.get(), ca_key.get());
     return {cert_pem(cert.get()), key_pem(key.get())};
 }
 
-TlsIdentity make_self_signed(const TlsCertificateSpec& spec) {
+TlsIdentity make_self_signed(const TlsCertificateSpec& wanted) {
     KeyPtr key = make_key();
-    CertPtr cert = make_cert(key.get(), "tickvane self-signed server", nullptr, spec.valid_from,
-                             spec.valid_until);
-    add_server_extensions(cert.get(), cert.get(), spec);
+    CertPtr cert = make_cert(key.get(), "tickvane self-signed server", nullptr, wanted.valid_from,
+                             wanted.valid_until);
+    add_server_extensions(cert.get(), cert.get(), wanted);
     sign(cert.get(), key.get());
     return {cert_pem(cert.get()), key_pem(key.get())};
 }

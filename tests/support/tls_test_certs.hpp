@@ -29,14 +29,14 @@ public:
     const std::string& certificate_pem() const { return ca_.certificate_pem; }
 
     // A server certificate signed by this authority.
-    TlsIdentity issue(const TlsCertificateSpec& spec) const;
+    TlsIdentity issue(const TlsCertificateSpec& wanted) const;
 
 private:
     TlsIdentity ca_;
 };
 
 // A server certificate that signs itself, trusted by nobody.
-TlsIdentity make_self_signed(const TlsCertificateSpec& spec);
+TlsIdentity make_self_signed(const TlsCertificateSpec& wanted);
 
 // Points SSL_CERT_FILE at a file holding `ca_pem` and SSL_CERT_DIR at an empty
 // folder for its lifetime, so OpenSSL's default trust store is exactly that

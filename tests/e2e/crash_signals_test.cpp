@@ -60,6 +60,11 @@ void expect_restored(const PtySession& session, const termios& before) {
 bool drawn(const PtySession& s) { return s.line(0).starts_with("┌") && s.line(23).ends_with("┘"); }
 
 TEST(CrashSignals, RestoreTheTerminalAndEndTheProcessByTheSameSignal) {
+#if defined(__SANITIZE_THREAD__)
+    // ThreadSanitizer's runtime takes over signal delivery and sometimes ends
+    // the process by a signal of its own; the other builds run this test.
+    GTEST_SKIP() << "signal delivery belongs to ThreadSanitizer's runtime in this build";
+#endif
     const termios before = fresh_settings();
     for (int signal_number : {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL}) {
         SCOPED_TRACE(strsignal(signal_number));

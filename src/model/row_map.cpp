@@ -71,17 +71,12 @@ SymbolRow& RowMap::at(std::string_view sym) {
     return const_cast<SymbolRow&>(std::as_const(*this).at(sym));
 }
 
-void RowMap::clear() {
-    rows_.clear();
-    std::fill(slots_.begin(), slots_.end(), Slot{empty_place, 0});
-}
-
 void RowMap::upsert(SymbolRow&& row) {
     if ((rows_.size() + 1) * 2 > slots_.size()) {
         reset_slots(std::max<std::size_t>(rows_.size() + 1, slots_.size()));
         for (std::size_t place = 0; place < rows_.size(); ++place) {
             const std::size_t hash = SeededHash{}(rows_[place].sym);
-            slots_[probe(rows_[place].sym, hash)] = Slot{static_cast<std::uint32_t>(place), static_cast<std::uint32_t>(hash >> 32)};
+            slots_[probe(rows_[place].sym, hash)] = slot_for(place, hash);
         }
     }
     const std::size_t hash = SeededHash{}(row.sym);
@@ -90,7 +85,7 @@ void RowMap::upsert(SymbolRow&& row) {
         rows_[slot.place] = std::move(row);
         return;
     }
-    slot = Slot{static_cast<std::uint32_t>(rows_.size()), static_cast<std::uint32_t>(hash >> 32)};
+    slot = slot_for(rows_.size(), hash);
     rows_.push_back(std::move(row));
 }
 
@@ -109,7 +104,7 @@ void RowMap::assign(std::vector<SymbolRow>&& rows) {
             rows_[slot.place] = std::move(rows_[i]);
             continue;
         }
-        slot = Slot{static_cast<std::uint32_t>(kept), static_cast<std::uint32_t>(hash >> 32)};
+        slot = slot_for(kept, hash);
         if (kept != i) rows_[kept] = std::move(rows_[i]);
         ++kept;
     }

@@ -43,8 +43,6 @@ public:
     const SymbolRow& at(std::string_view sym) const;
     SymbolRow& at(std::string_view sym);
 
-    // Keeps the capacity, so the next snapshot of a similar market does not regrow.
-    void clear();
     // Replaces the whole stored row of its symbol in place, or appends it.
     void upsert(SymbolRow&& row);
     // Replaces every row with `rows`, as if each were upserted in list order
@@ -65,6 +63,9 @@ private:
     };
     static constexpr std::uint32_t empty_place = UINT32_MAX;
 
+    static Slot slot_for(std::size_t place, std::size_t hash) {
+        return Slot{static_cast<std::uint32_t>(place), static_cast<std::uint32_t>(hash >> 32)};
+    }
     // The slot holding `sym`, or the empty slot where it belongs.
     std::size_t probe(std::string_view sym, std::size_t hash) const;
     // Empties the index and sizes it for `rows` rows at most half full.

@@ -8,10 +8,7 @@
 #include "feed/decode/decode.hpp"
 #include "feed_text.hpp"
 
-#if __has_include(<simdjson.h>)
 #include <simdjson.h>
-#define TICKVANE_HAVE_SIMDJSON 1
-#endif
 
 namespace {
 
@@ -43,7 +40,6 @@ void BM_decode_update_200(benchmark::State& state) { decode(state, "update", 200
 BENCHMARK(BM_decode_snapshot_5000);
 BENCHMARK(BM_decode_update_200);
 
-#ifdef TICKVANE_HAVE_SIMDJSON
 void simdjson_dom(benchmark::State& state, const char* type, int rows) {
     const std::string text = feed_text(type, rows, 0, 42);
     const simdjson::padded_string padded(text);
@@ -60,6 +56,5 @@ void BM_reference_simdjson_dom_snapshot_5000(benchmark::State& state) { simdjson
 void BM_reference_simdjson_dom_update_200(benchmark::State& state) { simdjson_dom(state, "update", 200); }
 BENCHMARK(BM_reference_simdjson_dom_snapshot_5000);
 BENCHMARK(BM_reference_simdjson_dom_update_200);
-#endif
 
 }  // namespace

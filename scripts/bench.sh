@@ -22,13 +22,12 @@ while [[ $# -gt 0 ]]; do
     esac
 done
 
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTICKVANE_BENCH=ON >/dev/null
 programs=()
 for source in "$root"/bench/*.cpp; do
     stem=$(basename "$source" .cpp)
     programs+=("bench_${stem%_bench}")
 done
-ninja -C "$build" "${programs[@]}"
+bash "$root/scripts/release.sh" --build "$build" "${programs[@]}"
 
 # The limit each program is read against.
 declare -A limits=(

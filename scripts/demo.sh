@@ -6,10 +6,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh
 build=build/release
-if [[ ! -f $build/build.ninja ]]; then
-  cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTICKVANE_TESTS=OFF >/dev/null
-fi
-cmake --build "$build" -- --quiet -j"$(nproc)"
+bash scripts/release.sh tickvane tickvane-feed
 
 feed_log=$(mktemp)
 "$build/tickvane-feed" serve --listen 127.0.0.1:30106 >"$feed_log" 2>&1 &

@@ -13,7 +13,6 @@ fi
 cmake --build "$build" -- --quiet -j"$(nproc)"
 status=0
 for target in decode_fuzz command_line_fuzz input_fuzz; do
-  [[ -x $build/$target ]] || continue
   name=${target%_fuzz}
   work=$build/corpus/$name findings=$build/findings/$name
   mkdir -p "$work" "$findings"

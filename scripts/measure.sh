@@ -17,7 +17,7 @@ set -euo pipefail
 seconds=30
 symbol_counts="10000 100000"
 root=$(cd "$(dirname "$0")/.." && pwd)
-build="$root/build/perf-release"
+build="$root/build/release"
 while [[ $# -gt 0 ]]; do
     case "$1" in
         --seconds) seconds=$2; shift 2 ;;
@@ -28,10 +28,7 @@ while [[ $# -gt 0 ]]; do
     esac
 done
 
-if [[ ! -x "$build/tickvane" || ! -x "$build/tickvane-feed" ]]; then
-    cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-    ninja -C "$build" tickvane tickvane-feed
-fi
+bash "$root/scripts/release.sh" --build "$build" tickvane tickvane-feed
 
 work=$(mktemp -d)
 pids=()

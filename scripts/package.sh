@@ -8,10 +8,7 @@ dpkg-query -W -f='${Status}' lintian 2>/dev/null | grep -q 'ok installed' || {
   apt-get update -qq && apt-get install -y -qq --no-install-recommends lintian >/dev/null
 }
 build=build/release
-if [[ ! -f $build/build.ninja ]]; then
-  cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTICKVANE_TESTS=OFF >/dev/null
-fi
-cmake --build "$build" -- --quiet -j"$(nproc)"
+bash scripts/release.sh
 (cd "$build" && cpack >/dev/null)
 deb=$(ls "$build"/tickvane_*_*.deb)
 lintian --fail-on error "$deb"

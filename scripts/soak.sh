@@ -32,12 +32,7 @@ while [[ $# -gt 0 ]]; do
   esac
 done
 
-if [[ ! -x $build/tickvane || ! -x $build/tickvane-feed ]]; then
-  if [[ ! -f $build/build.ninja ]]; then
-    cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTICKVANE_TESTS=OFF >/dev/null
-  fi
-  cmake --build "$build" --target tickvane tickvane-feed -- --quiet -j"$(nproc)"
-fi
+bash scripts/release.sh --build "$build" tickvane tickvane-feed
 
 work=$(mktemp -d)
 feed=""

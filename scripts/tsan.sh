@@ -11,6 +11,5 @@ fi
 cmake --build "$build" --target test_feed test_e2e -- --quiet -j"$(nproc)"
 export TSAN_OPTIONS="halt_on_error=1 ${TSAN_OPTIONS:-}"
 for program in test_feed test_e2e; do
-  [[ -x $build/tests/$program ]] || continue
   "$build/tests/$program" --gtest_brief=1
 done

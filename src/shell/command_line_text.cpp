@@ -60,15 +60,6 @@ Utf8Step decode_utf8_step(std::string_view bytes) {
     return {code_point, lead.length, true};
 }
 
-bool is_valid_utf8(std::string_view bytes) {
-    while (!bytes.empty()) {
-        const Utf8Step step = decode_utf8_step(bytes);
-        if (!step.valid) return false;
-        bytes.remove_prefix(step.length);
-    }
-    return true;
-}
-
 std::u32string utf8_code_points_lossy(std::string_view bytes) {
     std::u32string code_points;
     while (!bytes.empty()) {

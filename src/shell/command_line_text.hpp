@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "base/utf8.hpp"
+
 // Process arguments are raw bytes: these helpers read them as UTF-8 without
 // ever trusting them to be well formed.
 
@@ -17,8 +19,6 @@ struct Utf8Step {
 
 // Decodes the sequence that starts at `bytes[0]`; `bytes` must not be empty.
 Utf8Step decode_utf8_step(std::string_view bytes);
-
-bool is_valid_utf8(std::string_view bytes);
 
 // The text with each malformed sequence replaced by U+FFFD, so that reports
 // echo what the user typed without passing broken bytes on.

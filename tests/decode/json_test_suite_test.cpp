@@ -25,7 +25,7 @@ std::string join(const std::vector<std::string>& names) {
 }
 
 TEST(JsonTestSuite, EveryCaseThroughTheDecoder) {
-    const fs::path dir = fs::path(TICKVANE_SHARED_DIR) / "testdata/JSONTestSuite/test_parsing";
+    const fs::path dir = fs::path(TICKVANE_SOURCE_DIR) / "tests/data/JSONTestSuite/test_parsing";
     ASSERT_TRUE(fs::is_directory(dir)) << dir;
     std::vector<fs::path> files;
     for (const auto& entry : fs::directory_iterator(dir)) files.push_back(entry.path());

@@ -19,7 +19,7 @@
 #include "feed/connect/feed_error.hpp"
 #include "feed/connect/feed_transport.hpp"
 #include "feed/connect/feed_url.hpp"
-#include "feed/connect/feed_utf8.hpp"
+#include "base/utf8.hpp"
 #include "feed/connect/frame_guard_stream.hpp"
 
 namespace asio = boost::asio;

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "model/app.hpp"
+#include "model/handle_key.hpp"
 #include "shell/frame.hpp"
 #include "shell/frame_layout.hpp"
 #include "shell/main_loop.hpp"
@@ -45,6 +46,43 @@ TEST(VisibleRows, HeightLessTwelveRowsWithoutData) {
         EXPECT_EQ(visible_rows_for(Result<TerminalSize>{TerminalSize{80, rows}}), expected) << rows << " rows";
     }
     EXPECT_EQ(visible_rows_for(Result<TerminalSize>{Error{"no terminal"}}), 20u);
+}
+
+// The page size the loop hands to the keys is the number of data rows the
+// table draws: paged to the end of a 100-row list, the last row sits on the
+// bottom data line, just above the key help, at every height.
+TEST(VisibleRows, PagingToTheEndShowsTheLastRowOnTheBottomLine) {
+    SharedApp shared{{}, App::create(100)};
+    std::vector<SymbolRow> rows(100);
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        rows[i].sym = "S" + std::to_string(1000 + i);
+        rows[i].last = 1;  // untraded rows are not listed
+    }
+    apply_snapshot(shared.app, std::move(rows));
+    shared.app.tab = 7;  // every row, by symbol: S1000 first, S1099 last
+
+    for (std::uint16_t height = 0; height <= 60; ++height) {
+        const TerminalSize size{80, height};
+        const std::uint64_t page = visible_rows_for(Result<TerminalSize>{size});
+        shared.app.scroll = 0;
+        for (int press = 0; press < 101; ++press) handle_key(KeyEvent::key(KeyCode::PageDown), shared.app, page);
+
+        Screen screen = Screen::blank(size);
+        std::string bytes;
+        compose_frame(screen, size, shared, false, bytes);
+        VtScreen vt(80, std::max<std::uint16_t>(height, 1));
+        vt.write(bytes);
+        std::vector<std::uint16_t> data_lines;
+        for (std::uint16_t y = 0; y < height; ++y) {
+            if (vt.line(y).find("│ S1") != std::string::npos) data_lines.push_back(y);
+        }
+        ASSERT_EQ(data_lines.size(), page) << height << " rows";
+        if (page == 0) continue;
+        // The data lines run from below the header to just above the footer.
+        EXPECT_EQ(data_lines.front(), 10) << height << " rows";
+        EXPECT_EQ(data_lines.back(), height - 3) << height << " rows";
+        EXPECT_NE(vt.line(height - 3).find("S1099"), std::string::npos) << height << " rows: " << vt.line(height - 3);
+    }
 }
 
 // Frames composed without a terminal, replayed into an emulated one.

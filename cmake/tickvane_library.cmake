@@ -31,3 +31,19 @@ function(tickvane_test name)
     TICKVANE_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST PROPERTIES TIMEOUT 300)
 endfunction()
+
+# tickvane_quick_network_code(source...)
+# In the sanitizer builds, the servers and clients that the tests drive are
+# compiled without optimisation when they include Beast: they only move bytes
+# over loopback, and their Beast templates are the slowest code to optimise.
+function(tickvane_quick_network_code)
+  if(NOT (TICKVANE_SANITIZE OR TICKVANE_TSAN))
+    return()
+  endif()
+  foreach(source IN LISTS ARGN)
+    file(STRINGS ${source} beast_includes REGEX "#include <boost/beast")
+    if(beast_includes)
+      set_source_files_properties(${source} PROPERTIES COMPILE_OPTIONS -O0)
+    endif()
+  endforeach()
+endfunction()

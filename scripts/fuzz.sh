@@ -10,7 +10,7 @@ build=build/fuzz
 if [[ ! -f $build/build.ninja ]]; then
   CC=clang CXX=clang++ cmake -S fuzz -B "$build" -G Ninja >/dev/null
 fi
-cmake --build "$build" -- --quiet -j"$(nproc)"
+bash scripts/build.sh "$build" "the fuzz targets"
 status=0
 for target in decode_fuzz command_line_fuzz input_fuzz; do
   name=${target%_fuzz}

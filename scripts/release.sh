@@ -11,6 +11,4 @@ if [[ ${1:-} == --build ]]; then
 fi
 # Benchmarks are configured here but built only when named (they are not part of "all").
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTICKVANE_TESTS=OFF -DTICKVANE_BENCH=ON >/dev/null
-targets=()
-for target in "$@"; do targets+=(--target "$target"); done
-cmake --build "$build" "${targets[@]}" -- --quiet -j"$(nproc)"
+bash "$root/scripts/build.sh" "$build" "the release programs" "$@"

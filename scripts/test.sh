@@ -1,15 +1,24 @@
 #!/usr/bin/env bash
-# Builds everything with AddressSanitizer and UndefinedBehaviorSanitizer and runs every test.
+# Builds everything with AddressSanitizer and UndefinedBehaviorSanitizer and
+# runs every test; then the feed task and the main loop under ThreadSanitizer,
+# and each fuzz target for a short bounded time. Prints how long each stage took.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh
+stages=()
+stage() {  # stage NAME COMMAND...: runs the command and notes its duration
+  local name=$1 start=$SECONDS
+  shift
+  "$@"
+  stages+=("$(printf '%-34s %4d s' "$name" $((SECONDS - start)))")
+}
 build=build/debug
 if [[ ! -f $build/build.ninja ]]; then
   cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTICKVANE_SANITIZE=ON >/dev/null
 fi
-cmake --build "$build" -- --quiet -j"$(nproc)"
-ctest --test-dir "$build" --output-on-failure -j"$(nproc)"
-# The feed task and the main loop together under ThreadSanitizer, then each
-# fuzz target for a short bounded time under AddressSanitizer and UBSan.
-bash scripts/tsan.sh
-bash scripts/fuzz.sh 15
+stage "build (AddressSanitizer, UBSan)" bash scripts/build.sh "$build" "the programs and tests (AddressSanitizer, UBSan)"
+stage "tests (AddressSanitizer, UBSan)" ctest --test-dir "$build" --output-on-failure -j"$(nproc)"
+stage "ThreadSanitizer: build and tests" bash scripts/tsan.sh
+stage "fuzz targets: build and 15 s each" bash scripts/fuzz.sh 15
+echo
+printf '%s\n' "${stages[@]}"

@@ -272,12 +272,63 @@ TEST(TableViewTest, TabBarEndsWithTheSearchBeingTypedOrKept) {
     Drawn drawn = draw(app_with({}, 0), 100, 8);
     EXPECT_EQ(drawn.lines()[1], framed(tab_captions, 98));
 
+}
 
-    // What does not fit is cut at the box's edge.
-    App typing = app_with({}, 0);
-    typing.search_mode = true;
-    typing.search = "ap";
-    EXPECT_EQ(draw(typing, wide, 8).lines()[1], "│" + (tab_captions + "  Search: ap_").substr(0, wide_inner) + "│");
+// The search indicator is never cut: the captions give way to it, and a query
+// too long for the room shows its end, where the typing happens.
+TEST(TableViewTest, TabBarCaptionsGiveWayToTheSearch) {
+    const std::string long_query = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123";  // 30 characters
+    std::string longest;
+    for (int i = 0; i < 4; ++i) longest += long_query;  // 120 characters
+    struct Case {
+        std::uint16_t width;
+        bool search_mode;
+        std::string search;
+        std::string line;  // the tab bar between the side borders
+    };
+    const std::vector<Case> cases = {
+        // 78 columns inside: the 81 of the captions never fit beside a search.
+        {80, true, "", "[1:Volume] [2:Gainers] [3:Losers] [4:Gaps] [5:Active] [6:HOD] [7:Vo  Search: _"},
+        {80, true, "AP", "[1:Volume] [2:Gainers] [3:Losers] [4:Gaps] [5:Active] [6:HOD] [7:  Search: AP_"},
+        {80, false, "AP", "[1:Volume] [2:Gainers] [3:Losers] [4:Gaps] [5:Active] [6:HOD] [7:V  Filter: AP"},
+        // Everything fits: drawn as it always was, padded to the border.
+        {100, true, "AP", tab_captions + "  Search: AP_    "},
+        {96, true, "AP", tab_captions + "  Search: AP_"},
+        {95, true, "AP", tab_captions.substr(0, 80) + "  Search: AP_"},
+        {100, true, long_query, tab_captions.substr(0, 57) + "  Search: " + long_query + "_"},
+        {100, false, long_query, tab_captions.substr(0, 58) + "  Filter: " + long_query},
+        // No room for any caption: the indicator starts the line.
+        {100, true, longest, "Search: " + longest.substr(longest.size() - 89) + "_"},
+        {100, false, longest, "Filter: " + longest.substr(longest.size() - 90)},
+        {12, true, "AP", "Search: P_"},
+        {13, true, "AP", "Search: AP_"},
+        {15, true, "AP", "Search: AP_  "},
+        {16, true, "AP", "[  Search: AP_"},
+        // The end of a query of wide characters, by display columns.
+        {14, true, "株式会社", "Search: 社_ "},
+        {15, true, "株式会社", "Search: 会社_"},
+        // Narrower than the indicator itself: as much of it as fits.
+        {6, true, "AP", "Sear"},
+        {3, true, "", "S"},
+    };
+    for (const Case& c : cases) {
+        App app = app_with({}, 0);
+        app.search_mode = c.search_mode;
+        app.search = c.search;
+        Drawn drawn = draw(app, c.width, 8);
+        EXPECT_EQ(drawn.lines()[1], "│" + c.line + "│") << c.width << " columns, search " << c.search;
+    }
+
+    // The cut captions keep their styles; the indicator keeps its own.
+    App app = app_with({}, 0);
+    app.search_mode = true;
+    app.search = "AP";
+    std::vector<StyledRun> runs = draw(app, 80, 8).runs(1);
+    ASSERT_GE(runs.size(), 4u);
+    EXPECT_EQ(runs[runs.size() - 4], run("[7:", colors::DarkGray));
+    EXPECT_EQ(runs[runs.size() - 3], run("  "));
+    EXPECT_EQ(runs[runs.size() - 2], run("Search: AP_", colors::Yellow));
+    EXPECT_EQ(runs.back(), run("│"));
 }
 
 TEST(TableViewTest, CellsPadByDisplayWidthAndCutAtTheColumnEdge) {

@@ -2,6 +2,8 @@
 
 #include <unicode/uchar.h>
 
+#include <algorithm>
+
 int char_width(char32_t c) {
     if (c < 0x7f) return c >= 0x20 ? 1 : 0;
     if (is_control(c)) return 0;
@@ -79,4 +81,34 @@ std::size_t text_width(std::string_view text) {
         width += static_cast<std::size_t>(char_width(next_code_point(text, pos)));
     }
     return width;
+}
+
+std::string_view head_columns(std::string_view text, std::size_t columns) {
+    std::size_t width = 0;
+    std::size_t pos = 0;
+    while (pos < text.size()) {
+        std::size_t next = pos;
+        width += static_cast<std::size_t>(char_width(next_code_point(text, next)));
+        if (width > columns) break;
+        pos = next;
+    }
+    return text.substr(0, pos);
+}
+
+std::string_view tail_columns(std::string_view text, std::size_t columns) {
+    std::size_t excess = text_width(text);
+    excess = excess > columns ? excess - columns : 0;
+    std::size_t pos = 0;
+    // Drop characters from the front until the rest fits, then the marks that
+    // belonged to the last one dropped.
+    while (pos < text.size() && excess > 0) {
+        std::size_t width = static_cast<std::size_t>(char_width(next_code_point(text, pos)));
+        excess -= std::min(width, excess);
+    }
+    while (pos < text.size()) {
+        std::size_t next = pos;
+        if (char_width(next_code_point(text, next)) != 0) break;
+        pos = next;
+    }
+    return text.substr(pos);
 }

@@ -21,3 +21,10 @@ void append_utf8(std::string& out, char32_t c);
 
 // Display columns of a whole text, control characters counting 0.
 std::size_t text_width(std::string_view text);
+
+// The longest start of `text` that takes at most `columns` display columns.
+std::string_view head_columns(std::string_view text, std::size_t columns);
+
+// The longest end of `text` that takes at most `columns` display columns and
+// starts with a character of its own (not a mark left from one cut off).
+std::string_view tail_columns(std::string_view text, std::size_t columns);

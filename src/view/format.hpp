@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -8,16 +9,34 @@
 // Screen texts of the numbers the table and the summary show. Each is a pure
 // function of one number; decimals come from the exact binary value, rounded
 // to nearest with ties to even.
+//
+// Every text fits the narrowest table column that shows it (the widths
+// below), so it is never cut on screen. A form that would be wider gives up
+// decimals one at a time; a value too large even for no decimals is written
+// in power-of-ten form with as many digits as fit ("1.000e9"), and one that
+// cannot be written in the width at all reads as "#" marks.
+
+inline constexpr std::size_t price_text_width = 7;
+inline constexpr std::size_t pct_text_width = 7;
+inline constexpr std::size_t count_text_width = 6;
+inline constexpr std::size_t dollars_text_width = 7;
+inline constexpr std::size_t ratio_text_width = 6;
+inline constexpr std::size_t new_highs_text_width = 6;
 
 // "-" for zero, four decimals below 1, two decimals from 1 up.
 std::string fmt_price(double x);
 // Signed percent with one decimal: "+0.0%" for either zero.
 std::string fmt_pct(double x);
-// Share count, abbreviated with "M" above 999999 and "K" above 999.
+// Share count, abbreviated with "B" from 999950000, "M" above 999999 and "K"
+// above 999.
 std::string fmt_count(std::int64_t n);
-// Dollar amount with "$", abbreviated with "M" from 1e6 and "K" from 1e3.
+// Dollar amount with "$", abbreviated with "B" from 999950000, "M" from 1e6
+// and "K" from 1e3.
 std::string fmt_dollars(double x);
 // Ratio with one decimal and an "x".
 std::string fmt_ratio(double x);
+// Number of new highs of the day: plain decimal, in the count form once that
+// no longer fits.
+std::string fmt_new_highs(std::uint32_t n);
 // Green above zero, Red below, White at zero.
 Color sign_color(double x);

@@ -1,7 +1,10 @@
 #include "view/summary_lines.hpp"
 
+#include <initializer_list>
 #include <string>
+#include <utility>
 
+#include "tui/width.hpp"
 #include "view/format.hpp"
 
 namespace {
@@ -13,56 +16,79 @@ Style fg(Color color) { return Style{.fg = color}; }
 Style fg_bold(Color color) { return Style{.fg = color, .add = Bold}; }
 const Style plain{};
 
-Line breadth_line(const SummaryFigures& figures, bool connected) {
-    std::string status = connected ? "Connected" : "Disconnected";
-    return Line{
-        {"●", fg(connected ? colors::Green : colors::Red)},
-        {" " + status + "  │  " + std::to_string(figures.listed) + " symbols  │  ", plain},
-        {"▲ " + std::to_string(figures.up), fg(colors::Green)},
-        {"  ", plain},
-        {"▼ " + std::to_string(figures.down), fg(colors::Red)},
-        {"  ", plain},
-        {"─ " + std::to_string(figures.flat), fg(colors::DarkGray)},
-    };
+// A line whose items are shown whole or not at all. The lead, the line's
+// label, is drawn as far as it fits; after it, the first item that would cross
+// the right edge is left out with every item after it, so no name or figure
+// shows in part and the items shown keep their ranks.
+struct ItemLine {
+    Line spans;
+    std::size_t room = 0;  // columns left for items
+    bool full = false;     // an item was left out; no later one is added
+};
+
+ItemLine item_line(std::size_t width, Line lead) {
+    std::size_t used = 0;
+    for (const Span& span : lead) used += text_width(span.text);
+    return ItemLine{std::move(lead), used < width ? width - used : 0};
 }
 
-Line sectors_line(const SummaryFigures& figures) {
-    Line line{{"Sectors:  ", fg(colors::DarkGray)}};
+void add_item(ItemLine& line, std::initializer_list<Span> item) {
+    if (line.full) return;
+    std::size_t width = 0;
+    for (const Span& span : item) width += text_width(span.text);
+    if (width > line.room) {
+        line.full = true;
+        return;
+    }
+    line.room -= width;
+    line.spans.insert(line.spans.end(), item);
+}
+
+Line breadth_line(const SummaryFigures& figures, bool connected, std::size_t width) {
+    ItemLine line = item_line(width, {{"●", fg(connected ? colors::Green : colors::Red)},
+                                      {connected ? " Connected" : " Disconnected", plain}});
+    add_item(line, {{"  │  " + std::to_string(figures.listed) + " symbols", plain}});
+    add_item(line, {{"  │  ", plain}, {"▲ " + std::to_string(figures.up), fg(colors::Green)}});
+    add_item(line, {{"  ", plain}, {"▼ " + std::to_string(figures.down), fg(colors::Red)}});
+    add_item(line, {{"  ", plain}, {"─ " + std::to_string(figures.flat), fg(colors::DarkGray)}});
+    return std::move(line.spans);
+}
+
+Line sectors_line(const SummaryFigures& figures, std::size_t width) {
+    ItemLine line = item_line(width, {{"Sectors:  ", fg(colors::DarkGray)}});
     auto sectors = figures.sectors.items();
-    if (sectors.empty()) line.push_back({"no data", fg(colors::DarkGray)});
+    if (sectors.empty()) add_item(line, {{"no data", fg(colors::DarkGray)}});
     for (std::size_t i = 0; i < sectors.size(); ++i) {
-        if (i > 0) line.push_back({entry_separator, plain});
-        line.push_back({std::string(cut_utf8(sectors[i].sector, sector_name_bytes)) + " ", plain});
-        line.push_back({fmt_pct(sectors[i].mean), fg(sign_color(sectors[i].mean))});
+        add_item(line, {{i > 0 ? entry_separator : "", plain},
+                        {std::string(cut_utf8(sectors[i].sector, sector_name_bytes)) + " ", plain},
+                        {fmt_pct(sectors[i].mean), fg(sign_color(sectors[i].mean))}});
     }
-    return line;
+    return std::move(line.spans);
 }
 
-Line dollar_leaders_line(const SummaryFigures& figures) {
-    Line line{{"$ Leaders:  ", fg(colors::DarkGray)}};
+Line dollar_leaders_line(const SummaryFigures& figures, std::size_t width) {
+    ItemLine line = item_line(width, {{"$ Leaders:  ", fg(colors::DarkGray)}});
     auto leaders = figures.dollar_leaders.items();
-    if (leaders.empty()) line.push_back({"no data", fg(colors::DarkGray)});
+    if (leaders.empty()) add_item(line, {{"no data", fg(colors::DarkGray)}});
     for (std::size_t i = 0; i < leaders.size(); ++i) {
-        if (i > 0) line.push_back({entry_separator, plain});
-        line.push_back({std::string(leaders[i].sym), fg_bold(colors::White)});
-        line.push_back({" " + fmt_dollars(leaders[i].dvol), plain});
+        add_item(line, {{i > 0 ? entry_separator : "", plain},
+                        {std::string(leaders[i].sym), fg_bold(colors::White)},
+                        {" " + fmt_dollars(leaders[i].dvol), plain}});
     }
-    return line;
+    return std::move(line.spans);
 }
 
-Line hod_line(const SummaryFigures& figures) {
-    Line line{
-        {"HOD Breaks:  ", fg(colors::DarkGray)},
-        {std::to_string(figures.hod_count) + " symbols", plain},
-    };
+Line hod_line(const SummaryFigures& figures, std::size_t width) {
+    ItemLine line = item_line(width, {{"HOD Breaks:  ", fg(colors::DarkGray)}});
+    add_item(line, {{std::to_string(figures.hod_count) + " symbols", plain}});
     auto leaders = figures.hod_leaders.items();
-    if (!leaders.empty()) line.push_back({"  ·  Top: ", plain});
     for (std::size_t i = 0; i < leaders.size(); ++i) {
-        if (i > 0) line.push_back({"  ", plain});
-        line.push_back({std::string(leaders[i].sym), fg_bold(colors::Yellow)});
-        line.push_back({" " + std::to_string(leaders[i].hodc) + "x", fg(colors::Yellow)});
+        // The lead-in goes with the first leader, so it never ends the line.
+        add_item(line, {{i > 0 ? "  " : "  ·  Top: ", plain},
+                        {std::string(leaders[i].sym), fg_bold(colors::Yellow)},
+                        {" " + fmt_new_highs(leaders[i].hodc) + "x", fg(colors::Yellow)}});
     }
-    return line;
+    return std::move(line.spans);
 }
 
 }  // namespace
@@ -76,6 +102,7 @@ std::string_view cut_utf8(std::string_view text, std::size_t max_bytes) {
     return text.substr(0, cut);
 }
 
-std::array<Line, 4> summary_lines(const SummaryFigures& figures, bool connected) {
-    return {breadth_line(figures, connected), sectors_line(figures), dollar_leaders_line(figures), hod_line(figures)};
+std::array<Line, 4> summary_lines(const SummaryFigures& figures, bool connected, std::size_t width) {
+    return {breadth_line(figures, connected, width), sectors_line(figures, width), dollar_leaders_line(figures, width),
+            hod_line(figures, width)};
 }

@@ -7,9 +7,10 @@
 #include "tui/widgets/paragraph.hpp"
 #include "view/summary_figures.hpp"
 
-// The panel's four lines: status and breadth, sectors, dollar-volume leaders,
-// and new highs of the day.
-std::array<Line, 4> summary_lines(const SummaryFigures& figures, bool connected);
+// The panel's four lines for a panel `width` columns wide inside: status and
+// breadth, sectors, dollar-volume leaders, and new highs of the day. Each line
+// shows only the names and figures that fit whole.
+std::array<Line, 4> summary_lines(const SummaryFigures& figures, bool connected, std::size_t width);
 
 // The first `max_bytes` bytes of `text`, moved back to the start of a UTF-8
 // character when the cut would fall inside one.

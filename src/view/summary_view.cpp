@@ -7,6 +7,7 @@
 
 void render_summary(const App& app, const Rect& area, Buffer& buffer) {
     render_block(buffer, area, " Korvelle Scanner ");
-    std::array<Line, 4> lines = summary_lines(summarize(app), app.connected);
-    render_paragraph(buffer, block_inner(area), lines);
+    Rect inside = block_inner(area);
+    std::array<Line, 4> lines = summary_lines(summarize(app), app.connected, inside.width);
+    render_paragraph(buffer, inside, lines);
 }

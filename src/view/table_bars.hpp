@@ -5,9 +5,10 @@
 #include "model/app.hpp"
 #include "tui/widgets/paragraph.hpp"
 
-// The line above the table: every tab caption, the current one highlighted,
-// then the search being typed or the search kept as a filter.
-Line table_tab_bar(const App& app);
+// The line above the table, `width` columns wide: every tab caption, the
+// current one highlighted, then the search being typed or the search kept as a
+// filter. When both do not fit, the captions give way to the search.
+Line table_tab_bar(const App& app, std::size_t width);
 
 // The line below the table: the key help, then "{position}/{count}".
 Line table_footer(std::size_t position, std::size_t count);

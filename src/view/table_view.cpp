@@ -56,7 +56,7 @@ void render_table(const App& app, const Rect& area, Buffer& buffer) {
     const Rect& table = regions[2];
     const Rect& footer = regions[3];
 
-    render_line(buffer, tab_bar, table_tab_bar(app));
+    render_line(buffer, tab_bar, table_tab_bar(app, tab_bar.width));
 
     std::vector<SymbolRow> rows = get_rows(app);
     RowWindow window = row_window(rows.size(), app.scroll, table.height);

@@ -128,6 +128,28 @@ TEST_F(TickvaneSession, OtherKeysAndMouseMotionDoNotQuitOrStop) {
     EXPECT_EQ(session->wait_exit(exit_limit), (PtyExit{false, 0}));
 }
 
+TEST_F(TickvaneSession, SearchModeShowsAtEightyColumns) {
+    start(80, 24);
+    constexpr std::uint16_t tab_bar_row = 7;
+    ASSERT_TRUE(session->send("/"));
+    EXPECT_TRUE(session->wait_until([](const PtySession& s) { return s.line(tab_bar_row).ends_with("  Search: _│"); },
+                                    start_limit))
+        << screen_dump();
+    // In search mode "q" is text, and the screen says so.
+    ASSERT_TRUE(session->send("q"));
+    EXPECT_TRUE(session->wait_until([](const PtySession& s) { return s.line(tab_bar_row).ends_with("  Search: q_│"); },
+                                    start_limit))
+        << screen_dump();
+    EXPECT_FALSE(session->wait_exit(0ms).has_value());
+    // Esc leaves search mode, and the tab bar says that too.
+    ASSERT_TRUE(session->send("\x1b"));
+    EXPECT_TRUE(session->wait_until(
+        [](const PtySession& s) { return s.line(tab_bar_row).find("Search:") == std::string::npos; }, start_limit))
+        << screen_dump();
+    ASSERT_TRUE(session->send("q"));
+    EXPECT_EQ(session->wait_exit(exit_limit), (PtyExit{false, 0}));
+}
+
 TEST_F(TickvaneSession, ResizeRedrawsAtTheNewSize) {
     start(80, 24);
     std::size_t before = session->output().size();

@@ -328,7 +328,7 @@ TEST(SummaryViewTest, HodLeadersAreTheThreeLargestCounts) {
     EXPECT_TRUE(two_first || for_first) << line;
 }
 
-TEST(SummaryViewTest, NarrowPanelCutsLinesAtTheInnerEdge) {
+TEST(SummaryViewTest, NarrowPanelShowsOnlyWholeItems) {
     SymbolRow row = sector_row("A", "Technology", 1.0);
     row.dvol = 5e6;
     row.hodc = 2;
@@ -342,19 +342,68 @@ TEST(SummaryViewTest, NarrowPanelCutsLinesAtTheInnerEdge) {
                                   std::string(32, ' '),
                                   std::string(32, ' '),
                                   left + "┌ Korvelle Scanner ────┐" + right,
-                                  left + "│● Connected  │  1 symb│" + right,
-                                  left + "│Sectors:  Technology +│" + right,
+                                  left + "│● Connected           │" + right,
+                                  left + "│Sectors:              │" + right,
                                   left + "│$ Leaders:  A $5.0M   │" + right,
                                   left + "│HOD Breaks:  1 symbols│" + right,
                                   left + "└──────────────────────┘" + right,
                                   std::string(32, ' '),
                               }));
-    EXPECT_EQ(styled_runs(buffer, 4), (std::vector<StyledRun>{run("Sectors:  ", colors::DarkGray), run("+", colors::Green)}));
+    EXPECT_EQ(styled_runs(buffer, 4), (std::vector<StyledRun>{run("Sectors:  ", colors::DarkGray)}));
 
-    // Narrower than the title: it is cut at the right corner.
+    // Narrower than the title: it is cut at the right corner. A line's label
+    // is cut too, being the one thing left to show.
     Buffer tiny = draw(app, 12);
     EXPECT_EQ(tiny.line_text(0), "┌ Korvelle ┐");
     EXPECT_EQ(tiny.line_text(1), "│● Connecte│");
+    EXPECT_EQ(tiny.line_text(3), "│$ Leaders:│");
+}
+
+// Each line ends with its last item that fits whole, never with part of a
+// name or a figure, and never skips an item to show a later one.
+TEST(SummaryViewTest, NarrowPanelLeavesOutItemsThatWouldBeCut) {
+    SymbolRow wesa = sector_row("WESA", "Technology", 5.1);
+    wesa.dvol = 1283.4e6;
+    wesa.hodc = 24;
+    SymbolRow tlnr = sector_row("TLNR", "Communication Services", -1.1);
+    tlnr.dvol = 848.8e6;
+    tlnr.hodc = 1234567;
+    SymbolRow corp = sector_row("CORP", "Healthcare", 0.04);
+    corp.dvol = 559.3e6;
+    App app = app_with({wesa, tlnr, corp}, true);
+
+    const std::string leaders = "$ Leaders:  WESA $1.3B  ·  TLNR $848.8M  ·  CORP $559.3M";
+    struct Case {
+        std::uint16_t width;  // the panel's, borders included
+        std::string line;     // the leaders line between the borders
+    };
+    const std::vector<Case> cases = {
+        {100, leaders + std::string(42, ' ')},
+        {60, leaders + "  "},
+        {58, leaders},
+        {57, "$ Leaders:  WESA $1.3B  ·  TLNR $848.8M" + std::string(16, ' ')},
+        {41, "$ Leaders:  WESA $1.3B  ·  TLNR $848.8M"},
+        {40, "$ Leaders:  WESA $1.3B" + std::string(16, ' ')},
+        {24, "$ Leaders:  WESA $1.3B"},
+        {23, "$ Leaders:  " + std::string(9, ' ')},
+    };
+    for (const Case& c : cases) {
+        Buffer buffer = draw(app, c.width);
+        EXPECT_EQ(buffer.line_text(3), "│" + c.line + "│") << c.width << " columns";
+    }
+
+    // At 40 columns every line ends on a whole item.
+    EXPECT_EQ(draw(app, 40).lines(), (std::vector<std::string>{
+                                         top_border(38),
+                                         framed("● Connected  │  3 symbols  │  ▲ 2  ▼ 1", 38),
+                                         framed("Sectors:  Technology +5.1%", 38),
+                                         framed("$ Leaders:  WESA $1.3B", 38),
+                                         framed("HOD Breaks:  2 symbols", 38),
+                                         bottom_border(38),
+                                     }));
+    // Wide enough for the leaders of new highs; a count too long for its
+    // column reads as in the table.
+    EXPECT_EQ(draw(app, 60).line_text(4), framed("HOD Breaks:  2 symbols  ·  Top: TLNR 1.2Mx  WESA 24x", 58));
 }
 
 TEST(SummaryViewTest, ShortPanelDrawsOnlyTheLinesThatFit) {

@@ -2,8 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <limits>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -266,11 +272,63 @@ TEST(TableViewTest, TabBarEndsWithTheSearchBeingTypedOrKept) {
     Drawn drawn = draw(app_with({}, 0), 100, 8);
     EXPECT_EQ(drawn.lines()[1], framed(tab_captions, 98));
 
-    // What does not fit is cut at the box's edge.
-    App typing = app_with({}, 0);
-    typing.search_mode = true;
-    typing.search = "ap";
-    EXPECT_EQ(draw(typing, wide, 8).lines()[1], "│" + (tab_captions + "  Search: ap_").substr(0, wide_inner) + "│");
+}
+
+// The search indicator is never cut: the captions give way to it, and a query
+// too long for the room shows its end, where the typing happens.
+TEST(TableViewTest, TabBarCaptionsGiveWayToTheSearch) {
+    const std::string long_query = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123";  // 30 characters
+    std::string longest;
+    for (int i = 0; i < 4; ++i) longest += long_query;  // 120 characters
+    struct Case {
+        std::uint16_t width;
+        bool search_mode;
+        std::string search;
+        std::string line;  // the tab bar between the side borders
+    };
+    const std::vector<Case> cases = {
+        // 78 columns inside: the 81 of the captions never fit beside a search.
+        {80, true, "", "[1:Volume] [2:Gainers] [3:Losers] [4:Gaps] [5:Active] [6:HOD] [7:Vo  Search: _"},
+        {80, true, "AP", "[1:Volume] [2:Gainers] [3:Losers] [4:Gaps] [5:Active] [6:HOD] [7:  Search: AP_"},
+        {80, false, "AP", "[1:Volume] [2:Gainers] [3:Losers] [4:Gaps] [5:Active] [6:HOD] [7:V  Filter: AP"},
+        // Everything fits: drawn as it always was, padded to the border.
+        {100, true, "AP", tab_captions + "  Search: AP_    "},
+        {96, true, "AP", tab_captions + "  Search: AP_"},
+        {95, true, "AP", tab_captions.substr(0, 80) + "  Search: AP_"},
+        {100, true, long_query, tab_captions.substr(0, 57) + "  Search: " + long_query + "_"},
+        {100, false, long_query, tab_captions.substr(0, 58) + "  Filter: " + long_query},
+        // No room for any caption: the indicator starts the line.
+        {100, true, longest, "Search: " + longest.substr(longest.size() - 89) + "_"},
+        {100, false, longest, "Filter: " + longest.substr(longest.size() - 90)},
+        {12, true, "AP", "Search: P_"},
+        {13, true, "AP", "Search: AP_"},
+        {15, true, "AP", "Search: AP_  "},
+        {16, true, "AP", "[  Search: AP_"},
+        // The end of a query of wide characters, by display columns.
+        {14, true, "株式会社", "Search: 社_ "},
+        {15, true, "株式会社", "Search: 会社_"},
+        // Narrower than the indicator itself: as much of it as fits.
+        {6, true, "AP", "Sear"},
+        {3, true, "", "S"},
+    };
+    for (const Case& c : cases) {
+        App app = app_with({}, 0);
+        app.search_mode = c.search_mode;
+        app.search = c.search;
+        Drawn drawn = draw(app, c.width, 8);
+        EXPECT_EQ(drawn.lines()[1], "│" + c.line + "│") << c.width << " columns, search " << c.search;
+    }
+
+    // The cut captions keep their styles; the indicator keeps its own.
+    App app = app_with({}, 0);
+    app.search_mode = true;
+    app.search = "AP";
+    std::vector<StyledRun> runs = draw(app, 80, 8).runs(1);
+    ASSERT_GE(runs.size(), 4u);
+    EXPECT_EQ(runs[runs.size() - 4], run("[7:", colors::DarkGray));
+    EXPECT_EQ(runs[runs.size() - 3], run("  "));
+    EXPECT_EQ(runs[runs.size() - 2], run("Search: AP_", colors::Yellow));
+    EXPECT_EQ(runs.back(), run("│"));
 }
 
 TEST(TableViewTest, CellsPadByDisplayWidthAndCutAtTheColumnEdge) {
@@ -279,10 +337,132 @@ TEST(TableViewTest, CellsPadByDisplayWidthAndCutAtTheColumnEdge) {
     const std::string rest = "     1.00        -        0       -        -     1.00       0       $0       0";
     std::vector<std::string> lines = drawn.lines();
     EXPECT_EQ(lines[4],
-              framed(" ABCDEF  1234567        -        0       -        -  1234567       0       $0       0", wide_inner));
+              framed(" ABCDEF  1.235e7        -        0       -        -  1.235e7       0       $0       0", wide_inner));
     EXPECT_EQ(lines[5], framed(" 株    " + rest, wide_inner));
     // The fourth wide character would cross the column edge, so it is left out.
     EXPECT_EQ(lines[6], framed(" 株式会" + rest, wide_inner));
+}
+
+// A cell read back as a user reads it: the number times its unit, and how far
+// the true value may lie from it given the last digit shown.
+struct ReadBack {
+    double value = 0;
+    double tolerance = 0;
+};
+
+// Figure columns of the table: where each starts inside the box, its width,
+// and the text around the number that it must show.
+struct FigureColumn {
+    const char* name;
+    std::size_t x;
+    std::size_t width;
+    std::string_view prefix;  // "$", or empty
+    std::string_view suffix;  // "%" or "x", or empty
+    bool units;               // may end in K, M or B
+};
+
+std::optional<ReadBack> read_back(std::string_view text, const FigureColumn& column) {
+    if (!text.starts_with(column.prefix) || !text.ends_with(column.suffix)) return std::nullopt;
+    text.remove_prefix(column.prefix.size());
+    text.remove_suffix(column.suffix.size());
+    double scale = 1;
+    if (column.units && !text.empty()) {
+        const char unit = text.back();
+        scale = unit == 'K' ? 1e3 : unit == 'M' ? 1e6 : unit == 'B' ? 1e9 : 1;
+        if (scale != 1) text.remove_suffix(1);
+    }
+    const std::string number(text);
+    if (number.empty()) return std::nullopt;
+    char* end = nullptr;
+    const double shown = std::strtod(number.c_str(), &end);
+    if (end != number.c_str() + number.size()) return std::nullopt;
+    const std::size_t e = number.find('e');
+    const std::string mantissa = number.substr(0, e);
+    const int exponent = e == std::string::npos ? 0 : std::atoi(number.c_str() + e + 1);
+    const std::size_t point = mantissa.find('.');
+    const int decimals = point == std::string::npos ? 0 : static_cast<int>(mantissa.size() - point - 1);
+    return ReadBack{shown * scale, 0.5 * std::pow(10.0, exponent - decimals) * scale};
+}
+
+// Realistic extremes and every point where a text changes form, each with its
+// neighbours, in the column that shows it.
+TEST(TableViewTest, EveryFigureReadsBackAsItsValue) {
+    enum Column { Last, Chg, Vol, RVol, Gap, Hod, HodCount, DVol, Vpm };
+    const std::vector<FigureColumn> columns = {
+        {"Last", 8, 8, "", "", false},  {"Chg%", 17, 8, "", "%", false}, {"Vol", 26, 8, "", "", true},
+        {"RVol", 35, 7, "", "x", false}, {"Gap%", 43, 8, "", "%", false}, {"HOD", 52, 8, "", "", false},
+        {"HOD#", 61, 7, "", "", true},  {"$Vol", 69, 8, "$", "", true},  {"VPM", 78, 7, "", "", true},
+    };
+    struct Case {
+        Column column;
+        double value;
+    };
+    const std::vector<Case> cases = {
+        {Last, 0.0001}, {Last, 0.99999}, {Last, 1},          {Last, 9999.99},    {Last, 9999.994},
+        {Last, 9999.995}, {Last, 12345.67}, {Last, 99999.949}, {Last, 99999.95},  {Last, 99999.951},
+        {Last, 712345.67}, {Last, 9999999.49}, {Last, 9999999.5}, {Last, 1e9},    {Last, 1e300},
+        {Hod, -3.5},      {Hod, -12.3456}, {Hod, -999999.49},  {Hod, -999999.5},   {Hod, 1234567.891},
+        {Chg, -0.04},     {Chg, 999.94},   {Chg, 999.95},     {Chg, 1534.92},     {Chg, -999.94},
+        {Chg, -999.95},   {Chg, -1534.92}, {Chg, 99999.49},   {Chg, 99999.5},     {Gap, -99999.5},
+        {Gap, 123456.78}, {Gap, -1e300},
+        {RVol, 999.94},   {RVol, 999.95},  {RVol, 2043.7},    {RVol, -99.94},     {RVol, -99.95},
+        {RVol, 99999.49}, {RVol, 99999.5}, {RVol, -9999.5},
+        {Vol, 999},       {Vol, 1000},     {Vol, 999999},     {Vol, 1000000},     {Vol, 999949999},
+        {Vol, 999950000}, {Vol, 1000000001}, {Vol, 35030400000}, {Vol, 999949999999}, {Vol, 999950000000},
+        {Vol, 99999499999999}, {Vol, 99999500000000}, {Vol, 9.2e18}, {Vol, -99999}, {Vol, -100000},
+        {Vpm, 999999},    {Vpm, 999949999}, {Vpm, 999950000}, {Vpm, 1000000001}, {Vpm, 999950000000},
+        {Vpm, -9.2e18},
+        {DVol, 999.5},    {DVol, 999999.9}, {DVol, 999949999}, {DVol, 999950000}, {DVol, 1283400000},
+        {DVol, 35030400000}, {DVol, 999949999999}, {DVol, 999950000000}, {DVol, 99999500000000},
+        {DVol, -5000},    {DVol, -999999}, {DVol, 1e300},
+        {HodCount, 999999}, {HodCount, 1000000}, {HodCount, std::numeric_limits<std::uint32_t>::max()},
+    };
+
+    std::vector<SymbolRow> rows;
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        char sym[8];
+        std::snprintf(sym, sizeof sym, "R%03zu", i);  // listed in case order
+        SymbolRow row = symbol(sym, 10);
+        const double v = cases[i].value;
+        switch (cases[i].column) {
+            case Last: row.last = v; break;
+            case Chg: row.chg = v; break;
+            case Vol: row.vol = static_cast<std::int64_t>(v); break;
+            case RVol: row.rvol = v; break;
+            case Gap: row.gap = v; break;
+            case Hod: row.hod = v; break;
+            case HodCount: row.hodc = static_cast<std::uint32_t>(v); break;
+            case DVol: row.dvol = v; break;
+            case Vpm: row.vpm = static_cast<std::int64_t>(v); break;
+        }
+        rows.push_back(std::move(row));
+    }
+    App app = App::create(cases.size());
+    apply_snapshot(app, std::move(rows));
+    app.tab = all_tab;
+    Drawn drawn = draw(app, wide, static_cast<std::uint16_t>(cases.size() + 6));
+    const std::vector<std::string> lines = drawn.lines();
+
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        const FigureColumn& column = columns[cases[i].column];
+        const double value = cases[i].value;
+        // Every cell here is ASCII; skip the left border's three bytes.
+        const std::string cell = lines[4 + i].substr(3 + column.x, column.width);
+        char shown_value[32];
+        std::snprintf(shown_value, sizeof shown_value, "%.17g", value);
+        SCOPED_TRACE(std::string(column.name) + " " + shown_value + ": \"" + cell + "\"");
+        // One space, then the text right-aligned: a text that filled the
+        // column would have been cut at its edge.
+        EXPECT_EQ(cell.front(), ' ');
+        std::optional<ReadBack> read = read_back(cell.substr(cell.find_first_not_of(' ')), column);
+        if (!read) {
+            ADD_FAILURE() << "not a number with its unit";
+            continue;
+        }
+        // A few units in the last place of slack for the binary arithmetic.
+        const double slack = 4 * std::numeric_limits<double>::epsilon() * std::abs(value);
+        EXPECT_LE(std::abs(read->value - value), read->tolerance + slack) << "read back as " << read->value;
+    }
 }
 
 TEST(TableViewTest, SmallInsideShowsOnlyTheBoxOrOnlyTheHeader) {

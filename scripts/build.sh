@@ -6,15 +6,19 @@ set -euo pipefail
 build=$1 what=$2
 shift 2
 # A dry run lists the steps left to do without running any.
-steps=$(ninja -C "$build" -n "$@" | grep -c '^\[' || true)
-((steps == 0)) && exit 0
-echo "Building $what ($steps steps; a first build takes several minutes)"
+ninja -C "$build" -n "$@" | grep -q '^\[' || exit 0
+echo "Building $what (a first build takes several minutes)"
 export NINJA_STATUS="[%f/%t %p] "
 if [[ -t 1 ]]; then
-  ninja -C "$build" -j"$(nproc)" "$@"  # one status line that ninja rewrites in place
-else
-  # Logs get a progress line every 10 % instead of every compiled file.
-  ninja -C "$build" -j"$(nproc)" "$@" | awk -v total="$steps" '
-    /^\[/ { n++; if (n * 10 >= (shown + 1) * total) { shown = int(n * 10 / total); print; fflush() } next }
-    !/^ninja: (Entering|Leaving)/ { print; fflush() }'
+  exec ninja -C "$build" -j"$(nproc)" "$@"  # one status line that ninja rewrites in place
 fi
+# Logs get a line at every tenth of the way instead of one per compiled file.
+ninja -C "$build" -j"$(nproc)" "$@" | awk '
+  match($0, /^\[[0-9]+\/[0-9]+ +[0-9]+%\]/) {
+    split(substr($0, 2, RLENGTH - 2), f, /[\/ %]+/)
+    if (f[2] != total) { total = f[2]; tenth = -1 }  # a new plan, e.g. after CMake re-ran
+    if (int(f[3] / 10) > tenth) { tenth = int(f[3] / 10); print; fflush() }
+    next
+  }
+  /^-- / || /^ninja: (Entering|Leaving)/ { next }
+  { print; fflush() }'

@@ -60,12 +60,6 @@ void write_request_headers(websocket::request_type& request) {
     request.insert(http::field::sec_websocket_key, key);
 }
 
-// Beast accepts token lists ("keep-alive, Upgrade"); we want the whole value.
-bool upgrade_headers_exact(const websocket::response_type& response) {
-    return beast::iequals(response[http::field::upgrade], "websocket") &&
-           beast::iequals(response[http::field::connection], "upgrade");
-}
-
 std::string_view buffer_text(const beast::flat_buffer& buffer) {
     return {static_cast<const char*>(buffer.data().data()), buffer.size()};
 }
@@ -107,7 +101,9 @@ asio::awaitable<SessionEnd> run_feed_session(std::string url, SharedAppHandle ap
     websocket::response_type response;
     co_await ws.async_handshake(response, target->host_header, target->request_target,
                                 asio::redirect_error(asio::use_awaitable, error));
-    if (!error && !upgrade_headers_exact(response)) error = FeedError::bad_upgrade_response;
+    // Beast has checked the answer: status 101, HTTP/1.1, the accept key, and
+    // Upgrade and Connection as token lists (RFC 6455) that name "websocket"
+    // and "upgrade" in any letter case.
     if (error) co_return SessionEnd{false, error};
 
     set_connected(*app, true);

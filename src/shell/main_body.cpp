@@ -7,6 +7,7 @@
 #include "model/app.hpp"
 #include "shell/args.hpp"
 #include "shell/main_loop.hpp"
+#include "shell/resize_signal.hpp"
 #include "shell/signals.hpp"
 #include "shell/terminal.hpp"
 #include "shell/terminal_modes.hpp"
@@ -30,7 +31,8 @@ Result<void> run_on_terminal(const Args& args, Runtime& runtime, const ProgramWa
     // Detached: nobody waits for the task; the runtime's shut-down cancels it.
     spawn_feed_loop(runtime.context(), args.url, shared, waits.retry_wait);
 
-    InputReader input(input_fd());
+    ResizeSignal resized;
+    InputReader input(input_fd(), resized.fd());
     if (Result<void> looped = run_main_loop(*terminal, *shared, input, waits.input_wait); !looped) return looped;
     return restore_terminal(*terminal);
 }

@@ -119,4 +119,18 @@ TEST(BinaryCommandLine, UsageNamesTheProgramAsInvoked) {
     EXPECT_EQ(run_program(TICKVANE_BINARY, {"/opt/tools/tv-alias", "-V"}).out, version);
 }
 
+// Without a descriptor left for the runtime's event queue the program ends at
+// once with status 101, before help, version or a command-line error.
+TEST(BinaryStart, RuntimeThatCannotBeBuiltComesFirst) {
+    for (const char* argument : {"--help", "--version", "--bogus"}) {
+        SCOPED_TRACE(argument);
+        const ProgramRun run = run_program(
+            "/bin/bash", {"bash", "-c", "ulimit -n 4; UBSAN_OPTIONS=suppressions=\"$2\" exec \"$0\" \"$1\"",
+                          TICKVANE_BINARY, argument, TICKVANE_SOURCE_DIR "/tests/shell/no_descriptors.supp"});
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(run.err, "Failed building the Runtime: Too many open files (os error 24)\n");
+        EXPECT_EQ(run.status, 101);
+    }
+}
+
 }  // namespace

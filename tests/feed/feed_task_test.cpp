@@ -1,5 +1,11 @@
 // The feed task's loop as a whole against a server of ours: what ends an
 // attempt, what the task asks to wait afterwards, and what it leaves behind.
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+
+#include <cstdio>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
@@ -199,6 +205,51 @@ TEST(FeedTask, CloseReasonHoldingAFeedMessageIsApplied) {
     EXPECT_TRUE(connection->wait_closed());
     EXPECT_TRUE(wait_for_app(*app, [](const App& a) { return !a.connected; }));
     EXPECT_NE(open_next(server, *app), nullptr);
+}
+
+// This process's TCP socket connected to `port` (the server's end has it as
+// its own port instead).
+std::optional<int> client_socket_to(std::uint16_t port) {
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+        int fd = std::stoi(entry.path().filename().string());
+        sockaddr_storage peer{};
+        socklen_t size = sizeof peer;
+        if (getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &size) != 0 || peer.ss_family != AF_INET) continue;
+        if (ntohs(reinterpret_cast<const sockaddr_in&>(peer).sin_port) == port) return fd;
+    }
+    return std::nullopt;
+}
+
+int socket_option(int fd, int level, int name) {
+    int value = -1;
+    socklen_t size = sizeof value;
+    EXPECT_EQ(getsockopt(fd, level, name, &value, &size), 0);
+    return value;
+}
+
+// A server whose host vanishes without a word is noticed by the system within
+// 30 seconds: keepalive probes end the connection after at most that long of
+// silence, and so does sent data left unacknowledged.
+TEST(FeedTask, SocketAsksTheSystemToNoticeASilentPeerWithin30Seconds) {
+    ws_test::Server server;
+    ClientRuntime runtime;
+    SharedAppHandle app = make_shared_app();
+    spawn_feed_loop(runtime.context(), server.url(), app, 20ms);
+    ASSERT_NE(open_next(server, *app), nullptr);
+    std::optional<int> fd = client_socket_to(server.port());
+    ASSERT_TRUE(fd.has_value());
+
+    EXPECT_EQ(socket_option(*fd, SOL_SOCKET, SO_KEEPALIVE), 1);
+    const int idle = socket_option(*fd, IPPROTO_TCP, TCP_KEEPIDLE);
+    const int interval = socket_option(*fd, IPPROTO_TCP, TCP_KEEPINTVL);
+    const int probes = socket_option(*fd, IPPROTO_TCP, TCP_KEEPCNT);
+    const int user_timeout_ms = socket_option(*fd, IPPROTO_TCP, TCP_USER_TIMEOUT);
+    std::printf("keepalive after %d s, every %d s, %d probes; unacknowledged for %d ms\n", idle, interval, probes,
+                user_timeout_ms);
+    EXPECT_GT(idle, 0);
+    EXPECT_LE(idle + interval * probes, 30);
+    EXPECT_GT(user_timeout_ms, 0);
+    EXPECT_LE(user_timeout_ms, 30000);
 }
 
 }  // namespace

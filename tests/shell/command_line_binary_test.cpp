@@ -136,13 +136,17 @@ TEST(BinaryCommandLine, UsageNamesTheProgramAsInvoked) {
 }
 
 // Without a descriptor left for the runtime's event queue the program ends at
-// once with status 101, before help, version or a command-line error.
+// once with status 101, before help, version or a command-line error. The
+// shell first closes what the test runner may have left open beyond the three
+// standard streams, so that one descriptor is free as in a plain shell.
 TEST(BinaryStart, RuntimeThatCannotBeBuiltComesFirst) {
+    const std::string command =
+        "for fd in /proc/$$/fd/*; do fd=${fd##*/}; if [ \"$fd\" -gt 2 ]; then eval \"exec $fd>&-\"; fi; done; "
+        "ulimit -n 4; UBSAN_OPTIONS=suppressions=\"$2\" exec \"$0\" \"$1\"";
     for (const char* argument : {"--help", "--version", "--bogus"}) {
         SCOPED_TRACE(argument);
-        const ProgramRun run = run_program(
-            "/bin/bash", {"bash", "-c", "ulimit -n 4; UBSAN_OPTIONS=suppressions=\"$2\" exec \"$0\" \"$1\"",
-                          TICKVANE_BINARY, argument, TICKVANE_SOURCE_DIR "/tests/shell/no_descriptors.supp"});
+        const ProgramRun run = run_program("/bin/bash", {"bash", "-c", command, TICKVANE_BINARY, argument,
+                                                         TICKVANE_SOURCE_DIR "/tests/shell/no_descriptors.supp"});
         EXPECT_EQ(run.out, "");
         EXPECT_EQ(run.err, "Failed building the Runtime: Too many open files (os error 24)\n");
         EXPECT_EQ(run.status, 101);

@@ -6,7 +6,8 @@
 // is back, while a server that is merely quiet keeps its connection.
 //
 // Needs `ip` and `ss` (iproute2) and the right to make a network namespace
-// (root, or unprivileged user namespaces); skipped without them.
+// with a TUN device in it (root, or a user namespace that may open
+// /dev/net/tun); skipped without them.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -133,14 +134,20 @@ struct Client {
 TEST(SilentPeer, VanishedServerIsNoticedWithin30SecondsAndAQuietOneIsNot) {
     if (std::string refused = enter_own_network_namespace(); !refused.empty()) GTEST_SKIP() << refused;
     if (!run("ip -V") || !run("ss -V")) GTEST_SKIP() << "iproute2 (ip, ss) is not installed";
-    ASSERT_TRUE(run("ip link set lo up"));
-    ASSERT_TRUE(run(std::string("ip addr add ") + server_address + "/32 dev lo"));
-    ASSERT_TRUE(run(std::string("ip tuntap add dev ") + dead_end + " mode tun"));
-    ASSERT_TRUE(run(std::string("ip link set ") + dead_end + " up"));
-    ASSERT_TRUE(run(std::string("ip route add default dev ") + dead_end + " table 100"));
-    // The rules that pick the dead end must come before local delivery.
-    ASSERT_TRUE(run("ip rule del pref 0 lookup local"));
-    ASSERT_TRUE(run("ip rule add pref 100 lookup local"));
+    const std::string set_up[] = {
+        "ip link set lo up",
+        std::string("ip addr add ") + server_address + "/32 dev lo",
+        std::string("ip tuntap add dev ") + dead_end + " mode tun",
+        std::string("ip link set ") + dead_end + " up",
+        std::string("ip route add default dev ") + dead_end + " table 100",
+        // The rules that pick the dead end must come before local delivery.
+        "ip rule del pref 0 lookup local",
+        "ip rule add pref 100 lookup local",
+    };
+    for (const std::string& command : set_up) {
+        // An unprivileged user namespace may not open /dev/net/tun, for one.
+        if (!run(command)) GTEST_SKIP() << "the namespace cannot be set up here: " << command;
+    }
 
     Client quiet("quiet server"), vanished("vanished server"), unacknowledged("pong never acknowledged");
     for (Client* client : {&quiet, &vanished, &unacknowledged}) {
@@ -148,17 +155,22 @@ TEST(SilentPeer, VanishedServerIsNoticedWithin30SecondsAndAQuietOneIsNot) {
         ASSERT_TRUE(client->serve("ONE")) << client->dump();
     }
 
-    // The system watches the client's socket: its keepalive timer runs.
-    const std::string sockets = output_of("ss -tno state established");
+    // The system watches the client's socket: its keepalive timer runs. (A
+    // socket shows one timer at a time, so a moment with another is sampled again.)
     const std::string quiet_end = std::string(server_address) + ":" + std::to_string(quiet.server.port());
+    std::string sockets;
     bool watched = false;
-    std::istringstream lines(sockets);
-    for (std::string line; std::getline(lines, line);) {
-        // Receive queue, send queue, local end, peer end, then the timer.
-        std::istringstream words(line);
-        std::string receive_queue, send_queue, local, peer;
-        words >> receive_queue >> send_queue >> local >> peer;
-        if (peer == quiet_end) watched = line.find("timer:(keepalive,") != std::string::npos;
+    for (auto until = Clock::now() + screen_limit; !watched && Clock::now() < until;) {
+        sockets = output_of("ss -tno state established");
+        std::istringstream lines(sockets);
+        for (std::string line; std::getline(lines, line);) {
+            // Receive queue, send queue, local end, peer end, then the timer.
+            std::istringstream words(line);
+            std::string receive_queue, send_queue, local, peer;
+            words >> receive_queue >> send_queue >> local >> peer;
+            if (peer == quiet_end && line.find("timer:(keepalive,") != std::string::npos) watched = true;
+        }
+        if (!watched) quiet.session->pump_for(50ms);
     }
     EXPECT_TRUE(watched) << sockets;
 

@@ -8,6 +8,22 @@
 
 #include "shell/command_line.hpp"
 
+namespace {
+
+// Reports echo what was typed, but no control character reaches the terminal:
+// line feeds only, and in a styled text the report's own CSI sequences.
+bool holds_no_stray_control(const std::string& text, bool styled) {
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        const auto next = i + 1 < text.size() ? static_cast<unsigned char>(text[i + 1]) : 0u;
+        if (c == '\n' || (styled && c == 0x1b && next == '[')) continue;
+        if (c < 0x20 || c == 0x7f || (c == 0xc2 && next >= 0x80 && next < 0xa0)) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     std::vector<std::string> argv{"tickvane"};
     std::string current;
@@ -24,6 +40,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const CommandLineOutcome outcome = parse_command_line(argv, styles);
     if (const auto* exit = std::get_if<CommandLineExit>(&outcome)) {
         if (exit->out.empty() && exit->err.empty()) __builtin_trap();  // an exit always explains itself
+        if (!holds_no_stray_control(exit->out, styles.out) || !holds_no_stray_control(exit->err, styles.err)) {
+            __builtin_trap();
+        }
     }
     return 0;
 }

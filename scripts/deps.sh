@@ -6,7 +6,7 @@ packages=(
   libboost1.81-dev libboost-json1.81-dev libboost-url1.81-dev
   libssl-dev libicu-dev
   libgtest-dev libgmock-dev libbenchmark-dev libvterm-dev libsimdjson-dev
-  dpkg-dev file man-db
+  dpkg-dev file man-db iproute2
   clang libclang-rt-14-dev
 )
 missing=()

@@ -45,11 +45,13 @@ std::size_t RowMap::probe(std::string_view sym, std::size_t hash) const {
     }
 }
 
-void RowMap::reset_slots(std::size_t rows) {
+std::size_t RowMap::slot_count(std::size_t rows) {
     std::size_t size = 16;
     while (size < rows * 2) size *= 2;
-    slots_.assign(size, Slot{empty_place, 0});
+    return size;
 }
+
+void RowMap::reset_slots(std::size_t rows) { slots_.assign(slot_count(rows), Slot{empty_place, 0}); }
 
 const SymbolRow* RowMap::find(std::string_view sym) const {
     if (slots_.empty()) return nullptr;
@@ -85,11 +87,16 @@ void RowMap::upsert(SymbolRow&& row) {
         rows_[slot.place] = std::move(row);
         return;
     }
-    slot = slot_for(rows_.size(), hash);
+    // The row first: should its storage fail to grow, no slot names a place
+    // that does not exist.
     rows_.push_back(std::move(row));
+    slot = slot_for(rows_.size() - 1, hash);
 }
 
 void RowMap::assign(std::vector<SymbolRow>&& rows) {
+    // Room for the index before anything changes: should that allocation
+    // fail, the map keeps its rows and its index together.
+    slots_.reserve(slot_count(rows.size()));
     rows_.swap(rows);
     reset_slots(rows_.size());
     // Compacts in place: each first occurrence moves down to the next free

@@ -68,7 +68,9 @@ private:
     }
     // The slot holding `sym`, or the empty slot where it belongs.
     std::size_t probe(std::string_view sym, std::size_t hash) const;
-    // Empties the index and sizes it for `rows` rows at most half full.
+    // Slots for `rows` rows at most half full.
+    static std::size_t slot_count(std::size_t rows);
+    // Empties the index and sizes it for `rows` rows.
     void reset_slots(std::size_t rows);
 
     std::vector<SymbolRow> rows_;

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "shell/command_line_text.hpp"
+
 namespace {
 
 // Roles of text in a report and the escape sequences that show them.
@@ -39,7 +41,7 @@ struct StyledText {
 };
 
 void add_usage(StyledText& out, std::string_view program) {
-    out.add("Usage:", Role::heading).add(" ").add(program, Role::literal).add(" [OPTIONS]");
+    out.add("Usage:", Role::heading).add(" ").add(escape_controls(program), Role::literal).add(" [OPTIONS]");
 }
 
 // The option column of a help line without its two-space indent: the short
@@ -68,9 +70,11 @@ void add_option_line(StyledText& out, const OptionSpec& option, std::size_t colu
 
 void add_message(StyledText& out, const CommandLineError& error) {
     const std::string option = error.option != nullptr ? option_display(*error.option) : std::string();
+    // What the user typed is echoed with its control characters escaped.
+    const std::string text = escape_controls(error.text);
     switch (error.fault) {
         case CommandLineFault::unknown_argument:
-            out.add("unexpected argument '").add(error.text, Role::invalid).add("' found");
+            out.add("unexpected argument '").add(text, Role::invalid).add("' found");
             break;
         case CommandLineFault::missing_value:
             out.add("a value is required for '").add(option, Role::invalid).add("' but none was supplied");
@@ -79,14 +83,14 @@ void add_message(StyledText& out, const CommandLineError& error) {
             out.add("the argument '").add(option, Role::invalid).add("' cannot be used multiple times");
             break;
         case CommandLineFault::invalid_value:
-            out.add("invalid value '").add(error.text, Role::invalid).add("' for '").add(option, Role::literal);
+            out.add("invalid value '").add(text, Role::invalid).add("' for '").add(option, Role::literal);
             out.add("': ").add(error.reason);
             break;
         case CommandLineFault::invalid_utf8:
             out.add("invalid UTF-8 was detected in one or more arguments");
             break;
         case CommandLineFault::unexpected_value:
-            out.add("unexpected value '").add(error.text, Role::invalid).add("' for '").add(option, Role::literal);
+            out.add("unexpected value '").add(text, Role::invalid).add("' for '").add(option, Role::literal);
             out.add("' found; no more were expected");
             break;
     }

@@ -1,5 +1,7 @@
 #include "shell/command_line_text.hpp"
 
+#include <cstdio>
+
 namespace {
 
 constexpr char32_t replacement_character = 0xFFFD;
@@ -40,6 +42,12 @@ void append_utf8(std::string& out, char32_t c) {
     }
 }
 
+bool shown_escaped(char32_t c) {
+    if (c < 0x20 || (c >= 0x7F && c < 0xA0)) return true;
+    return c == 0x061C || c == 0x200E || c == 0x200F || (c >= 0x202A && c <= 0x202E) ||
+           (c >= 0x2066 && c <= 0x2069) || c == 0x2028 || c == 0x2029;
+}
+
 }  // namespace
 
 Utf8Step decode_utf8_step(std::string_view bytes) {
@@ -74,6 +82,21 @@ std::string utf8_lossy(std::string_view bytes) {
     std::string text;
     text.reserve(bytes.size());
     for (char32_t c : utf8_code_points_lossy(bytes)) append_utf8(text, c);
+    return text;
+}
+
+std::string escape_controls(std::string_view utf8) {
+    std::string text;
+    text.reserve(utf8.size());
+    for (char32_t c : utf8_code_points_lossy(utf8)) {
+        if (!shown_escaped(c)) {
+            append_utf8(text, c);
+            continue;
+        }
+        char escape[16];
+        std::snprintf(escape, sizeof escape, "\\u{%x}", static_cast<unsigned>(c));
+        text += escape;
+    }
     return text;
 }
 

@@ -26,6 +26,12 @@ std::string utf8_lossy(std::string_view bytes);
 
 std::u32string utf8_code_points_lossy(std::string_view bytes);
 
+// Valid UTF-8 made safe to print: control characters (C0, DEL, C1) and the
+// marks that reorder or break lines (bidirectional controls, line and
+// paragraph separators) become "\u{1b}"-style escapes, so that an argument
+// echoed in a report cannot drive the terminal. Everything else stays as given.
+std::string escape_controls(std::string_view utf8);
+
 // The name the program was invoked under: the last component of the first
 // process argument, or `fallback` when that has none or is not valid UTF-8.
 std::string invoked_name(std::string_view argv0, std::string_view fallback);

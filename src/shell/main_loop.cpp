@@ -10,7 +10,6 @@
 namespace {
 constexpr std::uint64_t rows_without_data = 12;
 constexpr std::uint64_t rows_when_size_unknown = 20;
-constexpr std::chrono::milliseconds input_wait{100};
 }  // namespace
 
 std::uint64_t visible_rows_for(const Result<TerminalSize>& size) {
@@ -19,7 +18,8 @@ std::uint64_t visible_rows_for(const Result<TerminalSize>& size) {
     return rows >= rows_without_data ? rows - rows_without_data : 0;
 }
 
-Result<void> run_main_loop(Terminal& terminal, SharedApp& shared, InputReader& input) {
+Result<void> run_main_loop(Terminal& terminal, SharedApp& shared, InputReader& input,
+                           std::chrono::milliseconds input_wait) {
     for (;;) {
         std::uint64_t visible_rows = visible_rows_for(query_terminal_size());
         if (Result<void> drawn = draw_frame(terminal, shared); !drawn) return drawn;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 
 #include "model/app.hpp"
@@ -13,6 +14,11 @@
 // short terminal, and 20 when the size is unknown.
 std::uint64_t visible_rows_for(const Result<TerminalSize>& size);
 
-// Draws a frame, waits up to 100 ms for one input event and hands key events
-// to handle_key, until it reports quit (success) or an I/O error ends the loop.
-Result<void> run_main_loop(Terminal& terminal, SharedApp& shared, InputReader& input);
+// How long a pass waits for input before it draws the next frame anyway.
+inline constexpr std::chrono::milliseconds main_loop_input_wait{100};
+
+// Draws a frame, waits up to `input_wait` for one input event and hands key
+// events to handle_key, until it reports quit (success) or an I/O error ends
+// the loop. Every event, a resize included, starts the next pass at once.
+Result<void> run_main_loop(Terminal& terminal, SharedApp& shared, InputReader& input,
+                           std::chrono::milliseconds input_wait = main_loop_input_wait);

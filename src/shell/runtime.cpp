@@ -2,20 +2,31 @@
 
 #include <system_error>
 
+#include <boost/asio/steady_timer.hpp>
+#include <boost/system/system_error.hpp>
+
 Runtime::Runtime() : work_(boost::asio::make_work_guard(context_)) {}
 
 Runtime::~Runtime() { shutdown(); }
 
 Result<std::unique_ptr<Runtime>> Runtime::create() {
-    std::unique_ptr<Runtime> runtime(new Runtime());
-    unsigned count = std::thread::hardware_concurrency();
-    if (count == 0) count = 1;
+    std::unique_ptr<Runtime> runtime;
     try {
+        runtime.reset(new Runtime());
+        // Asio makes its event queue (epoll with its wake-up and timer
+        // descriptors) only with the first I/O object. One timer makes it now,
+        // so that a system out of descriptors fails the start, not a task.
+        boost::asio::steady_timer make_event_queue(runtime->context_);
+        unsigned count = std::thread::hardware_concurrency();
+        if (count == 0) count = 1;
         for (unsigned i = 0; i < count; ++i) {
             runtime->workers_.emplace_back([ctx = &runtime->context_] { ctx->run(); });
         }
+    } catch (const boost::system::system_error& e) {
+        // Asio's own exception type, which is no std::system_error.
+        return os_error(e.code().value());
     } catch (const std::system_error& e) {
-        return Error{e.code().message() + " (os error " + std::to_string(e.code().value()) + ")"};
+        return os_error(e.code().value());
     }
     return runtime;
 }

@@ -6,6 +6,7 @@
 #include <cerrno>
 
 #include "tui/input_decoder.hpp"
+#include "tui/terminal_io.hpp"
 
 namespace {
 
@@ -23,7 +24,7 @@ int millis_until(Clock::time_point now, Clock::time_point until) {
 
 }  // namespace
 
-InputReader::InputReader(int fd) : fd_(fd) {}
+InputReader::InputReader(int fd, int resize_fd) : fd_(fd), resize_fd_(resize_fd) {}
 
 void InputReader::decode_pending(bool settled) {
     std::string_view rest = pending_;
@@ -37,15 +38,27 @@ void InputReader::decode_pending(bool settled) {
 }
 
 // Waits up to timeout_ms for bytes and appends what one read gives; false on
-// timeout. A signal ends the wait early without an error.
+// timeout. A signal ends the wait early without an error; a resize ends it
+// with the ResizeEvent queued.
 Result<bool> InputReader::fill(int timeout_ms) {
-    pollfd p{fd_, POLLIN, 0};
-    int n = ::poll(&p, 1, timeout_ms);
+    pollfd fds[2] = {{fd_, POLLIN, 0}, {resize_fd_, POLLIN, 0}};
+    int n = ::poll(fds, resize_fd_ >= 0 ? 2 : 1, timeout_ms);
     if (n < 0) {
         if (errno == EINTR) return false;
         return os_error(errno);
     }
     if (n == 0) return false;
+    if (resize_fd_ >= 0 && fds[1].revents != 0) {
+        // Several signals since the last wait make one event.
+        char drained[256];
+        // A closed or failed signal pipe is no reason to stop: resizes then
+        // show at the next pass.
+        ssize_t signals = ::read(resize_fd_, drained, sizeof drained);
+        if (signals == 0 || (signals < 0 && errno != EINTR && errno != EAGAIN)) resize_fd_ = -1;
+        Result<TerminalSize> size = query_terminal_size();
+        ready_.push_back(size ? ResizeEvent{size.value().columns, size.value().rows} : ResizeEvent{});
+        if (fds[0].revents == 0) return false;
+    }
     char chunk[4096];
     ssize_t got = ::read(fd_, chunk, sizeof chunk);
     if (got < 0) {

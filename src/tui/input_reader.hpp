@@ -10,7 +10,10 @@
 // Blocking input on one descriptor (normally input_fd()), decoded into events.
 class InputReader {
 public:
-    explicit InputReader(int fd);
+    // `resize_fd`, when given, is watched beside the input: bytes there (one
+    // per window-size signal) are drained and stand for one ResizeEvent with
+    // the terminal's size, so a resize ends the wait like a key does.
+    explicit InputReader(int fd, int resize_fd = -1);
 
     // Waits up to `limit` for one complete event; true when one is ready. A
     // signal (such as SIGWINCH) during the wait is not an error: the wait goes
@@ -30,6 +33,7 @@ private:
     Result<bool> fill(int timeout_ms);
 
     int fd_;
+    int resize_fd_;
     std::string pending_;
     std::deque<Event> ready_;
     std::chrono::steady_clock::time_point last_byte_{};

@@ -45,8 +45,6 @@ constexpr const char* symbol_count = "80";
 constexpr auto start_limit = 15s;
 constexpr auto screen_limit = 5s;
 constexpr auto exit_limit = 10s;
-// The client waits 5 s after a connection ends before it tries again.
-constexpr auto reconnect_limit = 5s + 3s;
 
 const std::vector<std::string> tab_captions{"[1:Volume]", "[2:Gainers]", "[3:Losers]", "[4:Gaps]",
                                             "[5:Active]", "[6:HOD]",     "[7:Vol/Min]", "[8:All]"};
@@ -102,9 +100,9 @@ std::string footer_position(const PtySession& session) {
 
 class DemoFeed : public ::testing::Test {
 protected:
-    void start_client(const std::string& url, std::vector<std::string> env = {}) {
+    void start_client(const std::string& url, std::vector<std::string> env = {}, const char* program = TICKVANE_BINARY) {
         PtyOptions options;
-        options.program = TICKVANE_BINARY;
+        options.program = program;
         options.args = {"--url", url, "--max-rows", "1000"};
         options.env = {"TERM=xterm-256color"};
         options.env.insert(options.env.end(), env.begin(), env.end());
@@ -226,7 +224,10 @@ TEST_F(DemoFeed, ServerStopTurnsDisconnectedAndItsReturnReconnects) {
     const std::uint16_t port = server->port();
     ASSERT_NE(port, 0) << "the demo server did not start";
     const std::string count = std::to_string(all_tab_symbols(served_rows(port)).size());
-    start_client("ws://127.0.0.1:" + std::to_string(port) + "/ws");
+    // Built for the tests with a short pause between attempts, so that the
+    // return is not followed by up to 5 seconds of waiting.
+    start_client("ws://127.0.0.1:" + std::to_string(port) + "/ws", {"TICKVANE_TEST_RETRY_WAIT_MS=200"},
+                 TICKVANE_TEST_WAITS_BINARY);
     ASSERT_TRUE(wait_for_status("Connected")) << dump();
 
     EXPECT_EQ(server->process().finish(SIGTERM, exit_limit), 0) << "a clean stop";
@@ -236,7 +237,7 @@ TEST_F(DemoFeed, ServerStopTurnsDisconnectedAndItsReturnReconnects) {
         std::vector<std::string>{"--seed", seed, "--symbols", symbol_count, "--interval", "250"}, port);
     ASSERT_EQ(server->port(), port) << "the port is free again";
     const auto listening = Clock::now();
-    ASSERT_TRUE(wait_for_status("Connected", reconnect_limit)) << dump();
+    ASSERT_TRUE(wait_for_status("Connected")) << dump();
     const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - listening);
     std::printf("reconnected %lld ms after the server listened again\n", static_cast<long long>(took.count()));
     EXPECT_TRUE(session->wait_for_text("│  " + count + " symbols  │", screen_limit)) << dump();

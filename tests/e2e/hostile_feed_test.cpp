@@ -1,7 +1,9 @@
-// The real program in a pseudo-terminal against a feed server of the test's
-// own that misbehaves on purpose. Whatever the server does, the client keeps
+// The program in a pseudo-terminal against a feed server of the test's own
+// that misbehaves on purpose. Whatever the server does, the client keeps
 // running, a key press still changes the next frame within the key limit, and
-// the rows of the last good snapshot stay on screen.
+// the rows of the last good snapshot stay on screen. It runs as built for the
+// tests, with a short pause between feed attempts, so that the reconnects
+// below take no 5 seconds each; the pause itself is tested in the feed tests.
 //
 // Longer settings for a full run:
 //   TICKVANE_FLOOD_SECONDS=N   seconds of the flood of 10,000 updates a second (default 10)
@@ -46,8 +48,9 @@ constexpr auto key_limit = 200ms;
 #endif
 constexpr auto screen_limit = 5s;
 constexpr auto start_limit = 15s;
-// The client waits 5 s after every failed attempt or ended connection.
-constexpr auto reconnect_limit = 10s;
+// The client's pause after every failed attempt or ended connection.
+constexpr auto retry_wait = 200ms;
+constexpr auto reconnect_limit = 5s;
 
 std::uint64_t env_number(const char* name, std::uint64_t fallback) {
     const char* text = std::getenv(name);
@@ -99,9 +102,10 @@ protected:
 
     void start_client() {
         PtyOptions options;
-        options.program = TICKVANE_BINARY;
+        options.program = TICKVANE_TEST_WAITS_BINARY;
         options.args = {"--url", server->url()};
-        options.env = {"TERM=xterm-256color"};
+        options.env = {"TERM=xterm-256color",
+                       "TICKVANE_TEST_RETRY_WAIT_MS=" + std::to_string(std::chrono::milliseconds(retry_wait).count())};
         options.columns = columns;
         options.rows = rows;
         session = std::make_unique<PtySession>(options);
@@ -390,7 +394,7 @@ TEST_F(HostileFeed, FailedAndUnansweredHandshakesLeaveTheClientUsable) {
 
     ws_test::Connection* silent = server->accept(reconnect_limit);
     ASSERT_NE(silent, nullptr);
-    EXPECT_GE(silent->accepted_at() - wrong->accepted_at(), 4500ms);
+    EXPECT_GE(silent->accepted_at() - wrong->accepted_at(), retry_wait);
     ASSERT_TRUE(silent->read_request());
     for (int i = 0; i < 5; ++i) {
         expect_still_well();
@@ -404,7 +408,7 @@ TEST_F(HostileFeed, FailedAndUnansweredHandshakesLeaveTheClientUsable) {
 }
 
 // The server goes away and comes back on the same port, again and again; each
-// time the client connects again about 5 s later, and the new snapshot's rows
+// time the client connects again after its pause, and the new snapshot's rows
 // are exactly what the table lists.
 TEST_F(HostileFeed, ServerRestartsInARowAreEachFollowedByAReconnect) {
     const std::uint64_t restarts = env_number("TICKVANE_RESTARTS", 3);
@@ -440,8 +444,7 @@ TEST_F(HostileFeed, ServerRestartsInARowAreEachFollowedByAReconnect) {
         auto gap = std::chrono::duration_cast<std::chrono::milliseconds>(connection->accepted_at() - down);
         shortest = std::min(shortest, gap);
         longest = std::max(longest, gap);
-        EXPECT_GE(gap, 4900ms);
-        EXPECT_LE(gap, 6500ms);
+        EXPECT_GE(gap, retry_wait);
     }
     std::printf("restarts survived: %llu, reconnect after %lld..%lld ms\n", static_cast<unsigned long long>(restarts),
                 static_cast<long long>(shortest.count()), static_cast<long long>(longest.count()));

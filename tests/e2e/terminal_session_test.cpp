@@ -66,8 +66,10 @@ void expect_screen_restored(const PtySession& session) {
 
 class TickvaneSession : public ::testing::Test {
 protected:
-    void start(std::uint16_t columns = 80, std::uint16_t rows = 24) {
-        session = std::make_unique<PtySession>(tickvane_options(columns, rows));
+    void start(std::uint16_t columns = 80, std::uint16_t rows = 24) { start(tickvane_options(columns, rows)); }
+
+    void start(const PtyOptions& options) {
+        session = std::make_unique<PtySession>(options);
         ASSERT_TRUE(session->started()) << session->start_error();
         ASSERT_TRUE(session->wait_until(both_boxes_drawn, start_limit)) << screen_dump();
     }
@@ -150,8 +152,13 @@ TEST_F(TickvaneSession, SearchModeShowsAtEightyColumns) {
     EXPECT_EQ(session->wait_exit(exit_limit), (PtyExit{false, 0}));
 }
 
-TEST_F(TickvaneSession, ResizeRedrawsAtTheNewSize) {
-    start(80, 24);
+// A resize starts a pass at once. The program runs as built for the tests,
+// with an idle tick of an hour: only the resize itself can bring the new frame.
+TEST_F(TickvaneSession, ResizeRedrawsAtTheNewSizeAtOnce) {
+    PtyOptions options = tickvane_options(80, 24);
+    options.program = TICKVANE_TEST_WAITS_BINARY;
+    options.env.push_back("TICKVANE_TEST_INPUT_WAIT_MS=3600000");
+    start(options);
     std::size_t before = session->output().size();
     session->resize(100, 30);
     bool redrawn = session->wait_until(

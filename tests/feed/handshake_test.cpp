@@ -76,8 +76,13 @@ TEST(OpeningHandshake, ResponseChecks) {
         {"no Upgrade header", "HTTP/1.1 101 OK\r\nConnection: Upgrade\r\n" + good_tail, false},
         {"no Connection header", "HTTP/1.1 101 OK\r\nUpgrade: websocket\r\n" + good_tail, false},
         {"Upgrade names another protocol", "HTTP/1.1 101 OK\r\nUpgrade: h2c\r\nConnection: Upgrade\r\n" + good_tail, false},
-        {"Upgrade is a list", "HTTP/1.1 101 OK\r\nUpgrade: websocket, h2c\r\nConnection: Upgrade\r\n" + good_tail, false},
-        {"Connection is a list", "HTTP/1.1 101 OK\r\nUpgrade: websocket\r\nConnection: keep-alive, Upgrade\r\n" + good_tail, false},
+        // Both headers are token lists; the tokens count, in any letter case.
+        {"Connection lists upgrade first", "HTTP/1.1 101 OK\r\nUpgrade: websocket\r\nConnection: Upgrade, keep-alive\r\n" + good_tail, true},
+        {"Connection lists upgrade last", "HTTP/1.1 101 OK\r\nUpgrade: websocket\r\nConnection: keep-alive,UPGRADE\r\n" + good_tail, true},
+        {"Upgrade lists websocket", "HTTP/1.1 101 OK\r\nUpgrade: h2c , WebSocket\r\nConnection: Upgrade\r\n" + good_tail, true},
+        {"Connection lists no upgrade", "HTTP/1.1 101 OK\r\nUpgrade: websocket\r\nConnection: keep-alive, close\r\n" + good_tail, false},
+        {"Connection names upgraded", "HTTP/1.1 101 OK\r\nUpgrade: websocket\r\nConnection: upgraded\r\n" + good_tail, false},
+        {"Upgrade names websockets", "HTTP/1.1 101 OK\r\nUpgrade: websockets\r\nConnection: Upgrade\r\n" + good_tail, false},
         {"garbage instead of HTTP", std::string("\x16\x03\x01\x02\x00\x01\x00\x01\xfc\xff\r\n\r\n", 14), false},
         {"HTTP/1.0", "HTTP/1.0 101 OK\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n" + good_tail, false},
     };

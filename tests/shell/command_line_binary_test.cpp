@@ -103,7 +103,18 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"ExtraArgumentNotUtf8", {"ab\xff"}, 2, "", report("unexpected argument 'ab\xef\xbf\xbd' found")},
         Case{"OptionAfterDoubleDash", {"--", "--help"}, 2, "", report("unexpected argument '--help' found")},
         Case{"ValueAttachedToFlag", {"--help=yes"}, 2, "",
-             report("unexpected value 'yes' for '--help' found; no more were expected")}),
+             report("unexpected value 'yes' for '--help' found; no more were expected")},
+
+        // What the user typed is echoed, but never a control character: this
+        // one would set the terminal's title.
+        Case{"TitleSequenceEscaped", {"\x1b]0;owned\x07"}, 2, "",
+             report("unexpected argument '\\u{1b}]0;owned\\u{7}' found")},
+        Case{"ControlsInAValueEscaped", {"--max-rows=7\r\n\xc2\x9b" "2J\x7f"}, 2, "",
+             report("invalid value '7\\u{d}\\u{a}\\u{9b}2J\\u{7f}' " + bad_rows + "invalid digit found in string")},
+        Case{"ControlsInAnAttachedValueEscaped", {"--version=\t\xe2\x80\xae"}, 2, "",
+             report("unexpected value '\\u{9}\\u{202e}' for '--version' found; no more were expected")},
+        Case{"OtherTextKeptAsTyped", {"caf\xc3\xa9 \\u{1b} \xe4\xb8\xad"}, 2, "",
+             report("unexpected argument 'caf\xc3\xa9 \\u{1b} \xe4\xb8\xad' found")}),
     [](const testing::TestParamInfo<Case>& info) { return info.param.name; });
 
 TEST(BinaryCommandLine, UsageNamesTheProgramAsInvoked) {
@@ -117,6 +128,29 @@ TEST(BinaryCommandLine, UsageNamesTheProgramAsInvoked) {
     EXPECT_NE(help_run.out.find("\nUsage: tv-alias [OPTIONS]\n"), std::string::npos) << help_run.out;
     // The version line names the command, whatever it was invoked as.
     EXPECT_EQ(run_program(TICKVANE_BINARY, {"/opt/tools/tv-alias", "-V"}).out, version);
+
+    const ProgramRun escaped = run_program(TICKVANE_BINARY, {"/opt/\x1b[2Jtv\x1b[m", "--nope"});
+    EXPECT_EQ(escaped.err,
+              "error: unexpected argument '--nope' found\n\nUsage: \\u{1b}[2Jtv\\u{1b}[m [OPTIONS]\n\n"
+              "For more information, try '--help'.\n");
+}
+
+// Without a descriptor left for the runtime's event queue the program ends at
+// once with status 101, before help, version or a command-line error. The
+// shell first closes what the test runner may have left open beyond the three
+// standard streams, so that one descriptor is free as in a plain shell.
+TEST(BinaryStart, RuntimeThatCannotBeBuiltComesFirst) {
+    const std::string command =
+        "for fd in /proc/$$/fd/*; do fd=${fd##*/}; if [ \"$fd\" -gt 2 ]; then eval \"exec $fd>&-\"; fi; done; "
+        "ulimit -n 4; UBSAN_OPTIONS=suppressions=\"$2\" exec \"$0\" \"$1\"";
+    for (const char* argument : {"--help", "--version", "--bogus"}) {
+        SCOPED_TRACE(argument);
+        const ProgramRun run = run_program("/bin/bash", {"bash", "-c", command, TICKVANE_BINARY, argument,
+                                                         TICKVANE_SOURCE_DIR "/tests/shell/no_descriptors.supp"});
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(run.err, "Failed building the Runtime: Too many open files (os error 24)\n");
+        EXPECT_EQ(run.status, 101);
+    }
 }
 
 }  // namespace

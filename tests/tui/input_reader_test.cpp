@@ -128,6 +128,25 @@ TEST(InputReader, SignalsDuringTheWaitAreNotErrors) {
     sigaction(SIGWINCH, &old, nullptr);
 }
 
+// A byte on the resize descriptor (the window-size signal's) ends a long wait
+// with one ResizeEvent, however many signals came; keys go on as before.
+TEST(InputReader, ResizeDescriptorEndsTheWaitWithOneResizeEvent) {
+    Pipe input;
+    Pipe resize;
+    InputReader reader(input.fds[0], resize.fds[0]);
+    resize.send("www");
+    Result<bool> ready = reader.poll(std::chrono::hours(1));
+    ASSERT_TRUE(ready && ready.value());
+    Result<Event> event = reader.read();
+    ASSERT_TRUE(event);
+    EXPECT_TRUE(std::holds_alternative<ResizeEvent>(event.value())) << testing::PrintToString(event.value());
+    Result<bool> more = reader.poll(0ms);
+    ASSERT_TRUE(more);
+    EXPECT_FALSE(more.value());
+    input.send("q");
+    EXPECT_EQ(next_event(reader), Event{KeyEvent::character('q')});
+}
+
 TEST(InputReader, EndOfInputIsAnError) {
     Pipe input;
     InputReader reader(input.fds[0]);

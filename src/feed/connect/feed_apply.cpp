@@ -5,8 +5,20 @@
 
 #include "feed/decode/decode.hpp"
 
+namespace {
+
+std::unique_lock<std::mutex> lock_state(SharedApp& shared) {
+    try {
+        return std::unique_lock(shared.mutex);
+    } catch (const std::system_error& error) {
+        throw StateLockFailure(error.code());
+    }
+}
+
+}  // namespace
+
 void set_connected(SharedApp& shared, bool connected) {
-    std::lock_guard lock(shared.mutex);
+    auto lock = lock_state(shared);
     shared.app.connected = connected;
 }
 
@@ -17,10 +29,10 @@ void apply_feed_text(SharedApp& shared, std::string_view text) {
     auto* message = std::get_if<WsMessage>(&decoded);
     if (message == nullptr) return;
     if (auto* snapshot = std::get_if<Snapshot>(message)) {
-        std::lock_guard lock(shared.mutex);
+        auto lock = lock_state(shared);
         apply_snapshot(shared.app, std::move(snapshot->symbols));
     } else if (auto* update = std::get_if<Update>(message)) {
-        std::lock_guard lock(shared.mutex);
+        auto lock = lock_state(shared);
         apply_update(shared.app, std::move(update->symbols));
     }
 }

@@ -1,8 +1,15 @@
 #pragma once
 
 #include <string_view>
+#include <system_error>
 
 #include "model/app.hpp"
+
+// The state mutex could not be taken: the one failure that ends the feed task.
+// Every other failure ends only the attempt it happens in.
+struct StateLockFailure : std::system_error {
+    using std::system_error::system_error;
+};
 
 // Marks the connection state, holding the mutex only for that.
 void set_connected(SharedApp& shared, bool connected);

@@ -13,7 +13,6 @@ public:
         case FeedError::bad_url: return "unusable URL";
         case FeedError::unsupported_scheme: return "scheme is neither ws nor wss";
         case FeedError::no_address: return "no address for the host";
-        case FeedError::bad_upgrade_response: return "upgrade response headers do not match";
         case FeedError::frame_too_big: return "frame larger than 16 MiB";
         case FeedError::message_too_big: return "message larger than 64 MiB";
         }

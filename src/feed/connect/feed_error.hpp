@@ -8,7 +8,6 @@ enum class FeedError {
     bad_url = 1,           // not an absolute URL with a host, or a port out of range
     unsupported_scheme,    // neither "ws" nor "wss"
     no_address,            // the name resolved to no address
-    bad_upgrade_response,  // Upgrade or Connection is not exactly the one token
     frame_too_big,         // one frame over 16 MiB
     message_too_big,       // one message over 64 MiB
 };

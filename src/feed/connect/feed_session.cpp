@@ -2,7 +2,6 @@
 
 #include <exception>
 #include <optional>
-#include <system_error>
 #include <string_view>
 #include <utility>
 
@@ -61,19 +60,13 @@ void write_request_headers(websocket::request_type& request) {
     request.insert(http::field::sec_websocket_key, key);
 }
 
-// Beast accepts token lists ("keep-alive, Upgrade"); we want the whole value.
-bool upgrade_headers_exact(const websocket::response_type& response) {
-    return beast::iequals(response[http::field::upgrade], "websocket") &&
-           beast::iequals(response[http::field::connection], "upgrade");
-}
-
 std::string_view buffer_text(const beast::flat_buffer& buffer) {
     return {static_cast<const char*>(buffer.data().data()), buffer.size()};
 }
 
 }  // namespace
 
-asio::awaitable<SessionEnd> run_feed_session(std::string url, SharedAppHandle app) {
+asio::awaitable<SessionEnd> run_feed_session(std::string url, SharedAppHandle app, MessageHook before_apply) {
     std::optional<FeedTarget> target = parse_feed_url(url);
     if (!target) co_return SessionEnd{false, FeedError::bad_url};
 
@@ -84,16 +77,23 @@ asio::awaitable<SessionEnd> run_feed_session(std::string url, SharedAppHandle ap
     ws.read_message_max(max_message_size);
     ws.set_option(websocket::stream_base::decorator(write_request_headers));
 
+    auto apply = [&](std::string_view text) {
+        if (before_apply) before_apply(text);
+        apply_feed_text(*app, text);
+    };
+
     // Ping, pong and close payloads reach the decoder like messages do. The
-    // callback runs inside a read, so a failure to lock is carried out of it.
-    std::exception_ptr lock_failure;
+    // callback runs inside a read, where nothing may be thrown: a failure is
+    // kept, and closing the socket ends the read so that it surfaces at once.
+    std::exception_ptr callback_failure;
     ws.control_callback([&](websocket::frame_type, beast::string_view payload) {
         std::string_view text(payload.data(), payload.size());
         if (!is_valid_utf8(text)) return;
         try {
-            apply_feed_text(*app, text);
-        } catch (const std::system_error&) {
-            lock_failure = std::current_exception();
+            apply(text);
+        } catch (...) {
+            callback_failure = std::current_exception();
+            ws.next_layer().close();
         }
     });
 
@@ -101,18 +101,20 @@ asio::awaitable<SessionEnd> run_feed_session(std::string url, SharedAppHandle ap
     websocket::response_type response;
     co_await ws.async_handshake(response, target->host_header, target->request_target,
                                 asio::redirect_error(asio::use_awaitable, error));
-    if (!error && !upgrade_headers_exact(response)) error = FeedError::bad_upgrade_response;
+    // Beast has checked the answer: status 101, HTTP/1.1, the accept key, and
+    // Upgrade and Connection as token lists (RFC 6455) that name "websocket"
+    // and "upgrade" in any letter case.
     if (error) co_return SessionEnd{false, error};
 
     set_connected(*app, true);
     beast::flat_buffer buffer;
     for (;;) {
         co_await ws.async_read(buffer, asio::redirect_error(asio::use_awaitable, error));
-        if (lock_failure) std::rethrow_exception(lock_failure);
+        if (callback_failure) std::rethrow_exception(callback_failure);
         if (error) break;
         std::string_view text = buffer_text(buffer);
         // Text frames are UTF-8 checked by Beast; binary ones only here.
-        if (ws.got_text() || is_valid_utf8(text)) apply_feed_text(*app, text);
+        if (ws.got_text() || is_valid_utf8(text)) apply(text);
         buffer.consume(buffer.size());
     }
     set_connected(*app, false);

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <functional>
 #include <string>
+#include <string_view>
 
 #include <boost/asio/awaitable.hpp>
 #include <boost/system/error_code.hpp>
@@ -14,7 +16,13 @@ struct SessionEnd {
     boost::system::error_code error;
 };
 
+// Called with each message text just before it is applied; tests make it throw.
+using MessageHook = std::function<void(std::string_view text)>;
+
 // One attempt: parse the URL, connect, open the WebSocket, mark connected,
 // apply every message until the connection ends, mark disconnected. Returns
 // once the connection has been dropped; never sends a message of its own.
-boost::asio::awaitable<SessionEnd> run_feed_session(std::string url, SharedAppHandle app);
+// An exception thrown while a message is applied leaves it, after the
+// connection has been dropped, with the connection still marked open.
+boost::asio::awaitable<SessionEnd> run_feed_session(std::string url, SharedAppHandle app,
+                                                    MessageHook before_apply = {});

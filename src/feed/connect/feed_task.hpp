@@ -1,20 +1,34 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
 #include <string>
 
+#include "feed/connect/feed_session.hpp"
 #include "model/app.hpp"
 
 namespace boost::asio {
 class io_context;
 }
 
+// The pause after every failed attempt and every ended connection.
+inline constexpr std::chrono::seconds feed_retry_wait{5};
+
+// Ways into the task for tests; the program leaves them empty.
+struct FeedTaskSeams {
+    // Given the pause the task asks for, the pause it takes.
+    std::function<std::chrono::steady_clock::duration(std::chrono::steady_clock::duration asked)> pause;
+    // Sees each message text just before it is applied, and may throw.
+    MessageHook before_apply;
+};
+
 // Starts the feed task detached on the runtime: it connects to `url`, applies
 // every decoded message to the shared record and reconnects 5 seconds after any
-// failure, for the life of the runtime.
-void spawn_feed_task(boost::asio::io_context& context, std::string url, SharedAppHandle app);
+// failure, for the life of the runtime. Only a failure to take the state mutex
+// ends it.
+void spawn_feed_task(boost::asio::io_context& context, std::string url, SharedAppHandle app,
+                     FeedTaskSeams seams = {});
 
-// The same task with another wait between attempts, so tests need not sit
-// through 5-second pauses.
+// The same task with another pause between attempts.
 void spawn_feed_loop(boost::asio::io_context& context, std::string url, SharedAppHandle app,
                      std::chrono::steady_clock::duration retry_wait);

@@ -11,6 +11,7 @@
 #include <boost/asio/use_awaitable.hpp>
 
 #include "feed/connect/feed_error.hpp"
+#include "feed/connect/feed_keepalive.hpp"
 #include "feed/connect/feed_resolve.hpp"
 #include "feed/connect/feed_tls.hpp"
 
@@ -66,6 +67,7 @@ asio::awaitable<OpenedTransport> open_transport(const FeedTarget& target) {
     tcp::socket socket(co_await asio::this_coro::executor);
     co_await asio::async_connect(socket, endpoints, asio::redirect_error(asio::use_awaitable, error));
     if (error) co_return OpenedTransport{error, nullptr};
+    watch_for_silent_peer(socket);
 
     auto parts = std::make_unique<FeedTransport::Parts>();
     if (target.scheme == "ws") {

@@ -1,0 +1,255 @@
+// The feed task's loop as a whole against a server of ours: what ends an
+// attempt, what the task asks to wait afterwards, and what it leaves behind.
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <new>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include <boost/system/system_error.hpp>
+#include <gtest/gtest.h>
+
+#include "feed/connect/feed_task.hpp"
+#include "feed_testing.hpp"
+#include "support/ws_test_server.hpp"
+
+namespace {
+
+using Prices = std::map<std::string, double>;
+using Duration = std::chrono::steady_clock::duration;
+
+// The pauses the task asked for; it actually waits `taken` instead.
+struct PauseLog {
+    std::mutex mutex;
+    std::vector<Duration> asked;
+
+    std::function<Duration(Duration)> recorder(Duration taken) {
+        return [this, taken](Duration wanted) {
+            std::lock_guard lock(mutex);
+            asked.push_back(wanted);
+            return taken;
+        };
+    }
+    std::vector<Duration> snapshot() {
+        std::lock_guard lock(mutex);
+        return asked;
+    }
+};
+
+bool wait_for_prices(SharedApp& shared, const Prices& expected) {
+    return wait_for_app(shared, [&](const App& a) {
+        if (a.rows.size() != expected.size()) return false;
+        for (const auto& [sym, last] : expected) {
+            const SymbolRow* row = a.rows.find(sym);
+            if (row == nullptr || row->last != last) return false;
+        }
+        return true;
+    });
+}
+
+// Accepts the task's next connection and answers its handshake.
+ws_test::Connection* open_next(ws_test::Server& server, SharedApp& shared) {
+    ws_test::Connection* next = server.accept();
+    if (next == nullptr || !next->accept_handshake()) return nullptr;
+    if (!wait_for_app(shared, [](const App& a) { return a.connected; })) return nullptr;
+    return next;
+}
+
+// Whatever is thrown while a message is applied, and whichever way the
+// message came, the attempt ends as if the connection had dropped: the socket
+// is closed, the record says disconnected and keeps its rows, and after the
+// pause the next connection's snapshot is applied.
+TEST(FeedTask, AnyExceptionWhileApplyingEndsOnlyThatAttempt) {
+    struct Case {
+        const char* name;
+        unsigned opcode;  // how the message carrying "BOOM" arrives
+        std::function<void()> raise;
+    };
+    const Case cases[] = {
+        {"std::bad_alloc from a text message", ws_test::op_text, [] { throw std::bad_alloc(); }},
+        {"boost::system::system_error from a ping payload", ws_test::op_ping,
+         [] { throw boost::system::system_error(make_error_code(boost::system::errc::too_many_files_open)); }},
+        {"std::length_error from a binary message", ws_test::op_binary, [] { throw std::length_error("rows"); }},
+        {"no std::exception at all, from a pong payload", ws_test::op_pong, [] { throw 42; }},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        ws_test::Server server;
+        ClientRuntime runtime;
+        SharedAppHandle app = make_shared_app();
+        PauseLog pauses;
+        FeedTaskSeams seams;
+        seams.pause = pauses.recorder(20ms);
+        seams.before_apply = [&test](std::string_view text) {
+            if (text.find("BOOM") != std::string_view::npos) test.raise();
+        };
+        spawn_feed_task(runtime.context(), server.url(), app, seams);
+
+        ws_test::Connection* first = open_next(server, *app);
+        ASSERT_NE(first, nullptr);
+        first->send_text(feed_message("snapshot", {feed_row("S1", 1)}));
+        ASSERT_TRUE(wait_for_prices(*app, {{"S1", 1}}));
+
+        const std::string boom = feed_message("update", {feed_row("BOOM", 2)});
+        ASSERT_LE(boom.size(), 125u) << "fits a control frame";
+        ASSERT_TRUE(first->send_frame(test.opcode, boom));
+        EXPECT_TRUE(first->wait_closed()) << "the failed attempt drops its connection";
+        EXPECT_TRUE(wait_for_app(*app, [](const App& a) { return !a.connected; }));
+        EXPECT_EQ(last_prices(*app), (Prices{{"S1", 1}}));
+
+        ws_test::Connection* second = open_next(server, *app);
+        ASSERT_NE(second, nullptr) << "the task goes on after the pause";
+        second->send_text(feed_message("snapshot", {feed_row("S2", 2)}));
+        EXPECT_TRUE(wait_for_prices(*app, {{"S2", 2}}));
+        EXPECT_EQ(pauses.snapshot(), std::vector<Duration>{feed_retry_wait});
+    }
+}
+
+// After failed attempts of every kind and after ended connections, cycle after
+// cycle, the task asks for the same 5 seconds: no backoff, no jitter.
+TEST(FeedTask, AsksForFiveSecondsAfterEveryAttemptWithoutBackoff) {
+    ws_test::Server server;
+    ClientRuntime runtime;
+    SharedAppHandle app = make_shared_app();
+    PauseLog pauses;
+    FeedTaskSeams seams;
+    seams.pause = pauses.recorder(10ms);
+    spawn_feed_task(runtime.context(), server.url(), app, seams);
+    for (int cycle = 0; cycle < 3; ++cycle) {
+        ws_test::Connection* refused = server.accept();  // a handshake refused
+        ASSERT_NE(refused, nullptr);
+        ASSERT_TRUE(refused->read_request());
+        refused->send_raw("HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\n\r\n");
+        ws_test::Connection* ended = open_next(server, *app);  // a connection the server drops
+        ASSERT_NE(ended, nullptr);
+        ended->close();
+        ASSERT_TRUE(wait_for_app(*app, [](const App& a) { return !a.connected; }));
+    }
+    // Then connections refused, with nothing listening any more.
+    server.stop_listening();
+    const std::size_t before = pauses.snapshot().size();
+    ASSERT_TRUE(wait_for_app(*app, [&](const App&) { return pauses.snapshot().size() >= before + 4; }));
+
+    std::vector<Duration> asked = pauses.snapshot();
+    for (std::size_t i = 0; i < asked.size(); ++i) {
+        EXPECT_EQ(asked[i], Duration(feed_retry_wait)) << "pause " << i;
+    }
+}
+
+// Frames a server may not send (RFC 6455): each ends the connection, the rows
+// stay, and the task connects again after its pause.
+TEST(FeedTask, ProtocolViolationsEndTheConnectionAndKeepTheRows) {
+    struct Case {
+        const char* name;
+        std::string bytes;
+    };
+    const std::string masked_text = std::string("\x81\x82\x01\x02\x03\x04", 6) + std::string{'{' ^ 1, '}' ^ 2};
+    const Case cases[] = {
+        {"a masked frame", masked_text},
+        {"a reserved bit set", std::string("\xc1\x02{}", 4)},
+        {"an unknown data opcode", std::string("\x83\x02{}", 4)},
+        {"an unknown control opcode", std::string("\x8b\x00", 2)},
+        {"a fragmented ping", std::string("\x09\x00", 2)},
+        {"a continuation with no message begun", std::string("\x80\x02{}", 4)},
+    };
+    ws_test::Server server;
+    ClientRuntime runtime;
+    SharedAppHandle app = make_shared_app();
+    spawn_feed_loop(runtime.context(), server.url(), app, 20ms);
+    ws_test::Connection* connection = open_next(server, *app);
+    ASSERT_NE(connection, nullptr);
+    connection->send_text(feed_message("snapshot", {feed_row("S1", 1)}));
+    ASSERT_TRUE(wait_for_prices(*app, {{"S1", 1}}));
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        ASSERT_TRUE(connection->send_raw(test.bytes));
+        std::optional<ws_test::Frame> reply = connection->read_frame();
+        ASSERT_TRUE(reply);
+        EXPECT_EQ(reply->opcode, ws_test::op_close);
+        EXPECT_EQ(reply->payload.substr(0, 2), std::string("\x03\xea", 2)) << "1002: protocol error";
+        EXPECT_TRUE(connection->wait_closed());
+        EXPECT_TRUE(wait_for_app(*app, [](const App& a) { return !a.connected; }));
+        EXPECT_EQ(last_prices(*app), (Prices{{"S1", 1}}));
+        connection = open_next(server, *app);
+        ASSERT_NE(connection, nullptr);
+    }
+}
+
+// A close frame's reason reaches the decoder like any message text: a feed
+// message there is applied before the connection ends.
+TEST(FeedTask, CloseReasonHoldingAFeedMessageIsApplied) {
+    ws_test::Server server;
+    ClientRuntime runtime;
+    SharedAppHandle app = make_shared_app();
+    spawn_feed_loop(runtime.context(), server.url(), app, 20ms);
+    ws_test::Connection* connection = open_next(server, *app);
+    ASSERT_NE(connection, nullptr);
+    connection->send_text(feed_message("snapshot", {feed_row("S1", 1)}));
+    ASSERT_TRUE(wait_for_prices(*app, {{"S1", 1}}));
+
+    const std::string update = "{\"type\":\"update\",\"symbols\":[{\"sym\":\"C\",\"last\":7,\"vol\":1,\"hod\":1,"
+                               "\"hodc\":0,\"dvol\":1,\"tc\":1,\"vpm\":1}]}";
+    ASSERT_LE(update.size(), 123u) << "a close reason holds at most 123 bytes";
+    ASSERT_TRUE(connection->send_close(1000, update));
+    EXPECT_TRUE(wait_for_prices(*app, {{"S1", 1}, {"C", 7}}));
+    EXPECT_TRUE(connection->wait_closed());
+    EXPECT_TRUE(wait_for_app(*app, [](const App& a) { return !a.connected; }));
+    EXPECT_NE(open_next(server, *app), nullptr);
+}
+
+// This process's TCP socket connected to `port` (the server's end has it as
+// its own port instead).
+std::optional<int> client_socket_to(std::uint16_t port) {
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+        int fd = std::stoi(entry.path().filename().string());
+        sockaddr_storage peer{};
+        socklen_t size = sizeof peer;
+        if (getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &size) != 0 || peer.ss_family != AF_INET) continue;
+        if (ntohs(reinterpret_cast<const sockaddr_in&>(peer).sin_port) == port) return fd;
+    }
+    return std::nullopt;
+}
+
+int socket_option(int fd, int level, int name) {
+    int value = -1;
+    socklen_t size = sizeof value;
+    EXPECT_EQ(getsockopt(fd, level, name, &value, &size), 0);
+    return value;
+}
+
+// A server whose host vanishes without a word is noticed by the system within
+// 30 seconds: keepalive probes end the connection after at most that long of
+// silence, and so does sent data left unacknowledged.
+TEST(FeedTask, SocketAsksTheSystemToNoticeASilentPeerWithin30Seconds) {
+    ws_test::Server server;
+    ClientRuntime runtime;
+    SharedAppHandle app = make_shared_app();
+    spawn_feed_loop(runtime.context(), server.url(), app, 20ms);
+    ASSERT_NE(open_next(server, *app), nullptr);
+    std::optional<int> fd = client_socket_to(server.port());
+    ASSERT_TRUE(fd.has_value());
+
+    EXPECT_EQ(socket_option(*fd, SOL_SOCKET, SO_KEEPALIVE), 1);
+    const int idle = socket_option(*fd, IPPROTO_TCP, TCP_KEEPIDLE);
+    const int interval = socket_option(*fd, IPPROTO_TCP, TCP_KEEPINTVL);
+    const int probes = socket_option(*fd, IPPROTO_TCP, TCP_KEEPCNT);
+    const int user_timeout_ms = socket_option(*fd, IPPROTO_TCP, TCP_USER_TIMEOUT);
+    std::printf("keepalive after %d s, every %d s, %d probes; unacknowledged for %d ms\n", idle, interval, probes,
+                user_timeout_ms);
+    EXPECT_GT(idle, 0);
+    EXPECT_LE(idle + interval * probes, 30);
+    EXPECT_GT(user_timeout_ms, 0);
+    EXPECT_LE(user_timeout_ms, 30000);
+}
+
+}  // namespace

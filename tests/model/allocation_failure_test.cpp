@@ -1,0 +1,104 @@
+// Running out of memory while rows are applied leaves a record that still
+// works: every row it holds is found under its symbol, and nothing points past
+// the end. The feed task goes on after such a failure with the rows kept.
+//
+// This file replaces the global allocation functions of the test program with
+// ones that can be told to fail; they otherwise pass everything to malloc.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "model/app.hpp"
+
+namespace {
+
+// Allocations left before one fails; negative: none fails.
+thread_local long allocations_left = -1;
+
+void* allocate(std::size_t size) {
+    if (allocations_left == 0) {
+        allocations_left = -1;
+        return nullptr;
+    }
+    if (allocations_left > 0) --allocations_left;
+    return std::malloc(size == 0 ? 1 : size);
+}
+
+// Out of line, so that the compiler does not pair a `new` it inlined with free().
+[[gnu::noinline]] void release(void* p) noexcept { std::free(p); }
+
+}  // namespace
+
+void* operator new(std::size_t size) {
+    if (void* p = allocate(size)) return p;
+    throw std::bad_alloc();
+}
+void* operator new[](std::size_t size) { return operator new(size); }
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept { return allocate(size); }
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept { return allocate(size); }
+void operator delete(void* p) noexcept { release(p); }
+void operator delete[](void* p) noexcept { release(p); }
+void operator delete(void* p, std::size_t) noexcept { release(p); }
+void operator delete[](void* p, std::size_t) noexcept { release(p); }
+void operator delete(void* p, const std::nothrow_t&) noexcept { release(p); }
+void operator delete[](void* p, const std::nothrow_t&) noexcept { release(p); }
+
+namespace {
+
+std::vector<SymbolRow> rows_named(const std::string& prefix, int count) {
+    std::vector<SymbolRow> rows;
+    for (int i = 0; i < count; ++i) rows.push_back(SymbolRow{.sym = prefix + std::to_string(i), .last = double(i)});
+    return rows;
+}
+
+// Every stored row is found at its place, and every symbol looked up is
+// either absent or found as itself.
+void expect_consistent(const App& app, std::size_t at_least, const std::vector<std::string>& looked_up) {
+    EXPECT_GE(app.rows.size(), at_least);
+    for (const SymbolRow& row : app.rows) EXPECT_EQ(app.rows.find(row.sym), &row) << row.sym;
+    for (const std::string& sym : looked_up) {
+        const SymbolRow* found = app.rows.find(sym);
+        if (found != nullptr) {
+            EXPECT_EQ(found->sym, sym);
+        }
+    }
+}
+
+std::vector<std::string> symbols_of(const std::vector<SymbolRow>& rows) {
+    std::vector<std::string> symbols;
+    for (const SymbolRow& row : rows) symbols.push_back(row.sym);
+    return symbols;
+}
+
+// Each allocation of a snapshot or an update fails in turn; whatever the map
+// had then is still whole.
+TEST(AllocationFailure, FailedSnapshotOrUpdateLeavesTheRowsWhole) {
+    for (long fail_at = 0; fail_at < 12; ++fail_at) {
+        SCOPED_TRACE("allocation " + std::to_string(fail_at) + " fails");
+        App app = App::create(50);
+        apply_snapshot(app, rows_named("OLD", 7));
+        std::vector<SymbolRow> snapshot = rows_named("SNAP", 40);
+        std::vector<SymbolRow> update = rows_named("UPD", 40);
+        std::vector<std::string> tried = symbols_of(snapshot);
+        for (const std::string& sym : symbols_of(update)) tried.push_back(sym);
+
+        allocations_left = fail_at;
+        try {
+            apply_snapshot(app, std::move(snapshot));
+            apply_update(app, std::move(update));
+        } catch (const std::bad_alloc&) {
+        }
+        allocations_left = -1;
+        expect_consistent(app, 7, tried);
+
+        // The map goes on taking rows afterwards.
+        apply_update(app, rows_named("LATER", 3));
+        EXPECT_NE(app.rows.find("LATER2"), nullptr);
+        expect_consistent(app, 10, tried);
+    }
+}
+
+}  // namespace

@@ -24,7 +24,8 @@ int millis_until(Clock::time_point now, Clock::time_point until) {
 
 }  // namespace
 
-InputReader::InputReader(int fd, int resize_fd) : fd_(fd), resize_fd_(resize_fd) {}
+InputReader::InputReader(int fd, int resize_fd, std::chrono::milliseconds escape_wait)
+    : fd_(fd), resize_fd_(resize_fd), escape_wait_(escape_wait) {}
 
 void InputReader::decode_pending(bool settled) {
     std::string_view rest = pending_;
@@ -80,7 +81,7 @@ Result<bool> InputReader::poll(std::chrono::milliseconds limit) {
         if (!pending_.empty()) {
             // An ESC or a sequence cut short by the terminal is settled once
             // no further byte has come within the escape wait.
-            Clock::time_point settle_at = last_byte_ + escape_wait;
+            Clock::time_point settle_at = last_byte_ + escape_wait_;
             if (now >= settle_at || pending_.size() > max_pending_bytes) {
                 decode_pending(true);
                 continue;

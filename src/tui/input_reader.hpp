@@ -13,7 +13,9 @@ public:
     // `resize_fd`, when given, is watched beside the input: bytes there (one
     // per window-size signal) are drained and stand for one ResizeEvent with
     // the terminal's size, so a resize ends the wait like a key does.
-    explicit InputReader(int fd, int resize_fd = -1);
+    // `escape_wait` is how long an ESC may stand alone before it counts as
+    // the Esc key; only tests choose another.
+    explicit InputReader(int fd, int resize_fd = -1, std::chrono::milliseconds escape_wait = default_escape_wait);
 
     // Waits up to `limit` for one complete event; true when one is ready. A
     // signal (such as SIGWINCH) during the wait is not an error: the wait goes
@@ -23,8 +25,7 @@ public:
     // without limit for the next event).
     Result<Event> read();
 
-    // How long an ESC may stand alone before it counts as the Esc key.
-    static constexpr std::chrono::milliseconds escape_wait{25};
+    static constexpr std::chrono::milliseconds default_escape_wait{25};
 
 private:
     // Decodes as many events as the pending bytes hold; `settled` means no
@@ -34,6 +35,7 @@ private:
 
     int fd_;
     int resize_fd_;
+    std::chrono::milliseconds escape_wait_;
     std::string pending_;
     std::deque<Event> ready_;
     std::chrono::steady_clock::time_point last_byte_{};

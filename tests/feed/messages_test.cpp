@@ -193,18 +193,15 @@ TEST_F(OpenFeed, ControlCharactersInTextsReachTheRecordUnchanged) {
 }
 
 TEST(FeedTask, ServerDownAtStartIsRetriedUntilItComesUp) {
-    std::uint16_t port;
-    {
-        ws_test::Server probe;
-        port = probe.port();
-    }
+    // Bound but not listening: every attempt is refused, and the port stays ours.
+    ws_test::Server server({.listening = false});
     ClientRuntime runtime;
     SharedAppHandle app = make_shared_app();
-    spawn_feed_loop(runtime.context(), "ws://127.0.0.1:" + std::to_string(port) + "/ws", app, retry_wait);
+    spawn_feed_loop(runtime.context(), server.url(), app, retry_wait);
     std::this_thread::sleep_for(4 * retry_wait);
     EXPECT_FALSE(is_connected(*app));
 
-    ws_test::Server server({.port = port});
+    server.start_listening();
     ws_test::Connection* connection = server.accept(2000ms);
     ASSERT_NE(connection, nullptr);
     ASSERT_TRUE(connection->accept_handshake());

@@ -265,9 +265,11 @@ Server::Server(ServerOptions options) : options_(std::move(options)), acceptor_(
     acceptor_.open(endpoint.protocol());
     acceptor_.set_option(tcp::acceptor::reuse_address(true));
     acceptor_.bind(endpoint);
-    acceptor_.listen();
     port_ = acceptor_.local_endpoint().port();
-    start_accepting();
+    if (options_.listening) {
+        acceptor_.listen();
+        start_accepting();
+    }
     thread_ = std::thread([this] {
         auto work = asio::make_work_guard(context_);
         context_.run();
@@ -349,6 +351,16 @@ void Server::stop_listening() {
     asio::post(context_, [this, &done] {
         error_code ignored;
         acceptor_.close(ignored);
+        done.set_value();
+    });
+    done.get_future().wait();
+}
+
+void Server::start_listening() {
+    std::promise<void> done;
+    asio::post(context_, [this, &done] {
+        acceptor_.listen();
+        start_accepting();
         done.set_value();
     });
     done.get_future().wait();

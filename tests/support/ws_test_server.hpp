@@ -116,6 +116,9 @@ struct ServerOptions {
     std::string address = "127.0.0.1";
     std::uint16_t port = 0;          // 0: an ephemeral port
     std::optional<TlsIdentity> tls;  // serve TLS with this certificate
+    // false: the port is bound, so no one else can take it, but refuses
+    // connections until start_listening().
+    bool listening = true;
 };
 
 class Server {
@@ -140,6 +143,8 @@ public:
 
     // Stops listening; the port refuses connections from now on.
     void stop_listening();
+    // Starts listening on the port bound at construction (listening = false).
+    void start_listening();
 
 private:
     friend class Connection;

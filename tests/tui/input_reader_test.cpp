@@ -67,7 +67,9 @@ TEST(InputReader, LoneEscapeBecomesTheEscKeyAfterTheEscapeWait) {
 
 TEST(InputReader, SequenceSplitAcrossWritesIsOneKey) {
     Pipe input;
-    InputReader reader(input.fds[0]);
+    // A wait no scheduler delay can outlast: the two writes must join however
+    // late the second one comes.
+    InputReader reader(input.fds[0], -1, std::chrono::hours(1));
     input.send("\x1b[1;");
     std::thread rest([&] {
         std::this_thread::sleep_for(5ms);
@@ -83,7 +85,7 @@ TEST(InputReader, PendingEscapeIsSettledByALaterPoll) {
     input.send("\x1b");
     Result<bool> early = reader.poll(1ms);  // shorter than the escape wait
     ASSERT_TRUE(early);
-    std::this_thread::sleep_for(InputReader::escape_wait + 5ms);
+    std::this_thread::sleep_for(InputReader::default_escape_wait + 5ms);
     Result<bool> later = reader.poll(0ms);
     ASSERT_TRUE(later);
     EXPECT_TRUE(early.value() || later.value());

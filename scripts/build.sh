@@ -5,8 +5,10 @@
 set -euo pipefail
 build=$1 what=$2
 shift 2
-# A dry run lists the steps left to do without running any.
-ninja -C "$build" -n "$@" | grep -q '^\[' || exit 0
+# A dry run lists the steps left to do without running any. (grep -c reads
+# to the end: with grep -q, ninja could die of a closed pipe and fail the test.)
+steps=$(ninja -C "$build" -n "$@" | grep -c '^\[' || true)
+((steps > 0)) || exit 0
 echo "Building $what (a first build takes several minutes)"
 export NINJA_STATUS="[%f/%t %p] "
 if [[ -t 1 ]]; then

@@ -7,7 +7,7 @@ build=$1 what=$2
 shift 2
 # A dry run lists the steps left to do without running any. (grep -c reads
 # to the end: with grep -q, ninja could die of a closed pipe and fail the test.)
-steps=$(ninja -C "$build" -n "$@" | grep -c '^\[' || true)
+steps=$(ninja -C "$build" -n "$@" 2>&1 | grep -c '^\[' || true)
 ((steps > 0)) || exit 0
 echo "Building $what (a first build takes several minutes)"
 export NINJA_STATUS="[%f/%t %p] "
@@ -15,7 +15,7 @@ if [[ -t 1 ]]; then
   exec ninja -C "$build" -j"$(nproc)" "$@"  # one status line that ninja rewrites in place
 fi
 # Logs get a line at every tenth of the way instead of one per compiled file.
-ninja -C "$build" -j"$(nproc)" "$@" | awk '
+ninja -C "$build" -j"$(nproc)" "$@" 2>&1 | awk '
   match($0, /^\[[0-9]+\/[0-9]+ +[0-9]+%\]/) {
     split(substr($0, 2, RLENGTH - 2), f, /[\/ %]+/)
     if (f[2] != total) { total = f[2]; tenth = -1 }  # a new plan, e.g. after CMake re-ran

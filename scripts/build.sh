@@ -7,7 +7,8 @@ build=$1 what=$2
 shift 2
 # A dry run lists the steps left to do without running any. (grep -c reads
 # to the end: with grep -q, ninja could die of a closed pipe and fail the test.)
-steps=$(ninja -C "$build" -n "$@" 2>&1 | grep -c '^\[' || true)
+# The check of CMake's globbed folders is listed on every run and is no work.
+steps=$(ninja -C "$build" -n "$@" 2>&1 | grep '^\[' | grep -vc 'Re-checking globbed directories' || true)
 ((steps > 0)) || exit 0
 echo "Building $what (a first build takes several minutes)"
 export NINJA_STATUS="[%f/%t %p] "
@@ -22,5 +23,5 @@ ninja -C "$build" -j"$(nproc)" "$@" 2>&1 | awk '
     if (int(f[3] / 10) > tenth) { tenth = int(f[3] / 10); print; fflush() }
     next
   }
-  /^-- / || /^ninja: (Entering|Leaving)/ { next }
+  /^-- / || /^ninja: (Entering|Leaving|no work to do)/ { next }
   { print; fflush() }'

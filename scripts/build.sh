@@ -7,8 +7,9 @@ build=$1 what=$2
 shift 2
 # A dry run lists the steps left to do without running any. (grep -c reads
 # to the end: with grep -q, ninja could die of a closed pipe and fail the test.)
-# The check of CMake's globbed folders is listed on every run and is no work.
-steps=$(ninja -C "$build" -n "$@" 2>&1 | grep '^\[' | grep -vc 'Re-checking globbed directories' || true)
+# The dry run always lists the check of the globbed folders and a re-run of
+# CMake after it; neither is work of its own.
+steps=$(ninja -C "$build" -n "$@" 2>&1 | grep '^\[' | grep -vcE 'Re-checking globbed directories|Re-running CMake' || true)
 ((steps > 0)) || exit 0
 echo "Building $what (a first build takes several minutes)"
 export NINJA_STATUS="[%f/%t %p] "

@@ -111,6 +111,10 @@ void write_diff(const Buffer& previous, const Buffer& next, bool no_color, std::
             invalidated = std::max({shown.width, before_width, invalidated}) - 1;
         }
     }
+    write_no_change(out);
+}
+
+void write_no_change(std::string& out) {
     out += "\x1b[0m";
 }
 

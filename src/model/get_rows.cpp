@@ -20,7 +20,7 @@ std::size_t current_tab(const App& app) {
 // search matches, in stored order, until it returns false. The tab's filter
 // and the price check were settled when each row was stored.
 template <class Visit>
-void visit_listed(const App& app, Visit visit) {
+[[gnu::always_inline]] inline void visit_listed(const App& app, Visit visit) {
     const std::uint8_t bit = static_cast<std::uint8_t>(1u << current_tab(app));
     const std::span<const std::uint8_t> tab_bits = app.rows.tab_bits();
     if (app.search.empty()) {
@@ -63,18 +63,18 @@ std::vector<std::size_t> ranked_places(const App& app, std::uint64_t limit) {
     std::vector<Ranked> kept;
     kept.reserve(bounded ? static_cast<std::size_t>(limit) : app.rows.size());
     // Bounded, a max-heap whose top is the worst kept row: one pass, plus
-    // log(limit) for each row that enters.
-    visit_listed(app, [&](std::size_t place) {
+    // log(limit) for each row that enters. Most rows rank below the top,
+    // which one comparison of keys settles.
+    visit_listed(app, [&](std::size_t place) __attribute__((always_inline)) {
         const Ranked ranked{keys[place], place};
-        if (!bounded) {
-            kept.push_back(ranked);
-        } else if (kept.size() < limit) {
-            kept.push_back(ranked);
-            std::push_heap(kept.begin(), kept.end(), before);
-        } else if (before(ranked, kept.front())) {
+        if (bounded && kept.size() == limit) {
+            if (ranked.key > kept.front().key || !before(ranked, kept.front())) return true;
             std::pop_heap(kept.begin(), kept.end(), before);
             kept.back() = ranked;
             std::push_heap(kept.begin(), kept.end(), before);
+        } else {
+            kept.push_back(ranked);
+            if (bounded) std::push_heap(kept.begin(), kept.end(), before);
         }
         return true;
     });

@@ -24,5 +24,13 @@ struct Cell {
         attrs = static_cast<std::uint16_t>((attrs & ~style.sub) | style.add);
     }
 
-    void reset() { *this = Cell{}; }
+    // In place: the text keeps its storage, so clearing a screen of cells
+    // allocates and frees nothing.
+    void reset() {
+        symbol.assign(1, ' ');
+        fg = Color{};
+        bg = Color{};
+        underline_color = Color{};
+        attrs = NoAttr;
+    }
 };

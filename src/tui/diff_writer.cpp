@@ -94,7 +94,8 @@ void write_diff(const Buffer& previous, const Buffer& next, bool no_color, std::
             Printable shown = printable(cell.symbol, scratch);
             // A character wider than the room left would wrap; show a blank.
             if (x + shown.width > area.right()) shown = {" ", 1};
-            std::size_t before_width = before != nullptr ? std::max<std::size_t>(1, text_width(before->symbol)) : 1;
+            std::size_t before_width =
+                before == nullptr || before->symbol.size() == 1 ? 1 : std::max<std::size_t>(1, text_width(before->symbol));
 
             if (covered > 0) {
                 --covered;

@@ -19,35 +19,34 @@ struct Placed {
     Key key{};
 };
 
-template <typename Key>
-Key placed_key(const Placed<Key>& item) {
-    return item.key;
-}
-
 }  // namespace
 
 // One pass over the rows' facts, which lie beside the rows in the same order,
 // so the sums add each sector's changes in the order the rows are visited.
+// The counts are kept in locals: stores into the sums could otherwise alias
+// them and keep them in memory.
 SummaryFigures summarize(const App& app) {
-    SummaryFigures figures;
     const RowMap& rows = app.rows;
     std::vector<SectorSum> sums(rows.sectors().id_bound());
     std::vector<std::uint32_t> sectors_met;  // in the order they are first met
     TopList<Placed<double>, 3> dollar_leaders;
     TopList<Placed<std::uint32_t>, 3> hod_leaders;
+    const auto dvol_key = [](const Placed<double>& item) { return item.key; };
+    const auto hodc_key = [](const Placed<std::uint32_t>& item) { return item.key; };
 
+    std::uint64_t listed = 0, up = 0, down = 0, hod_count = 0;
     const std::span<const RowFacts> facts = rows.facts();
     for (std::size_t place = 0; place < facts.size(); ++place) {
         const RowFacts& row = facts[place];
         if (row.flags & RowFacts::listed) {
-            ++figures.listed;
-            dollar_leaders.offer(Placed<double>{place, row.dvol}, placed_key<double>);
+            ++listed;
+            dollar_leaders.offer(Placed<double>{place, row.dvol}, dvol_key);
         }
-        figures.up += (row.flags & RowFacts::up) != 0;
-        figures.down += (row.flags & RowFacts::down) != 0;
+        up += (row.flags & RowFacts::up) != 0;
+        down += (row.flags & RowFacts::down) != 0;
         if (row.hodc != 0) {
-            ++figures.hod_count;
-            hod_leaders.offer(Placed<std::uint32_t>{place, row.hodc}, placed_key<std::uint32_t>);
+            ++hod_count;
+            hod_leaders.offer(Placed<std::uint32_t>{place, row.hodc}, hodc_key);
         }
         if (row.sector != SectorTable::none && (row.flags & RowFacts::has_chg)) {
             SectorSum& sum = sums[row.sector];
@@ -55,8 +54,12 @@ SummaryFigures summarize(const App& app) {
             sum.sum += row.chg;
         }
     }
-    std::uint64_t moved = figures.up + figures.down;
-    figures.flat = figures.listed > moved ? figures.listed - moved : 0;
+    SummaryFigures figures;
+    figures.listed = listed;
+    figures.up = up;
+    figures.down = down;
+    figures.flat = listed > up + down ? listed - (up + down) : 0;
+    figures.hod_count = hod_count;
 
     // No kept item ranks below the one after it, so offered again in their
     // order the leaders keep it.

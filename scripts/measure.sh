@@ -14,8 +14,9 @@
 # (--warm-up, default 5 s), then measures both over the same window of N
 # seconds (default 60): CPU share of one core from the run time the scheduler
 # counts for every thread (/proc/PID/task/*/schedstat, in nanoseconds, so the
-# 10 ms clock tick does not decide a ratio), peak resident memory (VmHWM) and,
-# for the client, the bytes it wrote to the terminal in the window.
+# 10 ms clock tick does not decide a ratio) with the client's main thread
+# (frames and keys) apart, peak resident memory (VmHWM) and, for the client,
+# the bytes it wrote to the terminal in the window.
 set -euo pipefail
 
 seconds=60
@@ -29,7 +30,7 @@ while [[ $# -gt 0 ]]; do
         --warm-up) warm_up=$2; shift 2 ;;
         --symbols) symbol_counts=$2; shift 2 ;;
         --build) build=$2; shift 2 ;;
-        -h|--help) sed -n '2,19p' "$0"; exit 0 ;;
+        -h|--help) sed -n '2,20p' "$0"; exit 0 ;;
         *) echo "unknown argument: $1" >&2; exit 2 ;;
     esac
 done
@@ -49,6 +50,8 @@ trap cleanup EXIT
 cpu_ns() {
     cat /proc/"$1"/task/*/schedstat 2>/dev/null | awk '{ sum += $1 } END { printf "%d\n", sum }'
 }
+# Nanoseconds the main thread alone has run (the client's frames and keys).
+main_ns() { cut -d' ' -f1 /proc/"$1"/schedstat; }
 now_ns() { date +%s%N; }
 
 peak_kb() { awk '/^VmHWM:/ { print $2 }' "/proc/$1/status"; }
@@ -100,10 +103,12 @@ for symbols in $symbol_counts; do
     sleep "$warm_up"
     start=$(now_ns)
     client_start=$(cpu_ns "$client")
+    main_start=$(main_ns "$client")
     recv_start=$(cpu_ns "$receiver")
     term_start=$(stat -c %s "$work/term.out")
     sleep "$seconds"
     client_end=$(cpu_ns "$client")
+    main_end=$(main_ns "$client")
     recv_end=$(cpu_ns "$receiver")
     end=$(now_ns)
     term_end=$(stat -c %s "$work/term.out")
@@ -116,13 +121,15 @@ for symbols in $symbol_counts; do
     kill "$server" && wait "$server" 2>/dev/null || true
 
     received=$(cat "$work/receive.out")
-    awk -v n="$symbols" -v wall=$((end - start)) -v cc=$((client_end - client_start)) -v cp="$client_peak" \
+    awk -v n="$symbols" -v wall=$((end - start)) -v cc=$((client_end - client_start)) -v cm=$((main_end - main_start)) -v cp="$client_peak" \
         -v tb=$((term_end - term_start)) -v rc=$((recv_end - recv_start)) -v rp="$recv_peak" -v rm="$received" 'BEGIN {
         split(rm, r, " ")
         printf "%-8s %-13s %9.3f %10.1f %12d %22s\n", n, "tickvane", 100 * cc / wall, cp / 1024, tb, "-"
+        printf "%-8s %-13s %9.3f\n", n, "  main thread", 100 * cm / wall
         printf "%-8s %-13s %9.3f %10.1f %12s %22s\n", n, "receive-apply", 100 * rc / wall, rp / 1024, "-", \
             r[2] " (" int(r[4] / 1048576) " MB) / " r[6]
         if (rc > 0 && rp > 0) printf "%-8s %-13s %9.2fx %9.2fx\n", n, "ratio", cc / rc, cp / rp
     }'
 done
-echo "cpu %: share of one core over the same ${seconds} s window; peak: VmHWM over the whole run"
+echo "cpu %: share of one core over the same ${seconds} s window (main thread: the client's frames and"
+echo "keys; the rest of its CPU is the feed on the runtime's threads); peak: VmHWM over the whole run"

@@ -40,7 +40,7 @@ std::uint16_t Buffer::set_stringn(std::uint16_t x, std::uint16_t y, std::string_
         if (unsigned char byte = static_cast<unsigned char>(text[pos]); byte >= 0x20 && byte < 0x7f) {
             if (column + 1 > limit) break;
             Cell& cell = at(static_cast<std::uint16_t>(column), y);
-            cell.symbol.assign(1, static_cast<char>(byte));
+            cell.set_symbol(static_cast<char>(byte));
             cell.set_style(style);
             last = &cell;
             ++column;

@@ -91,6 +91,11 @@ void write_diff(const Buffer& previous, const Buffer& next, bool no_color, std::
         for (std::uint16_t x = area.x; x < area.right(); ++x) {
             const Cell& cell = next.at(x, y);
             const Cell* before = comparable ? &previous.at(x, y) : nullptr;
+            // Most cells of a frame are unchanged one-column cells outside any
+            // wide character: nothing to write and no width to follow.
+            if (covered == 0 && invalidated == 0 && before != nullptr && cell.symbol.size() == 1 && cell == *before) {
+                continue;
+            }
             Printable shown = printable(cell.symbol, scratch);
             // A character wider than the room left would wrap; show a blank.
             if (x + shown.width > area.right()) shown = {" ", 1};

@@ -2,6 +2,7 @@
 // --apply, the rows the client's feed functions leave in the state record.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -59,7 +60,12 @@ TEST(FeedReceive, CountsTheStreamAndWithApplyKeepsTheClientsRows) {
         ASSERT_NE(connection, nullptr);
         ASSERT_TRUE(connection->accept_handshake());
         for (const Sent& sent : script) ASSERT_TRUE(connection->send_frame(sent.opcode, sent.payload));
+        // The closing handshake: the client answers, the server drops the socket.
         ASSERT_TRUE(connection->send_close(1000, ""));
+        const std::optional<ws_test::Frame> reply = connection->read_frame();
+        ASSERT_TRUE(reply.has_value());
+        EXPECT_EQ(reply->opcode, ws_test::op_close);
+        connection->close();
 
         EXPECT_EQ(receive.finish(0), 0) << receive.error_output();
         EXPECT_EQ(receive.first_line(), counts + c.rows_suffix);

@@ -107,3 +107,13 @@ void RowMap::assign(std::vector<SymbolRow>&& rows) {
     resize_descriptions(kept);
     for (std::size_t place = 0; place < kept; ++place) describe(place);
 }
+
+void RowMap::swap(RowMap& other) noexcept {
+    rows_.swap(other.rows_);
+    slots_.swap(other.slots_);
+    facts_.swap(other.facts_);
+    tab_bits_.swap(other.tab_bits_);
+    tab_keys_.swap(other.tab_keys_);
+    std::swap(sectors_, other.sectors_);
+    std::swap(revision_, other.revision_);
+}

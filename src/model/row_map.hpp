@@ -58,6 +58,8 @@ public:
     // earlier rows are left in `rows`: freeing 100,000 rows takes milliseconds,
     // which the caller can spend after letting go of the state mutex.
     void assign(std::vector<SymbolRow>&& rows);
+    // Exchanges the whole contents, descriptions and revision included.
+    void swap(RowMap& other) noexcept;
 
 private:
     // Open addressing with linear probing. A slot holds the place of a row in

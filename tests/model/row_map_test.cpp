@@ -162,8 +162,13 @@ TEST(RowMap, DescriptionsFollowEveryChange) {
         const std::uint64_t before = app.rows.revision();
         const bool snapshot = pick(5) == 0;
         const bool changes = snapshot || !rows.empty();
-        if (snapshot) {
+        if (snapshot && pick(2) == 0) {
             apply_snapshot(app, std::move(rows));
+        } else if (snapshot) {
+            // Stored and described away from the record, then swapped in.
+            RowMap prepared;
+            prepared.assign(std::move(rows));
+            apply_snapshot(app, prepared);
         } else {
             apply_update(app, std::move(rows));
         }

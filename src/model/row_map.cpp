@@ -49,9 +49,17 @@ void RowMap::resize_descriptions(std::size_t rows) {
     for (std::vector<std::uint64_t>& keys : tab_keys_) keys.resize(rows);
 }
 
-void RowMap::describe(std::size_t place) {
+void RowMap::describe(std::size_t place, std::uint32_t replaced_sector) {
     const SymbolRow& row = rows_[place];
-    const std::uint32_t sector = row.sector ? sectors_.acquire(*row.sector) : SectorTable::none;
+    std::uint32_t sector = SectorTable::none;
+    if (row.sector && replaced_sector != SectorTable::none && sectors_.text(replaced_sector) == *row.sector) {
+        // A symbol seldom changes sector: the replaced row's number is kept
+        // without looking the text up.
+        sector = replaced_sector;
+    } else {
+        if (row.sector) sector = sectors_.acquire(*row.sector);
+        sectors_.release(replaced_sector);
+    }
     facts_[place] = make_row_facts(row, sector);
     tab_bits_[place] = ::tab_bits(row);
     for (std::size_t tab = 0; tab < TABS.size(); ++tab) {
@@ -71,15 +79,15 @@ void RowMap::upsert(SymbolRow&& row) {
     const std::size_t hash = SeededHash{}(row.sym);
     Slot& slot = slots_[probe(row.sym, hash)];
     if (slot.place != empty_place) {
-        sectors_.release(facts_[slot.place].sector);
+        const std::uint32_t replaced_sector = facts_[slot.place].sector;
         rows_[slot.place] = std::move(row);
-        describe(slot.place);
+        describe(slot.place, replaced_sector);
         return;
     }
     slot = slot_for(rows_.size(), hash);
     rows_.push_back(std::move(row));
     resize_descriptions(rows_.size());
-    describe(rows_.size() - 1);
+    describe(rows_.size() - 1, SectorTable::none);
 }
 
 void RowMap::assign(std::vector<SymbolRow>&& rows) {
@@ -105,7 +113,7 @@ void RowMap::assign(std::vector<SymbolRow>&& rows) {
     mark_changed();
     sectors_.clear();
     resize_descriptions(kept);
-    for (std::size_t place = 0; place < kept; ++place) describe(place);
+    for (std::size_t place = 0; place < kept; ++place) describe(place, SectorTable::none);
 }
 
 void RowMap::swap(RowMap& other) noexcept {

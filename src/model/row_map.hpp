@@ -79,8 +79,9 @@ private:
     std::size_t probe(std::string_view sym, std::size_t hash) const;
     // Empties the index and sizes it for `rows` rows at most half full.
     void reset_slots(std::size_t rows);
-    // Makes what lies beside the row at `place`; the entries must exist.
-    void describe(std::size_t place);
+    // Makes what lies beside the row at `place`, which replaced a row of
+    // sector number `replaced_sector` (or none); the entries must exist.
+    void describe(std::size_t place, std::uint32_t replaced_sector);
     void resize_descriptions(std::size_t rows);
     void mark_changed();
 

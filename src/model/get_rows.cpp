@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <span>
 #include <string_view>
 
 #include "model/row_search.hpp"
@@ -18,7 +19,8 @@ std::size_t current_tab(const App& app) {
 
 // Calls `visit` with the place of every row the current tab lists and the
 // search matches, in stored order, until it returns false. The tab's filter
-// and the price check were settled when each row was stored.
+// and the price check were settled when each row was stored. `visit` runs
+// once per row, so it is inlined into the loop rather than called.
 template <class Visit>
 [[gnu::always_inline]] inline void visit_listed(const App& app, Visit visit) {
     const std::uint8_t bit = static_cast<std::uint8_t>(1u << current_tab(app));

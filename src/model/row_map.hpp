@@ -15,13 +15,13 @@
 #include "model/tabs.hpp"
 
 // Every known row, one per symbol. The rows lie contiguously in first-insertion
-// order, because each frame walks all of them twice and a walk over scattered
-// hash nodes costs a cache miss per row; an index maps each symbol to its place.
-// The index holds no keys of its own, so rebuilding it for a snapshot
-// allocates nothing per row.
-// Beside each row, at the same place, lie what the per-frame passes read of it
-// (its facts, the tabs that list it and its key in each tab's order), made
-// whenever the row is stored; rows are therefore read-only from outside.
+// order (the order every pass visits them in); an index maps each symbol to
+// its place. The index holds no keys of its own, so rebuilding it for a
+// snapshot allocates nothing per row.
+// Beside each row, at the same place, lies what the per-frame passes read of
+// it (its facts, the tabs that list it and its key in each tab's order), made
+// whenever the row is stored, so that a frame streams through a few bytes per
+// row instead of whole rows; rows are therefore read-only from outside.
 class RowMap {
 public:
     using const_iterator = std::vector<SymbolRow>::const_iterator;

@@ -72,13 +72,14 @@ void BM_IdleFrameBytes(benchmark::State& state) {
 void BM_OnePriceFrameBytes(benchmark::State& state) {
     Market market(static_cast<int>(state.range(0)));
     std::string sym = get_rows(market.shared.app).at(0).sym;
-    SymbolRow& row = market.shared.app.rows.at(sym);
+    SymbolRow row = market.shared.app.rows.at(sym);
     const double prices[2] = {row.last, row.last + 0.37};
     int turn = 0;
     auto change_price = [&] {
         turn ^= 1;
-        std::lock_guard lock(market.shared.mutex);
         row.last = prices[turn];
+        std::lock_guard lock(market.shared.mutex);
+        apply_update(market.shared.app, {row});
     };
     // One change measured outside the loop for the limit.
     const Buffer before = market.screen.previous;

@@ -33,7 +33,7 @@ bash "$root/scripts/release.sh" --build "$build" "${programs[@]}"
 declare -A limits=(
     [bench_decode]="BM_reference_simdjson_*: our decode should reach at least half its MB/s"
     [bench_get_rows]="BM_BarePass at the same row count: one visit of every row"
-    [bench_frame]="BM_BarePass at the same row count; target: BM_Frame at 100,000 rows within 5 ms"
+    [bench_frame]="BM_BarePass at the same row count; target: BM_Frame/100000/50 within 3x BM_BarePass/100000"
     [bench_frame_bytes]="limit_bytes: the changed cells plus \"\\x1b[0m\" and \"\\x1b[?25l\"; x_limit is bytes/limit"
     [bench_apply]="BM_reference_MoveRows at the same row count: each row moved once"
     [bench_mutex_hold]="longest_wait_ms beside the 100 ms between frames"

@@ -1,29 +1,36 @@
 #!/usr/bin/env bash
-# Whole-process cost of the client against the demo feed, beside a client that
-# only receives the same WebSocket stream and discards it (the cost of
-# receiving). Public tools only: procfs for CPU time and peak memory, `script`
-# (util-linux) for a 120 x 40 pseudo-terminal whose output is counted.
+# Whole-process cost of the client against the demo feed, beside a headless
+# client on the same stream: `tickvane-feed receive --apply`, which decodes
+# every message with the client's decoder and applies it to a state record
+# through the client's own feed functions, and draws nothing. Public tools
+# only: procfs for CPU time and peak memory, `script` (util-linux) for a
+# 120 x 40 pseudo-terminal whose output is counted.
 #
-#   bash scripts/measure.sh [--seconds N] [--symbols "10000 100000"] [--build DIR]
+#   bash scripts/measure.sh [--seconds N] [--warm-up N] [--symbols "10000 100000"] [--build DIR]
 #
 # For each market size it starts `tickvane-feed serve --interval 100` (ten
-# updates a second), runs `tickvane` and `tickvane-feed receive` against it at
-# the same time for N seconds (default 30), then reports for each process its
-# CPU share of one core ((utime+stime) over its wall time, from
-# /proc/PID/stat), its peak resident memory (VmHWM) and, for the client, the
-# bytes it wrote to the terminal.
+# updates a second, a full snapshot every 60 s), starts `tickvane` and the
+# reference against it at the same time, lets both take the first snapshot
+# (--warm-up, default 5 s), then measures both over the same window of N
+# seconds (default 60): CPU share of one core from the run time the scheduler
+# counts for every thread (/proc/PID/task/*/schedstat, in nanoseconds, so the
+# 10 ms clock tick does not decide a ratio) with the client's main thread
+# (frames and keys) apart, peak resident memory (VmHWM) and, for the client,
+# the bytes it wrote to the terminal in the window.
 set -euo pipefail
 
-seconds=30
+seconds=60
+warm_up=5
 symbol_counts="10000 100000"
 root=$(cd "$(dirname "$0")/.." && pwd)
 build="$root/build/release"
 while [[ $# -gt 0 ]]; do
     case "$1" in
         --seconds) seconds=$2; shift 2 ;;
+        --warm-up) warm_up=$2; shift 2 ;;
         --symbols) symbol_counts=$2; shift 2 ;;
         --build) build=$2; shift 2 ;;
-        -h|--help) sed -n '2,14p' "$0"; exit 0 ;;
+        -h|--help) sed -n '2,20p' "$0"; exit 0 ;;
         *) echo "unknown argument: $1" >&2; exit 2 ;;
     esac
 done
@@ -39,21 +46,13 @@ cleanup() {
 }
 trap cleanup EXIT
 
-ticks=$(getconf CLK_TCK)
-page_kb=$(( $(getconf PAGESIZE) / 1024 ))
-
-# CPU seconds used so far and seconds alive, from /proc/PID/stat (the command
-# name is in parentheses and may hold spaces, so fields count from its end).
-cpu_and_wall() {
-    local stat rest uptime
-    stat=$(cat "/proc/$1/stat")
-    rest=${stat##*) }
-    read -r -a f <<<"$rest"
-    # f[0] is field 3 (state): utime is field 14, stime 15, starttime 22.
-    uptime=$(cut -d' ' -f1 /proc/uptime)
-    awk -v u="${f[11]}" -v s="${f[12]}" -v start="${f[19]}" -v up="$uptime" -v hz="$ticks" \
-        'BEGIN { printf "%.3f %.3f\n", (u + s) / hz, up - start / hz }'
+# Nanoseconds every live thread of a process has run so far.
+cpu_ns() {
+    cat /proc/"$1"/task/*/schedstat 2>/dev/null | awk '{ sum += $1 } END { printf "%d\n", sum }'
 }
+# Nanoseconds the main thread alone has run (the client's frames and keys).
+main_ns() { cut -d' ' -f1 /proc/"$1"/schedstat; }
+now_ns() { date +%s%N; }
 
 peak_kb() { awk '/^VmHWM:/ { print $2 }' "/proc/$1/status"; }
 
@@ -68,7 +67,7 @@ child_of() {
     echo "$children" | awk '{ print $1 }'
 }
 
-printf '%-8s %-13s %9s %10s %12s %14s\n' symbols process "cpu %" "peak MB" "term bytes" "ws messages"
+printf '%-8s %-13s %9s %10s %12s %22s\n' symbols process "cpu %" "peak MB" "term bytes" "ws messages / rows"
 for symbols in $symbol_counts; do
     "$build/tickvane-feed" serve --listen 127.0.0.1:0 --symbols "$symbols" --interval 100 --seed 1 \
         >"$work/serve.out" 2>"$work/serve.err" &
@@ -83,11 +82,11 @@ for symbols in $symbol_counts; do
     url="ws://$address/ws"
 
     # The client in a 120 x 40 pseudo-terminal; its stdin stays open and silent.
-    (sleep $((seconds + 30)) | script -q -e -O /dev/null \
+    (sleep $((warm_up + seconds + 30)) | script -q -e -O /dev/null \
         -c "stty cols 120 rows 40; exec '$build/tickvane' --url '$url'" >"$work/term.out") &
     wrapper=$!
     pids+=("$wrapper")
-    "$build/tickvane-feed" receive "$url" >"$work/receive.out" 2>"$work/receive.err" &
+    "$build/tickvane-feed" receive --apply "$url" >"$work/receive.out" 2>"$work/receive.err" &
     receiver=$!
     pids+=("$receiver")
 
@@ -101,10 +100,19 @@ for symbols in $symbol_counts; do
         sleep 0.05
     done
 
+    sleep "$warm_up"
+    start=$(now_ns)
+    client_start=$(cpu_ns "$client")
+    main_start=$(main_ns "$client")
+    recv_start=$(cpu_ns "$receiver")
+    term_start=$(stat -c %s "$work/term.out")
     sleep "$seconds"
-    read -r client_cpu client_wall < <(cpu_and_wall "$client")
+    client_end=$(cpu_ns "$client")
+    main_end=$(main_ns "$client")
+    recv_end=$(cpu_ns "$receiver")
+    end=$(now_ns)
+    term_end=$(stat -c %s "$work/term.out")
     client_peak=$(peak_kb "$client")
-    read -r recv_cpu recv_wall < <(cpu_and_wall "$receiver")
     recv_peak=$(peak_kb "$receiver")
 
     kill -TERM "$client" "$receiver"
@@ -112,14 +120,16 @@ for symbols in $symbol_counts; do
     wait "$wrapper" 2>/dev/null || true
     kill "$server" && wait "$server" 2>/dev/null || true
 
-    term_bytes=$(stat -c %s "$work/term.out")
     received=$(cat "$work/receive.out")
-    awk -v n="$symbols" -v cc="$client_cpu" -v cw="$client_wall" -v cp="$client_peak" -v tb="$term_bytes" \
-        -v rc="$recv_cpu" -v rw="$recv_wall" -v rp="$recv_peak" -v rm="$received" 'BEGIN {
+    awk -v n="$symbols" -v wall=$((end - start)) -v cc=$((client_end - client_start)) -v cm=$((main_end - main_start)) -v cp="$client_peak" \
+        -v tb=$((term_end - term_start)) -v rc=$((recv_end - recv_start)) -v rp="$recv_peak" -v rm="$received" 'BEGIN {
         split(rm, r, " ")
-        printf "%-8s %-13s %9.2f %10.1f %12d %14s\n", n, "tickvane", 100 * cc / cw, cp / 1024, tb, "-"
-        printf "%-8s %-13s %9.2f %10.1f %12s %14s\n", n, "receive-only", 100 * rc / rw, rp / 1024, "-", r[2] " (" int(r[4] / 1048576) " MB)"
-        if (rc > 0) printf "%-8s %-13s %9.2fx\n", n, "ratio", cc / rc
+        printf "%-8s %-13s %9.3f %10.1f %12d %22s\n", n, "tickvane", 100 * cc / wall, cp / 1024, tb, "-"
+        printf "%-8s %-13s %9.3f\n", n, "  main thread", 100 * cm / wall
+        printf "%-8s %-13s %9.3f %10.1f %12s %22s\n", n, "receive-apply", 100 * rc / wall, rp / 1024, "-", \
+            r[2] " (" int(r[4] / 1048576) " MB) / " r[6]
+        if (rc > 0 && rp > 0) printf "%-8s %-13s %9.2fx %9.2fx\n", n, "ratio", cc / rc, cp / rp
     }'
 done
-echo "cpu %: share of one core over the process's life (${seconds} s); peak: VmHWM"
+echo "cpu %: share of one core over the same ${seconds} s window (main thread: the client's frames and"
+echo "keys; the rest of its CPU is the feed on the runtime's threads); peak: VmHWM over the whole run"

@@ -28,6 +28,11 @@ struct App {
 // be freed outside the mutex.
 void apply_snapshot(App& app, std::vector<SymbolRow>&& rows);
 
+// The same snapshot, its rows stored and described beforehand in `rows`
+// (RowMap::assign), which can be done without the mutex: taking them over is
+// then a swap. The earlier rows are left in `rows`, to be freed outside the mutex.
+void apply_snapshot(App& app, RowMap& rows);
+
 // An update: inserts each row in list order, replacing the whole stored row of
 // its symbol; rows of other symbols stay.
 void apply_update(App& app, std::vector<SymbolRow>&& rows);

@@ -1,8 +1,8 @@
 #include "model/get_rows.hpp"
 
 #include <algorithm>
-#include <bit>
-#include <cmath>
+#include <limits>
+#include <span>
 #include <string_view>
 
 #include "model/row_search.hpp"
@@ -13,146 +13,107 @@ namespace {
 // The text key is compared in one direction only.
 static_assert(std::ranges::all_of(TABS, [](const Tab& tab) { return tab.sort_key != SortKey::Symbol || tab.ascending; }));
 
-const Tab& current_tab(const App& app) {
-    return TABS[app.tab < TABS.size() ? app.tab : 0];
+std::size_t current_tab(const App& app) {
+    return app.tab < TABS.size() ? static_cast<std::size_t>(app.tab) : 0;
 }
 
-bool passes(const Tab& tab, RowSearch& search, const SymbolRow& row) {
-    return tab.filter(row) && row.last > 0 && search.matches(row);
-}
-
-// Numeric keys become unsigned integers in the tab's display order, so that one
-// integer comparison decides.
-std::uint64_t ordered(std::int64_t value) {
-    return static_cast<std::uint64_t>(value) ^ (std::uint64_t{1} << 63);
-}
-
-std::uint64_t ordered(double value, bool absolute) {
-    // Not-a-number has no place among numbers; it ranks with 0 (as an absent
-    // value does) so that the order stays total. -0 equals 0.
-    if (std::isnan(value) || value == 0) {
-        value = 0.0;
-    }
-    if (absolute) {
-        value = std::fabs(value);
-    }
-    const auto bits = std::bit_cast<std::uint64_t>(value);
-    // IEEE 754 bits order positives upwards and negatives downwards.
-    return (bits >> 63) != 0 ? ~bits : bits | (std::uint64_t{1} << 63);
-}
-
-std::uint64_t numeric_key(const Tab& tab, const SymbolRow& row) {
-    std::uint64_t key = 0;
-    switch (tab.sort_key) {
-        case SortKey::Volume: key = ordered(row.vol); break;
-        case SortKey::Change: key = ordered(row.chg.value_or(0.0), tab.absolute); break;
-        case SortKey::Gap: key = ordered(row.gap.value_or(0.0), tab.absolute); break;
-        case SortKey::Trades: key = ordered(row.tc); break;
-        case SortKey::HodCount: key = row.hodc; break;
-        case SortKey::VolPerMin: key = ordered(row.vpm); break;
-        case SortKey::Symbol: break;
-    }
-    return tab.ascending ? key : ~key;
-}
-
-// Calls `visit` on every row in stored order until it returns false.
+// Calls `visit` with the place of every row the current tab lists and the
+// search matches, in stored order, until it returns false. The tab's filter
+// and the price check were settled when each row was stored. `visit` runs
+// once per row, so it is inlined into the loop rather than called.
 template <class Visit>
-void visit_rows(const App& app, Visit visit) {
-    for (const SymbolRow& row : app.rows) {
-        if (!visit(row)) {
-            return;
+[[gnu::always_inline]] inline void visit_listed(const App& app, Visit visit) {
+    const std::uint8_t bit = static_cast<std::uint8_t>(1u << current_tab(app));
+    const std::span<const std::uint8_t> tab_bits = app.rows.tab_bits();
+    if (app.search.empty()) {
+        for (std::size_t place = 0; place < tab_bits.size(); ++place) {
+            if ((tab_bits[place] & bit) != 0 && !visit(place)) return;
         }
-    }
-}
-
-// A passing row with its sort key and its visiting position. Ordering by key,
-// then by position, is a strict total order that equals a stable sort by key,
-// so any sorting or selecting algorithm gives exactly the stable result.
-template <class Key>
-struct Ranked {
-    Key key;
-    std::uint64_t visit;
-    const SymbolRow* row;
-};
-
-bool before(const Ranked<std::uint64_t>& a, const Ranked<std::uint64_t>& b) {
-    return a.key != b.key ? a.key < b.key : a.visit < b.visit;
-}
-
-bool before(const Ranked<std::string_view>& a, const Ranked<std::string_view>& b) {
-    const int order = a.key.compare(b.key);  // byte-wise, prefix first
-    return order != 0 ? order < 0 : a.visit < b.visit;
-}
-
-// Keeps only the best `max_rows` rows while visiting (a max-heap whose top is the
-// worst kept row), so the work is one pass plus log(max_rows) per improvement and
-// only the listed rows are copied.
-template <class Key, class MakeKey>
-std::vector<SymbolRow> select_rows(const App& app, const Tab& tab, MakeKey make_key) {
-    const std::uint64_t limit = app.max_rows;
-    if (limit == 0) {
-        return {};
+        return;
     }
     RowSearch search{app.search};
-    const auto order = [](const Ranked<Key>& a, const Ranked<Key>& b) { return before(a, b); };
-    const bool bounded = limit < app.rows.size();
-    std::vector<Ranked<Key>> kept;
-    if (bounded) {
-        kept.reserve(limit);
+    for (std::size_t place = 0; place < tab_bits.size(); ++place) {
+        if ((tab_bits[place] & bit) != 0 && search.matches(app.rows[place]) && !visit(place)) return;
     }
-    std::uint64_t visit = 0;
-    visit_rows(app, [&](const SymbolRow& row) {
-        if (!passes(tab, search, row)) {
-            return true;
+}
+
+// A listed row with its key in the tab's order and its place. Places follow
+// the visiting order, so ordering by key, then by place, is a strict total
+// order that equals a stable sort by the tab's comparison: any sorting or
+// selecting algorithm gives exactly the stable result.
+struct Ranked {
+    std::uint64_t key;
+    std::size_t place;
+};
+
+// The first `limit` listed rows in the tab's order, as places.
+std::vector<std::size_t> ranked_places(const App& app, std::uint64_t limit) {
+    if (limit == 0) return {};
+    const std::size_t tab = current_tab(app);
+    const std::span<const std::uint64_t> keys = app.rows.tab_keys(tab);
+    const bool by_text = TABS[tab].sort_key == SortKey::Symbol;
+    // Equal text keys share their first eight bytes; the rest decides.
+    const auto before = [&](const Ranked& a, const Ranked& b) {
+        if (a.key != b.key) return a.key < b.key;
+        if (by_text) {
+            const int order = std::string_view{app.rows[a.place].sym}.compare(app.rows[b.place].sym);
+            if (order != 0) return order < 0;
         }
-        const Ranked<Key> ranked{make_key(row), visit++, &row};
-        if (!bounded) {
-            kept.push_back(ranked);
-        } else if (kept.size() < limit) {
-            kept.push_back(ranked);
-            std::push_heap(kept.begin(), kept.end(), order);
-        } else if (before(ranked, kept.front())) {
-            std::pop_heap(kept.begin(), kept.end(), order);
+        return a.place < b.place;
+    };
+    const bool bounded = limit < app.rows.size();
+    std::vector<Ranked> kept;
+    kept.reserve(bounded ? static_cast<std::size_t>(limit) : app.rows.size());
+    // Bounded, a max-heap whose top is the worst kept row: one pass, plus
+    // log(limit) for each row that enters. Most rows rank below the top,
+    // which one comparison of keys settles.
+    visit_listed(app, [&](std::size_t place) __attribute__((always_inline)) {
+        const Ranked ranked{keys[place], place};
+        if (bounded && kept.size() == limit) {
+            if (ranked.key > kept.front().key || !before(ranked, kept.front())) return true;
+            std::pop_heap(kept.begin(), kept.end(), before);
             kept.back() = ranked;
-            std::push_heap(kept.begin(), kept.end(), order);
+            std::push_heap(kept.begin(), kept.end(), before);
+        } else {
+            kept.push_back(ranked);
+            if (bounded) std::push_heap(kept.begin(), kept.end(), before);
         }
         return true;
     });
     if (bounded) {
-        std::sort_heap(kept.begin(), kept.end(), order);
+        std::sort_heap(kept.begin(), kept.end(), before);
     } else {
-        std::sort(kept.begin(), kept.end(), order);
+        std::sort(kept.begin(), kept.end(), before);
     }
-    std::vector<SymbolRow> rows;
-    rows.reserve(kept.size());
-    for (const Ranked<Key>& ranked : kept) {
-        rows.push_back(*ranked.row);
-    }
-    return rows;
+    std::vector<std::size_t> places;
+    places.reserve(kept.size());
+    for (const Ranked& ranked : kept) places.push_back(ranked.place);
+    return places;
 }
 
 }  // namespace
 
-std::vector<SymbolRow> get_rows(const App& app) {
-    const Tab& tab = current_tab(app);
-    if (tab.sort_key == SortKey::Symbol) {
-        return select_rows<std::string_view>(app, tab, [](const SymbolRow& row) { return std::string_view{row.sym}; });
+std::vector<SymbolRow> get_rows_window(const App& app, std::uint64_t first, std::uint64_t count) {
+    const std::uint64_t end = std::min(app.max_rows, first > std::numeric_limits<std::uint64_t>::max() - count
+                                                         ? std::numeric_limits<std::uint64_t>::max()
+                                                         : first + count);
+    if (first >= end) return {};
+    const std::vector<std::size_t> places = ranked_places(app, end);
+    std::vector<SymbolRow> rows;
+    rows.reserve(places.size() - std::min<std::size_t>(places.size(), static_cast<std::size_t>(first)));
+    for (std::size_t i = static_cast<std::size_t>(first); i < places.size(); ++i) {
+        rows.push_back(app.rows[places[i]]);
     }
-    return select_rows<std::uint64_t>(app, tab, [&tab](const SymbolRow& row) { return numeric_key(tab, row); });
+    return rows;
+}
+
+std::vector<SymbolRow> get_rows(const App& app) {
+    return get_rows_window(app, 0, app.max_rows);
 }
 
 std::uint64_t count_rows(const App& app) {
-    const Tab& tab = current_tab(app);
-    RowSearch search{app.search};
     std::uint64_t count = 0;
-    if (app.max_rows == 0) {
-        return 0;
-    }
-    visit_rows(app, [&](const SymbolRow& row) {
-        if (passes(tab, search, row)) {
-            ++count;
-        }
-        return count < app.max_rows;
-    });
+    if (app.max_rows == 0) return 0;
+    visit_listed(app, [&](std::size_t) { return ++count < app.max_rows; });
     return count;
 }

@@ -12,5 +12,9 @@
 // Copies, never references into the record. Call with the state mutex held.
 std::vector<SymbolRow> get_rows(const App& app);
 
+// The part of get_rows(app) from position `first`, at most `count` rows: only
+// those rows are ranked in full and copied.
+std::vector<SymbolRow> get_rows_window(const App& app, std::uint64_t first, std::uint64_t count);
+
 // get_rows(app).size(), without sorting or copying any row.
 std::uint64_t count_rows(const App& app);

@@ -1,40 +1,16 @@
 #include "model/row_map.hpp"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
-#include <random>
 #include <stdexcept>
 #include <utility>
 
 namespace {
 
-std::uint64_t process_seed() {
-    static const std::uint64_t seed = [] {
-        std::random_device device;
-        return (std::uint64_t{device()} << 32) ^ device();
-    }();
-    return seed;
-}
-
-// splitmix64 finaliser: spreads every input bit over the whole word.
-std::uint64_t mix(std::uint64_t x) {
-    x ^= x >> 30;
-    x *= 0xbf58476d1ce4e5b9ULL;
-    x ^= x >> 27;
-    x *= 0x94d049bb133111ebULL;
-    x ^= x >> 31;
-    return x;
-}
+std::atomic<std::uint64_t> last_revision{0};
 
 }  // namespace
-
-std::size_t SeededHash::operator()(std::string_view text) const noexcept {
-    std::uint64_t h = process_seed() ^ text.size();
-    for (unsigned char byte : text) {
-        h = (h ^ byte) * 0x100000001b3ULL;
-    }
-    return static_cast<std::size_t>(mix(h));
-}
 
 std::size_t RowMap::probe(std::string_view sym, std::size_t hash) const {
     const std::size_t mask = slots_.size() - 1;
@@ -59,18 +35,38 @@ const SymbolRow* RowMap::find(std::string_view sym) const {
     return slot.place == empty_place ? nullptr : &rows_[slot.place];
 }
 
-SymbolRow* RowMap::find(std::string_view sym) {
-    return const_cast<SymbolRow*>(std::as_const(*this).find(sym));
-}
-
 const SymbolRow& RowMap::at(std::string_view sym) const {
     const SymbolRow* row = find(sym);
     if (row == nullptr) throw std::out_of_range("RowMap::at: no row for the symbol");
     return *row;
 }
 
-SymbolRow& RowMap::at(std::string_view sym) {
-    return const_cast<SymbolRow&>(std::as_const(*this).at(sym));
+void RowMap::mark_changed() {
+    revision_ = last_revision.fetch_add(1, std::memory_order_relaxed) + 1;
+}
+
+void RowMap::resize_descriptions(std::size_t rows) {
+    facts_.resize(rows);
+    tab_bits_.resize(rows);
+    for (std::vector<std::uint64_t>& keys : tab_keys_) keys.resize(rows);
+}
+
+void RowMap::describe(std::size_t place, std::uint32_t replaced_sector) {
+    const SymbolRow& row = rows_[place];
+    std::uint32_t sector = SectorTable::none;
+    if (row.sector && replaced_sector != SectorTable::none && sectors_.text(replaced_sector) == *row.sector) {
+        // A symbol seldom changes sector: the replaced row's number is kept
+        // without looking the text up.
+        sector = replaced_sector;
+    } else {
+        if (row.sector) sector = sectors_.acquire(*row.sector);
+        sectors_.release(replaced_sector);
+    }
+    facts_[place] = make_row_facts(row, sector);
+    tab_bits_[place] = ::tab_bits(row);
+    for (std::size_t tab = 0; tab < TABS.size(); ++tab) {
+        tab_keys_[tab][place] = tab_key(TABS[tab], row);
+    }
 }
 
 void RowMap::upsert(SymbolRow&& row) {
@@ -81,21 +77,34 @@ void RowMap::upsert(SymbolRow&& row) {
             slots_[probe(rows_[place].sym, hash)] = slot_for(place, hash);
         }
     }
+    mark_changed();
     const std::size_t hash = SeededHash{}(row.sym);
     Slot& slot = slots_[probe(row.sym, hash)];
     if (slot.place != empty_place) {
+        const std::uint32_t replaced_sector = facts_[slot.place].sector;
         rows_[slot.place] = std::move(row);
+        describe(slot.place, replaced_sector);
         return;
     }
-    // The row first: should its storage fail to grow, no slot names a place
-    // that does not exist.
+    // The description's room, then the row, then its slot: should an
+    // allocation fail, every slot names a stored row and every row has room
+    // for its description.
+    resize_descriptions(rows_.size() + 1);
     rows_.push_back(std::move(row));
     slot = slot_for(rows_.size() - 1, hash);
+    describe(rows_.size() - 1, SectorTable::none);
 }
 
 void RowMap::assign(std::vector<SymbolRow>&& rows) {
-    // Room for the index before anything changes: should that allocation
-    // fail, the map keeps its rows and its index together.
+    // Built apart and swapped in: should an allocation fail half way, this
+    // map keeps its rows, their index and their descriptions as they were.
+    RowMap fresh;
+    fresh.build(rows);
+    swap(fresh);
+    rows.swap(fresh.rows_);  // the replaced rows, for the caller to free
+}
+
+void RowMap::build(std::vector<SymbolRow>& rows) {
     slots_.reserve(slot_count(rows.size()));
     rows_.swap(rows);
     reset_slots(rows_.size());
@@ -116,4 +125,18 @@ void RowMap::assign(std::vector<SymbolRow>&& rows) {
         ++kept;
     }
     rows_.erase(rows_.begin() + static_cast<std::ptrdiff_t>(kept), rows_.end());
+    mark_changed();
+    sectors_.clear();
+    resize_descriptions(kept);
+    for (std::size_t place = 0; place < kept; ++place) describe(place, SectorTable::none);
+}
+
+void RowMap::swap(RowMap& other) noexcept {
+    rows_.swap(other.rows_);
+    slots_.swap(other.slots_);
+    facts_.swap(other.facts_);
+    tab_bits_.swap(other.tab_bits_);
+    tab_keys_.swap(other.tab_keys_);
+    std::swap(sectors_, other.sectors_);
+    std::swap(revision_, other.revision_);
 }

@@ -1,47 +1,55 @@
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "model/row_facts.hpp"
+#include "model/sector_table.hpp"
+#include "model/seeded_hash.hpp"
 #include "model/symbol_row.hpp"
-
-// Hashes symbol texts with a seed drawn once per process, so a feed cannot
-// predict bucket collisions.
-struct SeededHash {
-    using is_transparent = void;
-    std::size_t operator()(std::string_view text) const noexcept;
-};
+#include "model/tabs.hpp"
 
 // Every known row, one per symbol. The rows lie contiguously in first-insertion
-// order, because each frame walks all of them twice and a walk over scattered
-// hash nodes costs a cache miss per row; an index maps each symbol to its place.
-// The index holds no keys of its own, so rebuilding it for a snapshot
-// allocates nothing per row.
-// A row's `sym` must not be changed through a mutable reference: the index
-// would no longer find it.
+// order (the order every pass visits them in); an index maps each symbol to
+// its place. The index holds no keys of its own, so rebuilding it for a
+// snapshot allocates nothing per row.
+// Beside each row, at the same place, lies what the per-frame passes read of
+// it (its facts, the tabs that list it and its key in each tab's order), made
+// whenever the row is stored, so that a frame streams through a few bytes per
+// row instead of whole rows; rows are therefore read-only from outside.
 class RowMap {
 public:
-    using iterator = std::vector<SymbolRow>::iterator;
     using const_iterator = std::vector<SymbolRow>::const_iterator;
 
-    iterator begin() { return rows_.begin(); }
-    iterator end() { return rows_.end(); }
     const_iterator begin() const { return rows_.begin(); }
     const_iterator end() const { return rows_.end(); }
+    const SymbolRow& operator[](std::size_t place) const { return rows_[place]; }
 
     std::size_t size() const { return rows_.size(); }
     bool empty() const { return rows_.empty(); }
 
     // nullptr when the symbol is absent.
     const SymbolRow* find(std::string_view sym) const;
-    SymbolRow* find(std::string_view sym);
     bool contains(std::string_view sym) const { return find(sym) != nullptr; }
     // Throws std::out_of_range when the symbol is absent.
     const SymbolRow& at(std::string_view sym) const;
-    SymbolRow& at(std::string_view sym);
+
+    // One entry per row, in the rows' order. (The vectors may hold room for
+    // one more, left by an append whose allocation failed.)
+    std::span<const RowFacts> facts() const { return {facts_.data(), rows_.size()}; }
+    std::span<const std::uint8_t> tab_bits() const { return {tab_bits_.data(), rows_.size()}; }
+    std::span<const std::uint64_t> tab_keys(std::size_t tab) const { return {tab_keys_[tab].data(), rows_.size()}; }
+    // The sector numbers in `facts()`.
+    const SectorTable& sectors() const { return sectors_; }
+
+    // Every change of the rows takes a number never used before in the
+    // process, so two maps with the same revision hold the same rows.
+    std::uint64_t revision() const { return revision_; }
 
     // Replaces the whole stored row of its symbol in place, or appends it.
     void upsert(SymbolRow&& row);
@@ -51,6 +59,8 @@ public:
     // earlier rows are left in `rows`: freeing 100,000 rows takes milliseconds,
     // which the caller can spend after letting go of the state mutex.
     void assign(std::vector<SymbolRow>&& rows);
+    // Exchanges the whole contents, descriptions and revision included.
+    void swap(RowMap& other) noexcept;
 
 private:
     // Open addressing with linear probing. A slot holds the place of a row in
@@ -72,7 +82,19 @@ private:
     static std::size_t slot_count(std::size_t rows);
     // Empties the index and sizes it for `rows` rows.
     void reset_slots(std::size_t rows);
+    // assign() into this map, which must be empty; leaves `rows` empty.
+    void build(std::vector<SymbolRow>& rows);
+    // Makes what lies beside the row at `place`, which replaced a row of
+    // sector number `replaced_sector` (or none); the entries must exist.
+    void describe(std::size_t place, std::uint32_t replaced_sector);
+    void resize_descriptions(std::size_t rows);
+    void mark_changed();
 
     std::vector<SymbolRow> rows_;
     std::vector<Slot> slots_;
+    std::vector<RowFacts> facts_;
+    std::vector<std::uint8_t> tab_bits_;
+    std::array<std::vector<std::uint64_t>, TABS.size()> tab_keys_;
+    SectorTable sectors_;
+    std::uint64_t revision_ = 0;
 };

@@ -17,15 +17,27 @@ void compose_frame(Screen& screen, TerminalSize size, SharedApp& shared, bool no
         screen.next.resize(area);
         out += "\x1b[2J";
         screen.size = size;
+        screen.shown.reset();
     }
     FrameRegions regions = frame_regions(area);
+    bool unchanged = false;
     {
         std::lock_guard lock(shared.mutex);
-        render_summary(shared.app, regions.summary, screen.next);
-        render_table(shared.app, regions.table, screen.next);
+        FrameInputs inputs = frame_inputs(shared.app, no_color);
+        unchanged = screen.shown == inputs;
+        if (!unchanged) {
+            render_summary(shared.app, regions.summary, screen.next);
+            render_table(shared.app, regions.table, screen.next);
+            screen.shown = std::move(inputs);
+        }
+    }
+    // No region places the cursor, so it stays hidden on every frame.
+    if (unchanged) {
+        write_no_change(out);
+        out += "\x1b[?25l";
+        return;
     }
     write_diff(screen.previous, screen.next, no_color, out);
-    // No region places the cursor, so it stays hidden on every frame.
     out += "\x1b[?25l";
     std::swap(screen.previous, screen.next);
     screen.next.reset();

@@ -8,7 +8,9 @@
 // Builds one frame for a terminal of `size` into `out`: a clear when the size
 // changed, the cells that differ from what the terminal shows, and the cursor
 // hide. The renderers run with the state mutex held, and only while they run.
-// Afterwards the new frame is what `screen` shows.
+// Afterwards the new frame is what `screen` shows. A frame drawn from the
+// same inputs as the one on screen (rows, view state, connection flag, size)
+// is not composed at all: only the closing reset and the cursor hide.
 void compose_frame(Screen& screen, TerminalSize size, SharedApp& shared, bool no_color, std::string& out);
 
 // Draws one frame on the terminal: size query, composition, one write, flush.

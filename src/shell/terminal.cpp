@@ -4,7 +4,7 @@
 
 Screen Screen::blank(TerminalSize size) {
     Rect area{0, 0, size.columns, size.rows};
-    return Screen{Buffer::empty(area), Buffer::empty(area), size};
+    return Screen{Buffer::empty(area), Buffer::empty(area), size, std::nullopt};
 }
 
 Result<std::unique_ptr<Terminal>> Terminal::create() {

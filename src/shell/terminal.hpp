@@ -1,8 +1,10 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 
+#include "shell/frame_inputs.hpp"
 #include "tui/buffer.hpp"
 #include "tui/result.hpp"
 #include "tui/terminal_io.hpp"
@@ -14,6 +16,7 @@ struct Screen {
     Buffer previous;  // what the terminal currently shows
     Buffer next;      // the frame being drawn; blank between frames
     TerminalSize size;
+    std::optional<FrameInputs> shown;  // what `previous` was drawn from; none before the first frame
 
     static Screen blank(TerminalSize size);
 };

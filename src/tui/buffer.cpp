@@ -36,6 +36,17 @@ std::uint16_t Buffer::set_stringn(std::uint16_t x, std::uint16_t y, std::string_
     std::size_t column = x;
     Cell* last = nullptr;  // the cell that a zero-width mark attaches to
     for (std::size_t pos = 0; pos < text.size();) {
+        // Printable ASCII, nearly all the text on screen, takes one cell as it is.
+        if (unsigned char byte = static_cast<unsigned char>(text[pos]); byte >= 0x20 && byte < 0x7f) {
+            if (column + 1 > limit) break;
+            Cell& cell = at(static_cast<std::uint16_t>(column), y);
+            cell.set_symbol(static_cast<char>(byte));
+            cell.set_style(style);
+            last = &cell;
+            ++column;
+            ++pos;
+            continue;
+        }
         char32_t c = next_code_point(text, pos);
         if (is_control(c)) continue;
         int width = char_width(c);

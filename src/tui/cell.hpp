@@ -24,5 +24,23 @@ struct Cell {
         attrs = static_cast<std::uint16_t>((attrs & ~style.sub) | style.add);
     }
 
-    void reset() { *this = Cell{}; }
+    // One byte of text replaces one byte in place, without a call into the
+    // string's general replace; nearly every cell holds one byte.
+    void set_symbol(char byte) {
+        if (symbol.size() == 1) {
+            symbol[0] = byte;
+        } else {
+            symbol.assign(1, byte);
+        }
+    }
+
+    // In place: the text keeps its storage, so clearing a screen of cells
+    // allocates and frees nothing.
+    void reset() {
+        set_symbol(' ');
+        fg = Color{};
+        bg = Color{};
+        underline_color = Color{};
+        attrs = NoAttr;
+    }
 };

@@ -91,10 +91,16 @@ void write_diff(const Buffer& previous, const Buffer& next, bool no_color, std::
         for (std::uint16_t x = area.x; x < area.right(); ++x) {
             const Cell& cell = next.at(x, y);
             const Cell* before = comparable ? &previous.at(x, y) : nullptr;
+            // Most cells of a frame are unchanged one-column cells outside any
+            // wide character: nothing to write and no width to follow.
+            if (covered == 0 && invalidated == 0 && before != nullptr && cell.symbol.size() == 1 && cell == *before) {
+                continue;
+            }
             Printable shown = printable(cell.symbol, scratch);
             // A character wider than the room left would wrap; show a blank.
             if (x + shown.width > area.right()) shown = {" ", 1};
-            std::size_t before_width = before != nullptr ? std::max<std::size_t>(1, text_width(before->symbol)) : 1;
+            std::size_t before_width =
+                before == nullptr || before->symbol.size() == 1 ? 1 : std::max<std::size_t>(1, text_width(before->symbol));
 
             if (covered > 0) {
                 --covered;
@@ -111,6 +117,10 @@ void write_diff(const Buffer& previous, const Buffer& next, bool no_color, std::
             invalidated = std::max({shown.width, before_width, invalidated}) - 1;
         }
     }
+    write_no_change(out);
+}
+
+void write_no_change(std::string& out) {
     out += "\x1b[0m";
 }
 

@@ -15,5 +15,8 @@
 // No control character from cell text ever reaches `out`.
 void write_diff(const Buffer& previous, const Buffer& next, bool no_color, std::string& out);
 
+// What write_diff appends when nothing changed: the closing reset alone.
+void write_no_change(std::string& out);
+
 // NO_COLOR is present with a non-empty value; read once, on the first call.
 bool no_color_requested();

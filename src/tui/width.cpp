@@ -7,6 +7,12 @@
 int char_width(char32_t c) {
     if (c < 0x7f) return c >= 0x20 ? 1 : 0;
     if (is_control(c)) return 0;
+    // Every frame draws its borders and separators from these ranges; their
+    // widths are settled here without asking ICU. Below the combining marks
+    // (U+0300) only the soft hyphen is a format character, and nothing is
+    // wide; box drawing (U+2500 to U+257F) holds narrow symbols only.
+    if (c < 0x300) return c == 0xad ? 0 : 1;
+    if (c >= 0x2500 && c < 0x2580) return 1;
     auto cp = static_cast<UChar32>(c);
     switch (u_charType(cp)) {
         case U_NON_SPACING_MARK:

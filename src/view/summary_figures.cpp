@@ -2,76 +2,79 @@
 
 #include <cmath>
 #include <cstddef>
-#include <unordered_map>
 #include <vector>
 
 namespace {
 
 struct SectorSum {
-    std::string_view sector;
     double sum = 0;
     std::uint64_t count = 0;
 };
 
-// The change sums of each sector, in the order the sectors are first met. A
-// market has a handful of sectors, found fastest by comparing texts in turn;
-// sector texts come from the feed, so past a few dozen the lookup moves to a
-// map with the per-process seeded hash of the row index and stays linear overall.
-class SectorSums {
-public:
-    void add(std::string_view sector, double change) {
-        SectorSum& sum = find_or_add(sector);
-        sum.sum += change;
-        ++sum.count;
-    }
-
-    const std::vector<SectorSum>& sums() const { return sums_; }
-
-private:
-    static constexpr std::size_t scan_limit = 32;
-
-    SectorSum& find_or_add(std::string_view sector) {
-        if (index_.empty()) {
-            for (SectorSum& sum : sums_) {
-                if (sum.sector == sector) return sum;
-            }
-            if (sums_.size() < scan_limit) return sums_.emplace_back(SectorSum{sector});
-            for (std::size_t i = 0; i < sums_.size(); ++i) index_.emplace(sums_[i].sector, i);
-        }
-        auto [it, inserted] = index_.try_emplace(sector, sums_.size());
-        if (inserted) sums_.push_back(SectorSum{sector});
-        return sums_[it->second];
-    }
-
-    std::vector<SectorSum> sums_;
-    std::unordered_map<std::string_view, std::size_t, SeededHash> index_;
+// A leader found by its place among the rows; its symbol is looked up once
+// the pass is over.
+template <typename Key>
+struct Placed {
+    std::size_t place = 0;
+    Key key{};
 };
 
 }  // namespace
 
+// One pass over the rows' facts, which lie beside the rows in the same order,
+// so the sums add each sector's changes in the order the rows are visited.
+// The counts are kept in locals: stores into the sums could otherwise alias
+// them and keep them in memory.
 SummaryFigures summarize(const App& app) {
-    SummaryFigures figures;
-    SectorSums sectors;
-    for (const SymbolRow& row : app.rows) {
-        if (row.last > 0) {
-            ++figures.listed;
-            figures.dollar_leaders.offer(DollarLeader{row.sym, row.dvol},
-                                         [](const DollarLeader& leader) { return leader.dvol; });
-        }
-        if (row.chg && *row.chg > 0) ++figures.up;
-        if (row.chg && *row.chg < 0) ++figures.down;
-        if (row.hodc != 0) {
-            ++figures.hod_count;
-            figures.hod_leaders.offer(HodLeader{row.sym, row.hodc}, [](const HodLeader& leader) { return leader.hodc; });
-        }
-        if (row.sector && row.chg) sectors.add(*row.sector, *row.chg);
-    }
-    std::uint64_t moved = figures.up + figures.down;
-    figures.flat = figures.listed > moved ? figures.listed - moved : 0;
+    const RowMap& rows = app.rows;
+    std::vector<SectorSum> sums(rows.sectors().id_bound());
+    std::vector<std::uint32_t> sectors_met;  // in the order they are first met
+    TopList<Placed<double>, 3> dollar_leaders;
+    TopList<Placed<std::uint32_t>, 3> hod_leaders;
+    const auto dvol_key = [](const Placed<double>& item) { return item.key; };
+    const auto hodc_key = [](const Placed<std::uint32_t>& item) { return item.key; };
 
-    for (const SectorSum& sum : sectors.sums()) {
-        double mean = sum.sum / static_cast<double>(sum.count);
-        figures.sectors.offer(SectorMean{sum.sector, mean}, [](const SectorMean& s) { return std::fabs(s.mean); });
+    std::uint64_t listed = 0, up = 0, down = 0, hod_count = 0;
+    const std::span<const RowFacts> facts = rows.facts();
+    for (std::size_t place = 0; place < facts.size(); ++place) {
+        const RowFacts& row = facts[place];
+        if (row.flags & RowFacts::listed) {
+            ++listed;
+            dollar_leaders.offer(Placed<double>{place, row.dvol}, dvol_key);
+        }
+        up += (row.flags & RowFacts::up) != 0;
+        down += (row.flags & RowFacts::down) != 0;
+        if (row.hodc != 0) {
+            ++hod_count;
+            hod_leaders.offer(Placed<std::uint32_t>{place, row.hodc}, hodc_key);
+        }
+        if (row.sector != SectorTable::none && (row.flags & RowFacts::has_chg)) {
+            SectorSum& sum = sums[row.sector];
+            if (sum.count++ == 0) sectors_met.push_back(row.sector);
+            sum.sum += row.chg;
+        }
+    }
+    SummaryFigures figures;
+    figures.listed = listed;
+    figures.up = up;
+    figures.down = down;
+    figures.flat = listed > up + down ? listed - (up + down) : 0;
+    figures.hod_count = hod_count;
+
+    // No kept item ranks below the one after it, so offered again in their
+    // order the leaders keep it.
+    for (const Placed<double>& leader : dollar_leaders.items()) {
+        figures.dollar_leaders.offer(DollarLeader{rows[leader.place].sym, leader.key},
+                                     [](const DollarLeader& l) { return l.dvol; });
+    }
+    for (const Placed<std::uint32_t>& leader : hod_leaders.items()) {
+        figures.hod_leaders.offer(HodLeader{rows[leader.place].sym, leader.key},
+                                  [](const HodLeader& l) { return l.hodc; });
+    }
+    for (std::uint32_t sector : sectors_met) {
+        double mean = sums[sector].sum / static_cast<double>(sums[sector].count);
+        figures.sectors.offer(SectorMean{rows.sectors().text(sector), mean},
+                              [](const SectorMean& s) { return std::fabs(s.mean); });
     }
     return figures;
 }

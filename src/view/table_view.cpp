@@ -58,18 +58,19 @@ void render_table(const App& app, const Rect& area, Buffer& buffer) {
 
     render_line(buffer, tab_bar, table_tab_bar(app, tab_bar.width));
 
-    std::vector<SymbolRow> rows = get_rows(app);
-    RowWindow window = row_window(rows.size(), app.scroll, table.height);
+    const std::uint64_t listed = count_rows(app);
+    RowWindow window = row_window(static_cast<std::size_t>(listed), app.scroll, table.height);
     // The header takes the region's first line, so one row of the window never
-    // shows; only the rows drawn are formatted.
+    // shows; only the rows drawn are ranked in full, copied and formatted.
     std::size_t drawn = std::min<std::size_t>(window.end - window.start, table.height - 1u);
+    std::vector<SymbolRow> rows = get_rows_window(app, window.start, drawn);
     std::vector<TableRow> lines;
-    lines.reserve(drawn);
-    for (std::size_t i = 0; i < drawn; ++i) {
-        lines.push_back(table_symbol_row(rows[window.start + i], i % 2 == 1));
+    lines.reserve(rows.size());
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        lines.push_back(table_symbol_row(rows[i], i % 2 == 1));
     }
     render_table_widget(buffer, table, table_header_row(), columns_that_fit(table.width), lines);
 
-    std::size_t position = rows.empty() ? 0 : window.start + 1;
-    render_line(buffer, footer, table_footer(position, rows.size()));
+    std::size_t position = listed == 0 ? 0 : window.start + 1;
+    render_line(buffer, footer, table_footer(position, static_cast<std::size_t>(listed)));
 }

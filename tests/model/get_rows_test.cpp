@@ -308,20 +308,27 @@ std::vector<SymbolRow> reference_rows(const App& app) {
 TEST(GetRows, SelectionEqualsStableSortAndCut) {
     std::mt19937_64 random{20240611};
     auto pick = [&random](int low, int high) { return std::uniform_int_distribution<int>{low, high}(random); };
-    for (int round = 0; round < 40; ++round) {
-        // Few distinct values, so that ties are common; some rows fail the price check.
+    // Few distinct values, so that ties are common; some rows fail the price
+    // check; long symbols share their first eight bytes, so the text order
+    // must look past them.
+    auto random_rows = [&](int count) {
         std::vector<SymbolRow> rows;
-        const int count = pick(0, 3000);
         for (int i = 0; i < count; ++i) {
-            SymbolRow row{.sym = "R" + std::to_string(pick(0, 5000)), .last = pick(-1, 8) * 0.5,
+            const int n = pick(0, 5000);
+            SymbolRow row{.sym = (n % 3 == 0 ? "RLONGPREFIX" : "R") + std::to_string(n), .last = pick(-1, 8) * 0.5,
                           .vol = pick(-3, 3), .hodc = static_cast<std::uint32_t>(pick(0, 3)), .tc = pick(0, 5),
                           .vpm = pick(-2, 2)};
             if (pick(0, 3) != 0) row.chg = pick(-6, 6) * 0.25;
             if (pick(0, 3) != 0) row.gap = pick(-6, 6) * 0.25;
             rows.push_back(std::move(row));
         }
+        return rows;
+    };
+    for (int round = 0; round < 40; ++round) {
         const std::uint64_t limits[] = {0, 1, 3, 50, 1000, 100000};
-        App app = app_with(std::move(rows), 0, limits[pick(0, 5)]);
+        App app = app_with(random_rows(pick(0, 3000)), 0, limits[pick(0, 5)]);
+        // Rows replaced in place and added after the snapshot.
+        apply_update(app, random_rows(pick(0, 500)));
         app.search = pick(0, 2) == 0 ? "R1" : "";
         for (std::uint64_t tab = 0; tab < TABS.size(); ++tab) {
             app.tab = tab;
@@ -329,6 +336,15 @@ TEST(GetRows, SelectionEqualsStableSortAndCut) {
             ASSERT_EQ(get_rows(app), expected) << "round " << round << ", " << TABS[tab].label << ", max_rows "
                                                << app.max_rows << ", search " << app.search;
             ASSERT_EQ(count_rows(app), expected.size());
+
+            // Any window of the list, also past its end.
+            const std::uint64_t first = static_cast<std::uint64_t>(pick(0, 60));
+            const std::uint64_t count = static_cast<std::uint64_t>(pick(0, 40));
+            const std::size_t from = std::min<std::size_t>(first, expected.size());
+            const std::size_t to = std::min<std::size_t>(first + count, expected.size());
+            const std::vector<SymbolRow> window(expected.begin() + from, expected.begin() + to);
+            ASSERT_EQ(get_rows_window(app, first, count), window) << "round " << round << ", " << TABS[tab].label
+                                                                  << ", rows " << first << " + " << count;
         }
     }
 }

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <random>
 #include <stdexcept>
 #include <string>
@@ -9,6 +11,7 @@
 #include <vector>
 
 #include "model/app.hpp"
+#include "model/row_facts.hpp"
 
 namespace {
 
@@ -130,6 +133,75 @@ TEST(RowMap, AgreesWithAModelOverRandomMessages) {
         ASSERT_EQ(stored(app), model) << "message " << message;
         expect_index_matches(app);
     }
+}
+
+// What lies beside each row (facts, tab bits, tab keys, sector number) must
+// be what the row alone gives, after any run of snapshots and updates that
+// replace rows with others of different sectors; sector numbers count their
+// rows exactly and are reused, so the table stays as small as the rows.
+TEST(RowMap, DescriptionsFollowEveryChange) {
+    std::mt19937 random(777);
+    auto pick = [&random](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+    const std::optional<std::string> sectors[] = {std::nullopt, "Technology", "Energy", "", "Communication Services"};
+    auto random_row = [&](int message) {
+        SymbolRow r = row("S" + std::to_string(pick(30)), pick(3) - 1.0);
+        // Now and then a sector no other row has, which must not stay behind.
+        r.sector = pick(6) == 0 ? std::optional<std::string>("Only " + std::to_string(message)) : sectors[pick(5)];
+        if (pick(3) != 0) r.chg = pick(5) - 2.0;
+        if (pick(2) != 0) r.gap = pick(5) - 2.0;
+        r.vol = pick(5) - 2;
+        r.hodc = static_cast<std::uint32_t>(pick(3));
+        r.dvol = pick(4) * 1e6;
+        return r;
+    };
+    App app = App::create(50);
+    std::size_t most_rows = 0;
+    for (int message = 0; message < 300; ++message) {
+        std::vector<SymbolRow> rows;
+        for (int i = pick(40); i > 0; --i) rows.push_back(random_row(message));
+        const std::uint64_t before = app.rows.revision();
+        const bool snapshot = pick(5) == 0;
+        const bool changes = snapshot || !rows.empty();
+        if (snapshot && pick(2) == 0) {
+            apply_snapshot(app, std::move(rows));
+        } else if (snapshot) {
+            // Stored and described away from the record, then swapped in.
+            RowMap prepared;
+            prepared.assign(std::move(rows));
+            apply_snapshot(app, prepared);
+        } else {
+            apply_update(app, std::move(rows));
+        }
+        ASSERT_EQ(app.rows.revision() != before, changes);
+        most_rows = std::max(most_rows, app.rows.size());
+
+        const RowMap& map = app.rows;
+        ASSERT_EQ(map.facts().size(), map.size());
+        ASSERT_EQ(map.tab_bits().size(), map.size());
+        std::map<std::uint32_t, std::uint64_t> uses;
+        for (std::size_t place = 0; place < map.size(); ++place) {
+            const SymbolRow& r = map[place];
+            const RowFacts& facts = map.facts()[place];
+            ASSERT_EQ(facts, make_row_facts(r, facts.sector)) << "message " << message << ", " << r.sym;
+            if (r.sector) {
+                ASSERT_LT(facts.sector, map.sectors().id_bound());
+                ASSERT_EQ(map.sectors().text(facts.sector), *r.sector);
+                ++uses[facts.sector];
+            } else {
+                ASSERT_EQ(facts.sector, SectorTable::none);
+            }
+            ASSERT_EQ(map.tab_bits()[place], tab_bits(r));
+            for (std::size_t tab = 0; tab < TABS.size(); ++tab) {
+                ASSERT_EQ(map.tab_keys(tab)[place], tab_key(TABS[tab], r)) << TABS[tab].label;
+            }
+        }
+        for (std::uint32_t id = 0; id < map.sectors().id_bound(); ++id) {
+            ASSERT_EQ(map.sectors().uses(id), uses.contains(id) ? uses[id] : 0) << "sector " << id;
+        }
+        ASSERT_LE(map.sectors().id_bound(), most_rows);
+    }
+    const App copy = app;
+    EXPECT_EQ(copy.rows.revision(), app.rows.revision());
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -177,6 +178,51 @@ TEST_F(FrameTest, ShortTerminalShowsOnlyTheSummaryBox) {
     EXPECT_EQ(vt.line(0).rfind("┌ Korvelle Scanner ", 0), 0u) << vt.line(0);
     EXPECT_EQ(vt.line(3).rfind("└", 0), 0u) << vt.line(3);
     EXPECT_TRUE(vt.line(3).ends_with("┘")) << vt.line(3);
+}
+
+// A frame is composed only when something it is drawn from changed. One cell
+// of the buffer that stands for the screen is blotted out before the frame:
+// a composed frame writes it again, a frame left out sends the closing
+// sequences alone.
+TEST(FrameInputsTest, ComposesOnlyWhenWhatItShowsMayHaveChanged) {
+    const std::string closing = "\x1b[0m\x1b[?25l";
+    struct Case {
+        const char* what;
+        std::function<void(App&)> change;
+        bool no_color = false;
+        bool composes = true;
+    };
+    const SymbolRow row{.sym = "AB", .last = 2, .hod = 2};
+    const Case cases[] = {
+        {"nothing", [](App&) {}, false, false},
+        {"a key that changes nothing", [](App& app) { handle_key(KeyEvent::key(KeyCode::F), app, 20); }, false, false},
+        {"an update", [&](App& app) { apply_update(app, {row}); }},
+        {"a snapshot", [&](App& app) { apply_snapshot(app, {row}); }},
+        {"connected", [](App& app) { app.connected = true; }},
+        {"tab", [](App& app) { app.tab = 3; }},
+        {"scroll", [](App& app) { app.scroll = 1; }},
+        {"search", [](App& app) { app.search = "A"; }},
+        {"search mode", [](App& app) { app.search_mode = true; }},
+        {"colours off", [](App&) {}, true},
+    };
+    for (const Case& c : cases) {
+        SharedApp shared{{}, App::create(50)};
+        apply_snapshot(shared.app, {SymbolRow{.sym = "XY", .last = 1, .hod = 1}});
+        Screen screen = Screen::blank(TerminalSize{80, 24});
+        std::string out;
+        compose_frame(screen, TerminalSize{80, 24}, shared, false, out);
+        screen.previous.at(0, 0).symbol = "#";
+
+        c.change(shared.app);
+        out.clear();
+        compose_frame(screen, TerminalSize{80, 24}, shared, c.no_color, out);
+        if (c.composes) {
+            EXPECT_NE(out.find("┌"), std::string::npos) << c.what << ": " << testing::PrintToString(out);
+        } else {
+            EXPECT_EQ(out, closing) << c.what;
+            EXPECT_EQ(screen.previous.at(0, 0).symbol, "#") << c.what;
+        }
+    }
 }
 
 }  // namespace

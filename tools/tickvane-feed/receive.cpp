@@ -6,11 +6,16 @@
 #include <cstring>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include <boost/asio.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/websocket.hpp>
 #include <boost/url/parse.hpp>
+
+#include "base/utf8.hpp"
+#include "feed/connect/feed_apply.hpp"
+#include "model/app.hpp"
 
 namespace asio = boost::asio;
 namespace beast = boost::beast;
@@ -20,10 +25,14 @@ using tcp = asio::ip::tcp;
 namespace {
 
 const char* const receive_usage =
-    "Usage: tickvane-feed receive URL\n"
+    "Usage: tickvane-feed receive [--apply] URL\n"
     "\n"
     "Connect to a ws:// feed, read every message and discard it. On close, error,\n"
-    "SIGINT or SIGTERM print \"messages N bytes B\" on standard output.\n";
+    "SIGINT or SIGTERM print \"messages N bytes B\" on standard output.\n"
+    "\n"
+    "  --apply  decode every message with the client's decoder and apply it to the\n"
+    "           client's state record as its feed task does, drawing nothing; the\n"
+    "           count line ends with \" rows R\", the rows held at the end\n";
 
 // The client accepts messages up to this size; so does this reader.
 constexpr std::uint64_t message_max = 64ull * 1024 * 1024;
@@ -51,7 +60,19 @@ struct Counts {
     std::string error;
 };
 
-asio::awaitable<void> receive(websocket::stream<tcp::socket>& ws, const Target& target, Counts& counts) {
+// Where each message goes: nowhere, or into a state record exactly as the
+// client's feed task puts it there.
+struct Sink {
+    SharedApp* shared = nullptr;
+
+    void take(std::string_view text, bool is_text) const {
+        // Text frames are UTF-8 checked by the WebSocket layer; binary ones only here.
+        if (shared != nullptr && (is_text || is_valid_utf8(text))) apply_feed_text(*shared, text);
+    }
+};
+
+asio::awaitable<void> receive(websocket::stream<tcp::socket>& ws, const Target& target, const Sink& sink,
+                              Counts& counts) {
     tcp::resolver resolver(ws.get_executor());
     auto [resolve_error, endpoints] = co_await resolver.async_resolve(target.host, target.port, as_result);
     if (resolve_error) {
@@ -64,12 +85,18 @@ asio::awaitable<void> receive(websocket::stream<tcp::socket>& ws, const Target& 
         co_return;
     }
     ws.read_message_max(message_max);
+    // The client hands ping, pong and close payloads to its decoder too.
+    ws.control_callback([&sink](websocket::frame_type, beast::string_view payload) {
+        std::string_view text(payload.data(), payload.size());
+        if (is_valid_utf8(text)) sink.take(text, true);
+    });
     const std::string host = target.host + ":" + std::to_string(endpoint.port());
     auto [handshake_error] = co_await ws.async_handshake(host, target.path, as_result);
     if (handshake_error) {
         counts.error = "handshake: " + handshake_error.message();
         co_return;
     }
+    if (sink.shared != nullptr) set_connected(*sink.shared, true);
     beast::flat_buffer buffer;
     for (;;) {
         auto [read_error, size] = co_await ws.async_read(buffer, as_result);
@@ -82,6 +109,7 @@ asio::awaitable<void> receive(websocket::stream<tcp::socket>& ws, const Target& 
         }
         ++counts.messages;
         counts.bytes += size;
+        sink.take(std::string_view(static_cast<const char*>(buffer.data().data()), buffer.size()), ws.got_text());
         buffer.consume(buffer.size());
     }
 }
@@ -93,11 +121,14 @@ int run_receive(int argc, char** argv) {
         std::fputs(receive_usage, stdout);
         return 0;
     }
-    std::optional<Target> target = argc == 2 ? parse_target(argv[1]) : std::nullopt;
+    const bool apply = argc == 3 && std::strcmp(argv[1], "--apply") == 0;
+    std::optional<Target> target = argc == 2 || apply ? parse_target(argv[argc - 1]) : std::nullopt;
     if (!target) {
-        std::fprintf(stderr, "error: expected one ws:// URL\n\n%s", receive_usage);
+        std::fprintf(stderr, "error: expected [--apply] and one ws:// URL\n\n%s", receive_usage);
         return 2;
     }
+    SharedApp shared{{}, App::create(50)};
+    const Sink sink{apply ? &shared : nullptr};
     asio::io_context context(1);
     websocket::stream<tcp::socket> ws(context);
     Counts counts;
@@ -107,10 +138,12 @@ int run_receive(int argc, char** argv) {
         boost::system::error_code ignored;
         ws.next_layer().close(ignored);
     });
-    asio::co_spawn(context, receive(ws, *target, counts), [&](std::exception_ptr) { signals.cancel(); });
+    asio::co_spawn(context, receive(ws, *target, sink, counts), [&](std::exception_ptr) { signals.cancel(); });
     context.run();
-    std::printf("messages %llu bytes %llu\n", static_cast<unsigned long long>(counts.messages),
+    std::printf("messages %llu bytes %llu", static_cast<unsigned long long>(counts.messages),
                 static_cast<unsigned long long>(counts.bytes));
+    if (apply) std::printf(" rows %zu", shared.app.rows.size());
+    std::printf("\n");
     if (!counts.error.empty()) {
         std::fprintf(stderr, "Error: %s\n", counts.error.c_str());
         return 1;

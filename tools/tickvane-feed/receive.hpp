@@ -1,7 +1,9 @@
 #pragma once
 
-// `tickvane-feed receive URL`: argv[0] is "receive". Reads every message of a
-// ws:// feed and discards it, printing how many messages and bytes arrived
-// when the connection ends or on SIGINT/SIGTERM: the cost of receiving alone,
-// to compare a full client against.
+// `tickvane-feed receive [--apply] URL`: argv[0] is "receive". Reads every
+// message of a ws:// feed, printing how many messages and bytes arrived when
+// the connection ends or on SIGINT/SIGTERM. Alone it discards them: the cost of
+// receiving. With --apply it decodes each one and applies it to a state record
+// through the client's own feed functions, drawing nothing: the client without
+// its screen, the reference a whole client is measured against.
 int run_receive(int argc, char** argv);

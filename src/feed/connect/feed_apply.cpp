@@ -23,14 +23,17 @@ void set_connected(SharedApp& shared, bool connected) {
 }
 
 void apply_feed_text(SharedApp& shared, std::string_view text) {
-    // `decoded` outlives the lock below, so the rows a snapshot replaces (left
-    // in its list) are freed after the mutex is released.
     DecodeResult decoded = decode_message(text);
     auto* message = std::get_if<WsMessage>(&decoded);
     if (message == nullptr) return;
     if (auto* snapshot = std::get_if<Snapshot>(message)) {
+        // The new rows are stored and described before the lock, so the lock
+        // is held for a swap only; `rows` outlives the lock, so the rows it
+        // replaces are freed after the mutex is released.
+        RowMap rows;
+        rows.assign(std::move(snapshot->symbols));
         auto lock = lock_state(shared);
-        apply_snapshot(shared.app, std::move(snapshot->symbols));
+        apply_snapshot(shared.app, rows);
     } else if (auto* update = std::get_if<Update>(message)) {
         auto lock = lock_state(shared);
         apply_update(shared.app, std::move(update->symbols));

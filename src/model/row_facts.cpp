@@ -1,0 +1,72 @@
+#include "model/row_facts.hpp"
+
+#include <bit>
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+// Numeric keys become unsigned integers whose order is the natural one.
+std::uint64_t ordered(std::int64_t value) {
+    return static_cast<std::uint64_t>(value) ^ (std::uint64_t{1} << 63);
+}
+
+std::uint64_t ordered(double value, bool absolute) {
+    // Not-a-number has no place among numbers; it ranks with 0 (as an absent
+    // value does) so that the order stays total. -0 equals 0.
+    if (std::isnan(value) || value == 0) {
+        value = 0.0;
+    }
+    if (absolute) {
+        value = std::fabs(value);
+    }
+    const auto bits = std::bit_cast<std::uint64_t>(value);
+    // IEEE 754 bits order positives upwards and negatives downwards.
+    return (bits >> 63) != 0 ? ~bits : bits | (std::uint64_t{1} << 63);
+}
+
+std::uint64_t text_prefix(const std::string& text) {
+    unsigned char bytes[8] = {};
+    std::memcpy(bytes, text.data(), text.size() < 8 ? text.size() : 8);
+    std::uint64_t key = 0;
+    for (unsigned char byte : bytes) key = key << 8 | byte;
+    return key;
+}
+
+}  // namespace
+
+RowFacts make_row_facts(const SymbolRow& row, std::uint32_t sector) {
+    RowFacts facts;
+    facts.chg = row.chg.value_or(0.0);
+    facts.dvol = row.dvol;
+    facts.hodc = row.hodc;
+    facts.sector = sector;
+    if (row.last > 0) facts.flags |= RowFacts::listed;
+    if (row.chg) facts.flags |= RowFacts::has_chg;
+    if (row.chg && *row.chg > 0) facts.flags |= RowFacts::up;
+    if (row.chg && *row.chg < 0) facts.flags |= RowFacts::down;
+    return facts;
+}
+
+std::uint8_t tab_bits(const SymbolRow& row) {
+    if (!(row.last > 0)) return 0;
+    std::uint8_t bits = 0;
+    for (std::size_t t = 0; t < TABS.size(); ++t) {
+        if (TABS[t].filter(row)) bits |= static_cast<std::uint8_t>(1u << t);
+    }
+    return bits;
+}
+
+std::uint64_t tab_key(const Tab& tab, const SymbolRow& row) {
+    std::uint64_t key = 0;
+    switch (tab.sort_key) {
+        case SortKey::Volume: key = ordered(row.vol); break;
+        case SortKey::Change: key = ordered(row.chg.value_or(0.0), tab.absolute); break;
+        case SortKey::Gap: key = ordered(row.gap.value_or(0.0), tab.absolute); break;
+        case SortKey::Trades: key = ordered(row.tc); break;
+        case SortKey::HodCount: key = row.hodc; break;
+        case SortKey::VolPerMin: key = ordered(row.vpm); break;
+        case SortKey::Symbol: key = text_prefix(row.sym); break;
+    }
+    return tab.ascending ? key : ~key;
+}

@@ -1,0 +1,109 @@
+// The summary's figures against a plain computation over the rows, over random
+// markets changed by snapshots and updates: whatever the model keeps beside
+// the rows, the figures are those of the rows as they are now.
+#include "view/summary_figures.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+#include <random>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+struct Figures {
+    std::uint64_t listed = 0, up = 0, down = 0, flat = 0, hod_count = 0;
+    std::vector<std::pair<std::string, double>> sectors;
+    std::vector<std::pair<std::string, double>> dollar_leaders;
+    std::vector<std::pair<std::string, std::uint32_t>> hod_leaders;
+
+    bool operator==(const Figures&) const = default;
+};
+
+void PrintTo(const Figures& f, std::ostream* os) {
+    *os << f.listed << " listed, " << f.up << " up, " << f.down << " down, " << f.flat << " flat, " << f.hod_count
+        << " HOD; sectors " << testing::PrintToString(f.sectors) << "; $ " << testing::PrintToString(f.dollar_leaders)
+        << "; HOD " << testing::PrintToString(f.hod_leaders);
+}
+
+Figures shown(const SummaryFigures& s) {
+    Figures f{s.listed, s.up, s.down, s.flat, s.hod_count, {}, {}, {}};
+    for (const SectorMean& m : s.sectors.items()) f.sectors.emplace_back(m.sector, m.mean);
+    for (const DollarLeader& l : s.dollar_leaders.items()) f.dollar_leaders.emplace_back(l.sym, l.dvol);
+    for (const HodLeader& l : s.hod_leaders.items()) f.hod_leaders.emplace_back(l.sym, l.hodc);
+    return f;
+}
+
+template <typename T>
+std::vector<T> first_three_by(std::vector<T> items, auto key) {
+    std::stable_sort(items.begin(), items.end(), [&](const T& a, const T& b) { return key(a) > key(b); });
+    items.resize(std::min<std::size_t>(items.size(), 3));
+    return items;
+}
+
+// Straight from the definitions: every row visited once in the map's order,
+// sectors grouped by comparing texts, stable sorts, ties in visiting order.
+Figures reference(const App& app) {
+    Figures f;
+    std::vector<std::pair<std::string, std::pair<double, int>>> sums;
+    for (const SymbolRow& row : app.rows) {
+        if (row.last > 0) {
+            ++f.listed;
+            f.dollar_leaders.emplace_back(row.sym, row.dvol);
+        }
+        if (row.chg && *row.chg > 0) ++f.up;
+        if (row.chg && *row.chg < 0) ++f.down;
+        if (row.hodc != 0) {
+            ++f.hod_count;
+            f.hod_leaders.emplace_back(row.sym, row.hodc);
+        }
+        if (row.sector && row.chg) {
+            auto it = std::find_if(sums.begin(), sums.end(), [&](const auto& s) { return s.first == *row.sector; });
+            if (it == sums.end()) it = sums.insert(sums.end(), {*row.sector, {0.0, 0}});
+            it->second.first += *row.chg;
+            ++it->second.second;
+        }
+    }
+    f.flat = f.listed > f.up + f.down ? f.listed - f.up - f.down : 0;
+    for (const auto& [sector, sum] : sums) f.sectors.emplace_back(sector, sum.first / sum.second);
+    f.sectors = first_three_by(f.sectors, [](const auto& s) { return std::fabs(s.second); });
+    f.dollar_leaders = first_three_by(f.dollar_leaders, [](const auto& l) { return l.second; });
+    f.hod_leaders = first_three_by(f.hod_leaders, [](const auto& l) { return l.second; });
+    return f;
+}
+
+TEST(SummaryFigures, EqualAPlainComputationOverRandomMarkets) {
+    std::mt19937 random(4242);
+    auto pick = [&random](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+    // Few values, so ties are common; sums of many small changes, so the order
+    // of adding shows in the last bits of a mean.
+    const std::optional<std::string> sectors[] = {std::nullopt, "Technology", "Energy", "", "Communication Services",
+                                                  "Technology "};
+    auto random_rows = [&](int count, int message) {
+        std::vector<SymbolRow> rows;
+        for (int i = 0; i < count; ++i) {
+            SymbolRow row{.sym = "S" + std::to_string(pick(400)), .last = pick(4) * 0.5 - 0.5};
+            row.sector = pick(20) == 0 ? std::optional<std::string>("Once " + std::to_string(message)) : sectors[pick(6)];
+            if (pick(4) != 0) row.chg = pick(2) == 0 ? (pick(9) - 4) * 0.5 : (pick(2001) - 1000) * 0.0137;
+            row.dvol = pick(6) * 1e5;
+            row.hodc = static_cast<std::uint32_t>(pick(3) == 0 ? pick(5) : 0);
+            rows.push_back(std::move(row));
+        }
+        return rows;
+    };
+    App app = App::create(50);
+    for (int message = 0; message < 200; ++message) {
+        if (pick(6) == 0) {
+            apply_snapshot(app, random_rows(pick(600), message));
+        } else {
+            apply_update(app, random_rows(pick(80), message));
+        }
+        ASSERT_EQ(shown(summarize(app)), reference(app)) << "after message " << message;
+    }
+}
+
+}  // namespace

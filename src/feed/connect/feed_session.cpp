@@ -17,6 +17,7 @@
 
 #include "feed/connect/feed_apply.hpp"
 #include "feed/connect/feed_error.hpp"
+#include "feed/connect/feed_observer.hpp"
 #include "feed/connect/feed_transport.hpp"
 #include "feed/connect/feed_url.hpp"
 #include "base/utf8.hpp"
@@ -73,11 +74,11 @@ std::string_view buffer_text(const beast::flat_buffer& buffer) {
 
 }  // namespace
 
-asio::awaitable<SessionEnd> run_feed_session(std::string url, SharedAppHandle app) {
+asio::awaitable<SessionEnd> run_feed_session(std::string url, SharedAppHandle app, FeedObserver* observer) {
     std::optional<FeedTarget> target = parse_feed_url(url);
     if (!target) co_return SessionEnd{false, FeedError::bad_url};
 
-    OpenedTransport opened = co_await open_transport(*target);
+    OpenedTransport opened = co_await open_transport(*target, observer);
     if (opened.error) co_return SessionEnd{false, opened.error};
 
     websocket::stream<FrameGuardStream> ws(std::move(opened.transport));
@@ -102,6 +103,16 @@ asio::awaitable<SessionEnd> run_feed_session(std::string url, SharedAppHandle ap
     co_await ws.async_handshake(response, target->host_header, target->request_target,
                                 asio::redirect_error(asio::use_awaitable, error));
     if (!error && !upgrade_headers_exact(response)) error = FeedError::bad_upgrade_response;
+    if (observer) {
+        // Other errors come before a response was read.
+        const bool read = !error || error == FeedError::bad_upgrade_response ||
+                          error == websocket::condition::handshake_failed;
+        observer->handshake_finished(read ? HandshakeAnswer{response.result_int(), response.reason(),
+                                                            response[http::field::upgrade],
+                                                            response[http::field::connection]}
+                                          : HandshakeAnswer{},
+                                     error);
+    }
     if (error) co_return SessionEnd{false, error};
 
     set_connected(*app, true);
@@ -112,7 +123,9 @@ asio::awaitable<SessionEnd> run_feed_session(std::string url, SharedAppHandle ap
         if (error) break;
         std::string_view text = buffer_text(buffer);
         // Text frames are UTF-8 checked by Beast; binary ones only here.
-        if (ws.got_text() || is_valid_utf8(text)) apply_feed_text(*app, text);
+        const bool decodable = ws.got_text() || is_valid_utf8(text);
+        if (observer) observer->message(text, decodable);
+        if (decodable) apply_feed_text(*app, text);
         buffer.consume(buffer.size());
     }
     set_connected(*app, false);

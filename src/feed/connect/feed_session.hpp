@@ -7,6 +7,8 @@
 
 #include "model/app.hpp"
 
+struct FeedObserver;
+
 // How one connection attempt ended: whether the WebSocket handshake completed,
 // and the failure or end of connection that stopped it.
 struct SessionEnd {
@@ -17,4 +19,6 @@ struct SessionEnd {
 // One attempt: parse the URL, connect, open the WebSocket, mark connected,
 // apply every message until the connection ends, mark disconnected. Returns
 // once the connection has been dropped; never sends a message of its own.
-boost::asio::awaitable<SessionEnd> run_feed_session(std::string url, SharedAppHandle app);
+// `observer`, when given, sees each step as it happens.
+boost::asio::awaitable<SessionEnd> run_feed_session(std::string url, SharedAppHandle app,
+                                                    FeedObserver* observer = nullptr);

@@ -88,6 +88,26 @@ std::string FeedProcess::first_line(std::chrono::milliseconds limit) {
     return out_text_.substr(0, out_text_.find('\n'));
 }
 
+std::string FeedProcess::line_starting(std::string_view start, std::chrono::milliseconds limit) {
+    const auto deadline = Clock::now() + limit;
+    for (std::size_t from = 0;;) {
+        const std::size_t end = out_text_.find('\n', from);
+        if (end == std::string::npos) {
+            if (poll_for(out_, deadline) <= 0 || !drain(out_, out_text_)) return "";
+            continue;
+        }
+        const std::string line = out_text_.substr(from, end - from);
+        if (line.starts_with(start)) return line;
+        from = end + 1;
+    }
+}
+
+std::string FeedProcess::output() {
+    while (poll_for(out_, Clock::now()) > 0 && drain(out_, out_text_)) {
+    }
+    return out_text_;
+}
+
 int FeedProcess::finish(int signal, std::chrono::milliseconds limit) {
     if (signal != 0) ::kill(pid_, signal);
     const auto deadline = Clock::now() + limit;

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 using namespace std::chrono_literals;
@@ -22,6 +23,13 @@ public:
     // The first line of standard output, without its newline; empty when the
     // child printed none within `limit`.
     std::string first_line(std::chrono::milliseconds limit = 20s);
+
+    // The first line of standard output that starts with `start`, without its
+    // newline; empty when none came within `limit`.
+    std::string line_starting(std::string_view start, std::chrono::milliseconds limit = 20s);
+
+    // Everything the child wrote to standard output; complete once it finished.
+    std::string output();
 
     // Sends `signal` (0: none) and waits for the exit; the exit status, or -1
     // when the child did not exit normally within `limit`.

@@ -8,7 +8,10 @@
 #include <variant>
 #include <vector>
 
+#include "decode_report.hpp"
 #include "feed/decode/decode.hpp"
+#include "line_reader.hpp"
+#include "recording.hpp"
 
 namespace {
 
@@ -23,7 +26,8 @@ const char* const check_help =
     "  FILE      a file holding one message; - reads standard input\n"
     "\n"
     "Options:\n"
-    "  --lines   read one message per line (empty lines are skipped)\n"
+    "  --lines   read one message per line (empty lines are skipped); reads\n"
+    "            recordings made by 'tickvane-feed record' too\n"
     "  --help    print this help\n"
     "\n"
     "Exit status: 0 when every message decodes, 1 when any is rejected,\n"
@@ -33,16 +37,6 @@ struct CheckOptions {
     bool lines = false;
     std::vector<std::string> files;
 };
-
-std::string rows_text(std::size_t count) { return std::to_string(count) + (count == 1 ? " row" : " rows"); }
-
-std::string outcome_text(const DecodeResult& result) {
-    if (const auto* rejection = std::get_if<Rejection>(&result)) return "rejected: " + rejection->reason;
-    const auto& message = std::get<WsMessage>(result);
-    if (const auto* snapshot = std::get_if<Snapshot>(&message)) return "ok snapshot " + rows_text(snapshot->symbols.size());
-    if (const auto* update = std::get_if<Update>(&message)) return "ok update " + rows_text(update->symbols.size());
-    return "ok ping";
-}
 
 // The whole content of a file, or of standard input for "-"; false with errno
 // set when it cannot be read.
@@ -59,29 +53,49 @@ bool read_all(const std::string& path, std::string& content) {
     return !failed;
 }
 
-// Checks the messages of one text; returns whether all of them decoded.
-bool check_text(const std::string& label, std::string_view text, bool lines) {
-    bool all_ok = true;
-    auto report = [&](const std::string& where, std::string_view message) {
-        const DecodeResult result = decode_message(message);
-        all_ok = all_ok && std::holds_alternative<WsMessage>(result);
-        const std::string line = where + ": " + outcome_text(result) + "\n";
-        std::fwrite(line.data(), 1, line.size(), stdout);
-    };
-    if (!lines) {
-        report(label, text);
-        return all_ok;
+void print_outcome(const std::string& where, const std::string& outcome) {
+    const std::string line = where + ": " + outcome + "\n";
+    std::fwrite(line.data(), 1, line.size(), stdout);
+}
+
+// Checks one message; returns whether it decoded.
+bool check_message(const std::string& where, std::string_view message) {
+    const DecodeResult result = decode_message(message);
+    print_outcome(where, outcome_text(result));
+    return std::holds_alternative<WsMessage>(result);
+}
+
+// Checks one message per line, as it reads them: a recording of any length
+// needs no more memory than its longest line. A recording line is checked by
+// the message it holds. False when the file cannot be read.
+bool check_lines(const std::string& path, const std::string& label, bool& all_ok) {
+    auto reader = LineReader::open(path);
+    if (!reader) {
+        std::fprintf(stderr, "tickvane-feed check: cannot read %s: %s\n", path.c_str(), reader.error().message.c_str());
+        return false;
     }
-    std::size_t number = 1;
-    while (!text.empty()) {
-        const std::size_t end = text.find('\n');
-        const std::string_view line = text.substr(0, end);
-        if (!line.empty()) report(label + ":" + std::to_string(number), line);
-        if (end == std::string_view::npos) break;
-        text.remove_prefix(end + 1);
-        ++number;
+    for (;;) {
+        auto line = reader.value().next();
+        if (!line) {
+            std::fprintf(stderr, "tickvane-feed check: cannot read %s: %s\n", path.c_str(), line.error().message.c_str());
+            return false;
+        }
+        if (!line.value()) return true;
+        const std::string_view text = *line.value();
+        if (text.empty()) continue;
+        const std::string where = label + ":" + std::to_string(reader.value().line_number());
+        if (!is_recording_line(text)) {
+            all_ok = check_message(where, text) && all_ok;
+            continue;
+        }
+        auto recorded = parse_recording_line(text);
+        if (!recorded) {
+            print_outcome(where, "bad recording line: " + recorded.error().message);
+            all_ok = false;
+            continue;
+        }
+        all_ok = check_message(where, recorded.value().text) && all_ok;
     }
-    return all_ok;
 }
 
 int usage_error(const std::string& message) {
@@ -114,14 +128,18 @@ int run_check(int argc, char** argv) {
     bool all_ok = true;
     bool unreadable = false;
     for (const std::string& path : options.files) {
+        const std::string label = path == "-" ? "<stdin>" : path;
+        if (options.lines) {
+            unreadable = !check_lines(path, label, all_ok) || unreadable;
+            continue;
+        }
         std::string content;
         if (!read_all(path, content)) {
             std::fprintf(stderr, "tickvane-feed check: cannot read %s: %s\n", path.c_str(), std::strerror(errno));
             unreadable = true;
             continue;
         }
-        const std::string label = path == "-" ? "<stdin>" : path;
-        all_ok = check_text(label, content, options.lines) && all_ok;
+        all_ok = check_message(label, content) && all_ok;
     }
     std::fflush(stdout);
     if (unreadable) return 2;

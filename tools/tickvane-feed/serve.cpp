@@ -4,6 +4,7 @@
 
 #include "feed.hpp"
 #include "market.hpp"
+#include "replay.hpp"
 #include "serve_options.hpp"
 #include "ws_server.hpp"
 
@@ -18,6 +19,15 @@ int run_serve(int argc, char** argv) {
         return 0;
     }
     const ServeOptions& settings = options.value();
+    if (!settings.replay.empty()) {
+        auto replay = Replay::open(settings.replay, settings.speed, settings.loop);
+        auto served = replay ? run_replay_server(settings, replay.value()) : Result<void>(replay.error());
+        if (!served) {
+            std::fprintf(stderr, "Error: %s\n", served.error().message.c_str());
+            return 1;
+        }
+        return 0;
+    }
     Feed feed = make_feed(make_market(settings.seed, settings.symbols), settings.interval_ms,
                           settings.snapshot_every_seconds);
     if (auto served = run_feed_server(settings, feed); !served) {

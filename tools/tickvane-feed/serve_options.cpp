@@ -8,7 +8,10 @@
 const char* const serve_usage =
     "Usage: tickvane-feed serve [OPTIONS]\n"
     "\n"
-    "Run a demo scanner server that pushes a simulated market to every client on /ws.\n"
+    "       tickvane-feed serve --replay <FILE> [--speed <X>] [--loop] [OPTIONS]\n"
+    "\n"
+    "Run a demo scanner server that pushes a simulated market to every client on /ws,\n"
+    "or one that plays back a recording made by 'tickvane-feed record'.\n"
     "The first line on standard output is \"listening on ADDR:PORT\" with the port\n"
     "bound; Ctrl+C or SIGTERM stops the server with exit status 0.\n"
     "\n"
@@ -26,6 +29,10 @@ const char* const serve_usage =
     "      --max-backlog <MIB>        drop a client once this much waits for it\n"
     "                                 [default: 64]\n"
     "      --stats                    print tick statistics on stderr every 10 seconds\n"
+    "      --replay <FILE>            serve this recording at its recorded pace; a client\n"
+    "                                 that joins late first gets the state so far\n"
+    "      --speed <X>                replay X times as fast (0.5: half as fast) [default: 1]\n"
+    "      --loop                     replay the recording again after its end, for ever\n"
     "  -h, --help                     print help\n"
     "\n"
     "Exit status: 0 after a clean stop, 1 when the server cannot start (address\n"
@@ -83,6 +90,22 @@ Result<void> set_number(Number& member, std::string_view option, std::string_vie
     return {};
 }
 
+Result<void> set_speed(ServeOptions& options, std::string_view text) {
+    double value = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (ec != std::errc{} || end != text.data() + text.size() || !(value >= 0.001 && value <= 1000)) {
+        return bad_value("--speed", text, "expected a number from 0.001 to 1000");
+    }
+    options.speed = value;
+    return {};
+}
+
+// The options that shape the simulated market, which a replay does not have.
+bool is_market_option(std::string_view option) {
+    return option == "--seed" || option == "--symbols" || option == "--interval" || option == "--snapshot-every" ||
+           option == "--ping-every";
+}
+
 Result<void> set_option(ServeOptions& options, std::string_view option, std::string_view value) {
     if (option == "--listen") return parse_listen(value, options);
     if (option == "--seed") {
@@ -99,7 +122,12 @@ Result<void> set_option(ServeOptions& options, std::string_view option, std::str
         return set_number<std::uint32_t>(options.ping_every_seconds, option, value, 1, 86'400);
     }
     if (option == "--max-backlog") return set_number<std::uint32_t>(options.max_backlog_mib, option, value, 1, 65'536);
+    if (option == "--speed") return set_speed(options, value);
     if (value.empty()) return Error{"a value is required for '" + std::string(option) + "'"};
+    if (option == "--replay") {
+        options.replay = value;
+        return {};
+    }
     if (option == "--tls-cert") {
         options.tls_cert = value;
         return {};
@@ -111,13 +139,15 @@ Result<void> set_option(ServeOptions& options, std::string_view option, std::str
 bool takes_value(std::string_view option) {
     return option == "--listen" || option == "--seed" || option == "--symbols" || option == "--interval" ||
            option == "--snapshot-every" || option == "--ping-every" || option == "--tls-cert" || option == "--tls-key" ||
-           option == "--max-backlog";
+           option == "--max-backlog" || option == "--replay" || option == "--speed";
 }
 
 }  // namespace
 
 Result<ServeOptions> parse_serve_options(int argc, char** argv) {
     ServeOptions options;
+    std::string market_option;  // the first one given
+    bool speed_given = false;
     for (int i = 1; i < argc; ++i) {
         std::string_view arg = argv[i];
         if (arg == "-h" || arg == "--help") {
@@ -126,6 +156,10 @@ Result<ServeOptions> parse_serve_options(int argc, char** argv) {
         }
         if (arg == "--stats") {
             options.stats = true;
+            continue;
+        }
+        if (arg == "--loop") {
+            options.loop = true;
             continue;
         }
         std::string_view option = arg;
@@ -142,6 +176,14 @@ Result<ServeOptions> parse_serve_options(int argc, char** argv) {
             value = argv[++i];
         }
         if (auto set = set_option(options, option, value); !set) return set.error();
+        if (is_market_option(option) && market_option.empty()) market_option = option;
+        speed_given = speed_given || option == "--speed";
+    }
+    if (options.replay.empty() && (speed_given || options.loop)) {
+        return Error{std::string("'") + (speed_given ? "--speed" : "--loop") + "' goes with '--replay'"};
+    }
+    if (!options.replay.empty() && !market_option.empty()) {
+        return Error{"'" + market_option + "' shapes the simulated market, which '--replay' does not use"};
     }
     if (options.tls_cert.empty() != options.tls_key.empty()) {
         return Error{"'--tls-cert' and '--tls-key' go together"};

@@ -18,6 +18,9 @@ struct ServeOptions {
     std::string tls_key;
     bool stats = false;
     bool help = false;
+    std::string replay;  // a recording to serve instead of the simulated market
+    double speed = 1;
+    bool loop = false;
 };
 
 extern const char* const serve_usage;

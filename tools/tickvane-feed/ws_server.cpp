@@ -20,6 +20,7 @@
 #include <boost/beast/websocket/ssl.hpp>
 
 #include "outgoing_queue.hpp"
+#include "replay.hpp"
 
 namespace asio = boost::asio;
 namespace beast = boost::beast;
@@ -63,12 +64,20 @@ public:
 };
 
 struct Server {
-    Feed& feed;
     const ServeOptions& options;
+    Feed* feed = nullptr;      // the simulated market, or
+    Replay* replay = nullptr;  // a recording played back
     std::optional<ssl::context> tls;
     std::vector<std::shared_ptr<Subscriber>> clients;
     TickStats stats;
+    std::optional<Error> failure;  // set by a loop that stopped the server
+    asio::io_context* io = nullptr;  // made before the server, so it outlives the clients
 };
+
+// What a client receives first: the state so far, when there is one.
+FeedMessage joining_message(Server& server) {
+    return server.feed ? current_snapshot(*server.feed) : server.replay->state.snapshot();
+}
 
 void broadcast(Server& server, const FeedMessage& message) {
     for (auto& client : server.clients) {
@@ -195,7 +204,7 @@ asio::awaitable<void> serve_client(std::shared_ptr<Client<Stream>> client, Serve
 
     // The snapshot is of the state after the latest tick, so the next update
     // follows on from it; both happen without a suspension in between.
-    client->send(current_snapshot(server.feed));
+    if (FeedMessage first = joining_message(server)) client->send(first);
     server.clients.push_back(client);
     asio::co_spawn(ws.get_executor(), client->write_loop(), asio::detached);
     co_await client->read_loop();
@@ -241,7 +250,7 @@ asio::awaitable<void> tick_loop(Server& server) {
         timer.expires_at(due);
         if (auto [ec] = co_await timer.async_wait(as_result); ec) co_return;
         const auto started = steady_clock::now();
-        const FeedMessage message = advance_feed(server.feed);
+        const FeedMessage message = advance_feed(*server.feed);
         if (message) broadcast(server, message);
         const auto finished = steady_clock::now();
 
@@ -258,6 +267,42 @@ asio::awaitable<void> tick_loop(Server& server) {
             stats.bytes += message->size();
         }
         if (finished - due > 10 * interval) due = finished;
+    }
+}
+
+// Sends each message of the recording when it is due; a late one goes at once,
+// so the ones after it catch up.
+asio::awaitable<void> replay_loop(Server& server) {
+    Replay& replay = *server.replay;
+    asio::steady_timer timer(co_await asio::this_coro::executor);
+    const auto start = steady_clock::now();
+    std::uint64_t played = 0;
+    for (;;) {
+        auto step = replay.next();
+        if (!step) {
+            server.failure = step.error();
+            server.io->stop();
+            co_return;
+        }
+        if (!step.value()) {
+            std::printf("replay ended after %llu messages; serving the last state\n",
+                        static_cast<unsigned long long>(played));
+            std::fflush(stdout);
+            co_return;
+        }
+        const auto due = start + std::chrono::duration_cast<steady_clock::duration>(step.value()->due);
+        timer.expires_at(due);
+        if (auto [ec] = co_await timer.async_wait(as_result); ec) co_return;
+        replay.state.apply(step.value()->text);
+        const FeedMessage message = std::make_shared<const std::string>(std::move(step.value()->text));
+        broadcast(server, message);
+        ++played;
+
+        TickStats& stats = server.stats;
+        ++stats.ticks;
+        ++stats.messages;
+        stats.bytes += message->size();
+        stats.lateness_ms_max = std::max(stats.lateness_ms_max, milliseconds(steady_clock::now() - due));
     }
 }
 
@@ -317,15 +362,14 @@ Result<void> open_acceptor(tcp::acceptor& acceptor, const ServeOptions& options)
     return {};
 }
 
-}  // namespace
-
-Result<void> run_feed_server(const ServeOptions& options, Feed& feed) {
+// Listens, then runs the source's loops and every client until SIGINT or
+// SIGTERM, or until a loop fails.
+Result<void> run_server(Server& server) {
+    const ServeOptions& options = server.options;
     // A peer that vanishes mid-write must be an error code, not a signal.
     std::signal(SIGPIPE, SIG_IGN);
 
-    // First in, last out: sockets and timers must go before their io_context.
-    asio::io_context io(1);
-    Server server{.feed = feed, .options = options};
+    asio::io_context& io = *server.io;
     if (!options.tls_cert.empty()) {
         auto context = make_tls_context(options);
         if (!context) return context.error();
@@ -334,16 +378,43 @@ Result<void> run_feed_server(const ServeOptions& options, Feed& feed) {
 
     tcp::acceptor acceptor(io);
     if (auto opened = open_acceptor(acceptor, options); !opened) return opened.error();
+    // Caught from before the line that tells a script it may connect, or stop us.
+    asio::signal_set signals(io, SIGINT, SIGTERM);
+    signals.async_wait([&io](const beast::error_code&, int) { io.stop(); });
     std::printf("listening on %s\n", endpoint_text(acceptor.local_endpoint()).c_str());
     std::fflush(stdout);
 
-    asio::signal_set signals(io, SIGINT, SIGTERM);
-    signals.async_wait([&io](const beast::error_code&, int) { io.stop(); });
-
     asio::co_spawn(io, accept_loop(acceptor, server), asio::detached);
-    asio::co_spawn(io, tick_loop(server), asio::detached);
-    asio::co_spawn(io, ping_loop(server), asio::detached);
+    if (server.feed) {
+        asio::co_spawn(io, tick_loop(server), asio::detached);
+        asio::co_spawn(io, ping_loop(server), asio::detached);
+    } else {
+        const RecordingSummary& summary = server.replay->summary();
+        std::printf("replaying %llu messages over %.3f s at speed %g%s\n",
+                    static_cast<unsigned long long>(summary.messages),
+                    static_cast<double>(summary.last_at_us - summary.first_at_us) / 1e6, options.speed,
+                    options.loop ? ", looping" : "");
+        std::fflush(stdout);
+        asio::co_spawn(io, replay_loop(server), asio::detached);
+    }
     if (options.stats) asio::co_spawn(io, stats_loop(server), asio::detached);
     io.run();
+    if (server.failure) return *server.failure;
     return {};
+}
+
+}  // namespace
+
+// First in, last out: the clients' sockets and timers must go before their io_context.
+
+Result<void> run_feed_server(const ServeOptions& options, Feed& feed) {
+    asio::io_context io(1);
+    Server server{.options = options, .feed = &feed, .io = &io};
+    return run_server(server);
+}
+
+Result<void> run_replay_server(const ServeOptions& options, Replay& replay) {
+    asio::io_context io(1);
+    Server server{.options = options, .replay = &replay, .io = &io};
+    return run_server(server);
 }

@@ -1,9 +1,15 @@
 #pragma once
 
 #include "feed.hpp"
+#include "replay.hpp"
 #include "serve_options.hpp"
 #include "tui/result.hpp"
 
 // Serves `feed` over WebSocket on /ws (wss with a certificate) until SIGINT or
 // SIGTERM. Fails only while setting up: certificate, key, or listening address.
 Result<void> run_feed_server(const ServeOptions& options, Feed& feed);
+
+// Serves a recording instead: each message at its recorded pace to every
+// client, and to a client that joins the state so far as one snapshot first.
+// Fails also when the recording can no longer be read.
+Result<void> run_replay_server(const ServeOptions& options, Replay& replay);

@@ -16,6 +16,7 @@
 
 #include "feed/connect/feed_apply.hpp"
 #include "feed/connect/feed_error.hpp"
+#include "feed/connect/feed_observer.hpp"
 #include "feed/connect/feed_transport.hpp"
 #include "feed/connect/feed_url.hpp"
 #include "base/utf8.hpp"
@@ -66,11 +67,12 @@ std::string_view buffer_text(const beast::flat_buffer& buffer) {
 
 }  // namespace
 
-asio::awaitable<SessionEnd> run_feed_session(std::string url, SharedAppHandle app, MessageHook before_apply) {
+asio::awaitable<SessionEnd> run_feed_session(std::string url, SharedAppHandle app, MessageHook before_apply,
+                                             FeedObserver* observer) {
     std::optional<FeedTarget> target = parse_feed_url(url);
     if (!target) co_return SessionEnd{false, FeedError::bad_url};
 
-    OpenedTransport opened = co_await open_transport(*target);
+    OpenedTransport opened = co_await open_transport(*target, observer);
     if (opened.error) co_return SessionEnd{false, opened.error};
 
     websocket::stream<FrameGuardStream> ws(std::move(opened.transport));
@@ -104,6 +106,15 @@ asio::awaitable<SessionEnd> run_feed_session(std::string url, SharedAppHandle ap
     // Beast has checked the answer: status 101, HTTP/1.1, the accept key, and
     // Upgrade and Connection as token lists (RFC 6455) that name "websocket"
     // and "upgrade" in any letter case.
+    if (observer) {
+        // Other errors come before a response was read.
+        const bool read = !error || error == websocket::condition::handshake_failed;
+        observer->handshake_finished(read ? HandshakeAnswer{response.result_int(), response.reason(),
+                                                            response[http::field::upgrade],
+                                                            response[http::field::connection]}
+                                          : HandshakeAnswer{},
+                                     error);
+    }
     if (error) co_return SessionEnd{false, error};
 
     set_connected(*app, true);
@@ -114,7 +125,9 @@ asio::awaitable<SessionEnd> run_feed_session(std::string url, SharedAppHandle ap
         if (error) break;
         std::string_view text = buffer_text(buffer);
         // Text frames are UTF-8 checked by Beast; binary ones only here.
-        if (ws.got_text() || is_valid_utf8(text)) apply(text);
+        const bool decodable = ws.got_text() || is_valid_utf8(text);
+        if (observer) observer->message(text, decodable);
+        if (decodable) apply(text);
         buffer.consume(buffer.size());
     }
     set_connected(*app, false);

@@ -9,6 +9,8 @@
 
 #include "model/app.hpp"
 
+struct FeedObserver;
+
 // How one connection attempt ended: whether the WebSocket handshake completed,
 // and the failure or end of connection that stopped it.
 struct SessionEnd {
@@ -24,5 +26,7 @@ using MessageHook = std::function<void(std::string_view text)>;
 // once the connection has been dropped; never sends a message of its own.
 // An exception thrown while a message is applied leaves it, after the
 // connection has been dropped, with the connection still marked open.
+// `observer`, when given, sees each step as it happens.
 boost::asio::awaitable<SessionEnd> run_feed_session(std::string url, SharedAppHandle app,
-                                                    MessageHook before_apply = {});
+                                                    MessageHook before_apply = {},
+                                                    FeedObserver* observer = nullptr);

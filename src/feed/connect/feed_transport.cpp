@@ -12,6 +12,7 @@
 
 #include "feed/connect/feed_error.hpp"
 #include "feed/connect/feed_keepalive.hpp"
+#include "feed/connect/feed_observer.hpp"
 #include "feed/connect/feed_resolve.hpp"
 #include "feed/connect/feed_tls.hpp"
 
@@ -59,15 +60,18 @@ void FeedTransport::close() {
     }
 }
 
-asio::awaitable<OpenedTransport> open_transport(const FeedTarget& target) {
+asio::awaitable<OpenedTransport> open_transport(const FeedTarget& target, FeedObserver* observer) {
     std::vector<tcp::endpoint> endpoints = co_await resolve_detached(target.host, target.port);
+    if (observer) observer->resolved(endpoints);
     if (endpoints.empty()) co_return OpenedTransport{FeedError::no_address, nullptr};
 
     error_code error;
     tcp::socket socket(co_await asio::this_coro::executor);
-    co_await asio::async_connect(socket, endpoints, asio::redirect_error(asio::use_awaitable, error));
+    const tcp::endpoint endpoint =
+        co_await asio::async_connect(socket, endpoints, asio::redirect_error(asio::use_awaitable, error));
     if (error) co_return OpenedTransport{error, nullptr};
     watch_for_silent_peer(socket);
+    if (observer) observer->connected(endpoint);
 
     auto parts = std::make_unique<FeedTransport::Parts>();
     if (target.scheme == "ws") {
@@ -83,6 +87,7 @@ asio::awaitable<OpenedTransport> open_transport(const FeedTarget& target) {
     if (error) co_return OpenedTransport{error, nullptr};
     co_await parts->tls->async_handshake(asio::ssl::stream_base::client,
                                          asio::redirect_error(asio::use_awaitable, error));
+    if (observer) observer->tls_finished(parts->tls->native_handle(), error);
     if (error) co_return OpenedTransport{error, nullptr};
     co_return OpenedTransport{{}, std::make_unique<FeedTransport>(std::move(parts))};
 }

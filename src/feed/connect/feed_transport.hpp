@@ -11,6 +11,8 @@
 
 #include "feed/connect/feed_url.hpp"
 
+struct FeedObserver;
+
 // The byte stream under the WebSocket layer: a TCP socket, or TLS over one.
 // Reads and writes are type-erased so the WebSocket code is compiled once for
 // both and never sees the TLS headers.
@@ -40,5 +42,5 @@ struct OpenedTransport {
 
 // Resolves host and port, connects to the first address that accepts, then
 // checks the scheme: "ws" stays plain, "wss" completes the TLS handshake with
-// a verified peer, anything else fails.
-boost::asio::awaitable<OpenedTransport> open_transport(const FeedTarget& target);
+// a verified peer, anything else fails. `observer`, when given, sees each step.
+boost::asio::awaitable<OpenedTransport> open_transport(const FeedTarget& target, FeedObserver* observer = nullptr);

@@ -1,5 +1,7 @@
 #include "feed/connect/feed_url.hpp"
 
+#include <utility>
+
 #include <boost/url/parse.hpp>
 #include <boost/url/url_view.hpp>
 
@@ -17,11 +19,11 @@ std::optional<std::uint16_t> port_value(std::string_view digits) {
 
 }  // namespace
 
-std::optional<FeedTarget> parse_feed_url(std::string_view text) {
+std::variant<FeedTarget, FeedUrlProblem> read_feed_url(std::string_view text) {
     auto parsed = boost::urls::parse_uri(text);
-    if (!parsed) return std::nullopt;
+    if (!parsed) return FeedUrlProblem::not_a_url;
     const boost::urls::url_view& url = *parsed;
-    if (!url.has_authority() || url.encoded_host().empty()) return std::nullopt;
+    if (!url.has_authority() || url.encoded_host().empty()) return FeedUrlProblem::no_host;
 
     FeedTarget target;
     target.scheme = url.scheme();
@@ -33,7 +35,7 @@ std::optional<FeedTarget> parse_feed_url(std::string_view text) {
     // "ws://host:/" has an empty port, which names no port at all.
     if (url.has_port() && !url.port().empty()) {
         auto port = port_value(url.port());
-        if (!port) return std::nullopt;
+        if (!port) return FeedUrlProblem::bad_port;
         target.port = *port;
         target.host_header += ':';
         target.host_header += url.port();
@@ -42,7 +44,7 @@ std::optional<FeedTarget> parse_feed_url(std::string_view text) {
     } else if (target.scheme == "wss") {
         target.port = 443;
     } else {
-        return std::nullopt;
+        return FeedUrlProblem::unknown_scheme;
     }
 
     target.request_target = url.encoded_path().empty() ? "/" : std::string(url.encoded_path());
@@ -51,4 +53,10 @@ std::optional<FeedTarget> parse_feed_url(std::string_view text) {
         target.request_target += url.encoded_query();
     }
     return target;
+}
+
+std::optional<FeedTarget> parse_feed_url(std::string_view text) {
+    auto read = read_feed_url(text);
+    if (auto* target = std::get_if<FeedTarget>(&read)) return std::move(*target);
+    return std::nullopt;
 }

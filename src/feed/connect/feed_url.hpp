@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <variant>
 
 // What one connection attempt needs from the URL text.
 struct FeedTarget {
@@ -17,7 +18,18 @@ struct FeedTarget {
     bool operator==(const FeedTarget&) const = default;
 };
 
+// Why a URL text names no target.
+enum class FeedUrlProblem {
+    not_a_url,       // not URL syntax at all
+    no_host,         // no authority, or an empty host
+    bad_port,        // a port outside 0-65535
+    unknown_scheme,  // no port, and a scheme other than exactly "ws" or "wss"
+};
+
 // Reads an absolute URL with a non-empty host. Without an explicit port the
 // scheme must be exactly "ws" (80) or "wss" (443); with one, any scheme passes
-// here. Nothing when the text is unusable.
+// here.
+std::variant<FeedTarget, FeedUrlProblem> read_feed_url(std::string_view text);
+
+// The same, without the reason: nothing when the text is unusable.
 std::optional<FeedTarget> parse_feed_url(std::string_view text);

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <string_view>
+#include <vector>
+
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/system/error_code.hpp>
+
+typedef struct ssl_st SSL;
+
+// The server's answer to the opening request.
+struct HandshakeAnswer {
+    unsigned status = 0;
+    std::string_view reason;
+    std::string_view upgrade;     // the Upgrade header's value
+    std::string_view connection;  // the Connection header's value
+};
+
+// Watches one connection attempt step by step, for tools that explain or
+// record what the client meets. The feed task passes none. Each hook runs on
+// the attempt's executor, inside the step it reports; none may throw.
+struct FeedObserver {
+    virtual ~FeedObserver() = default;
+
+    // The addresses the host resolved to, in the order they are tried; empty
+    // when there is none.
+    virtual void resolved(const std::vector<boost::asio::ip::tcp::endpoint>&) {}
+    virtual void connected(const boost::asio::ip::tcp::endpoint&) {}
+    // The TLS handshake ended, passed or failed; the connection's SSL object
+    // tells the protocol, the peer's certificate and the verification result.
+    virtual void tls_finished(SSL*, const boost::system::error_code&) {}
+    // The opening handshake ended: `error` is empty when the WebSocket is
+    // open. The answer has status 0 when no HTTP response could be read.
+    virtual void handshake_finished(const HandshakeAnswer&, const boost::system::error_code&) {}
+    // Every data message as received; `decodable` is false for a binary one
+    // that is not UTF-8, which is skipped.
+    virtual void message(std::string_view, bool /*decodable*/) {}
+};

@@ -1,0 +1,98 @@
+// A session of the demo feed recorded with `tickvane-feed record`, then served
+// with `tickvane-feed serve --replay`: the real client in a pseudo-terminal
+// shows the same screen as the live client that watched the recording being
+// made.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "support/feed_process.hpp"
+#include "support/pty_session.hpp"
+#include "support/screen_reading.hpp"
+
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+constexpr std::uint16_t columns = 120;
+constexpr std::uint16_t rows = 40;
+constexpr std::uint16_t status_row = 1;
+constexpr std::uint16_t first_table_row = 10;
+
+std::unique_ptr<PtySession> start_client(const std::string& url) {
+    PtyOptions options;
+    options.program = TICKVANE_BINARY;
+    options.args = {"--url", url, "--max-rows", "1000"};
+    options.env = {"TERM=xterm-256color"};
+    options.columns = columns;
+    options.rows = rows;
+    return std::make_unique<PtySession>(options);
+}
+
+std::string dump(const std::vector<std::string>& lines) {
+    std::string out = "\n";
+    for (const std::string& line : lines) out += "|" + line + "\n";
+    return out;
+}
+
+std::size_t line_count(const std::string& path) {
+    std::ifstream in(path);
+    std::size_t count = 0;
+    for (std::string line; std::getline(in, line);) ++count;
+    return count;
+}
+
+bool shows_rows(const PtySession& session) {
+    return session.line(status_row).find("● Connected") != std::string::npos &&
+           !listed_symbols(session, first_table_row).empty();
+}
+
+TEST(RecordedFeed, ReplayShowsTheSameScreenAsTheLiveRunItCameFrom) {
+    const auto dir = std::filesystem::temp_directory_path() / ("tickvane-e2e-replay-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    const std::string path = (dir / "session.jsonl").string();
+
+    FeedServer live_server({"--seed", "5", "--symbols", "80", "--interval", "150", "--snapshot-every", "0"});
+    const std::string live_url = "ws://127.0.0.1:" + std::to_string(live_server.port()) + "/ws";
+    FeedProcess record({"record", live_url, path});
+    std::unique_ptr<PtySession> live = start_client(live_url);
+    ASSERT_TRUE(live->started()) << live->start_error();
+    ASSERT_TRUE(live->wait_until(shows_rows, 15s)) << dump(live->lines());
+
+    // Some seconds of updates, then the server is frozen so that nothing more
+    // reaches either of them; what was on its way still arrives.
+    const auto start = Clock::now();
+    while (line_count(path) < 12 && Clock::now() - start < 20s) live->pump_for(100ms);
+    ASSERT_EQ(::kill(live_server.process().pid(), SIGSTOP), 0);
+    live->pump_for(1s);
+    const std::vector<std::string> live_screen = live->lines();
+    EXPECT_EQ(record.finish(SIGTERM), 0) << record.error_output();
+    live.reset();
+    live_server.process().finish(SIGKILL);
+    const std::size_t kept = line_count(path);
+    ASSERT_GE(kept, 12u) << "a snapshot and some updates";
+
+    FeedServer replay_server({"--replay", path, "--speed", "4"});
+    std::unique_ptr<PtySession> replayed =
+        start_client("ws://127.0.0.1:" + std::to_string(replay_server.port()) + "/ws");
+    ASSERT_TRUE(replayed->started()) << replayed->start_error();
+    EXPECT_EQ(replay_server.process().line_starting("replay ended"),
+              "replay ended after " + std::to_string(kept) + " messages; serving the last state");
+    EXPECT_TRUE(replayed->wait_until([&](const PtySession& s) { return s.lines() == live_screen; }, 10s))
+        << "live:" << dump(live_screen) << "replayed:" << dump(replayed->lines());
+
+    replayed.reset();
+    std::filesystem::remove_all(dir);
+}
+
+}  // namespace

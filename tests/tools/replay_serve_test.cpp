@@ -1,0 +1,133 @@
+// `tickvane-feed serve --replay`: a recording served to every client at its
+// recorded pace, a late client starting from the state so far, looping, and
+// bad recordings refused before anything is served.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+
+#include <variant>
+
+#include "feed/decode/decode.hpp"
+#include "recording.hpp"
+#include "support/feed_process.hpp"
+#include "support/tls_test_certs.hpp"
+#include "tool_testing.hpp"
+
+namespace {
+
+constexpr std::int64_t t0 = 1'748'874'601'250'000;
+
+std::string row(std::string_view sym, double last) {
+    return R"({"sym":")" + std::string(sym) + R"(","last":)" + std::to_string(last) +
+           R"(,"vol":1,"hod":9,"hodc":0,"dvol":1,"tc":1,"vpm":1})";
+}
+
+std::string rows_message(std::string_view type, const std::vector<std::string>& rows) {
+    std::string out = R"({"type":")" + std::string(type) + R"(","symbols":[)";
+    for (std::size_t i = 0; i < rows.size(); ++i) out += (i ? "," : "") + rows[i];
+    return out + "]}";
+}
+
+std::string recording(const std::vector<std::pair<std::int64_t, std::string>>& messages) {
+    std::string out;
+    for (const auto& [at_us, text] : messages) out += recording_line(at_us, text) + "\n";
+    return out;
+}
+
+// Symbol and price of each row of a snapshot, in order.
+std::vector<std::pair<std::string, double>> snapshot_rows(const FeedClient::Read& read) {
+    std::vector<std::pair<std::string, double>> rows;
+    DecodeResult decoded = decode_message(read.text);
+    const auto* message = std::get_if<WsMessage>(&decoded);
+    const auto* snapshot = message ? std::get_if<Snapshot>(message) : nullptr;
+    if (snapshot == nullptr) {
+        ADD_FAILURE() << "not a snapshot: " << read.text;
+        return rows;
+    }
+    for (const SymbolRow& r : snapshot->symbols) rows.emplace_back(r.sym, r.last);
+    return rows;
+}
+
+using Rows = std::vector<std::pair<std::string, double>>;
+
+TEST(ServeReplay, ALateClientStartsFromTheStateSoFarThenGetsTheRestAsRecorded) {
+    TempDir dir;
+    const std::string snapshot = rows_message("snapshot", {row("S1", 1), row("S2", 2)});
+    const std::string first_update = rows_message("update", {row("S2", 2.5)});
+    const std::string later_update = rows_message("update", {row("S3", 3)});
+    const std::string path = dir.write("session.jsonl", recording({
+                                                            {t0, snapshot},
+                                                            {t0 + 100'000, first_update},
+                                                            {t0 + 1'500'000, "not json"},
+                                                            {t0 + 1'500'000, later_update},
+                                                            {t0 + 1'600'000, R"({"type":"ping"})"},
+                                                        }));
+    FeedServer server({"--replay", path});
+    EXPECT_EQ(server.process().line_starting("replaying"), "replaying 5 messages over 1.600 s at speed 1");
+
+    // The first client sees the first update, as recorded or folded into its snapshot.
+    FeedClient first(server.port());
+    for (FeedClient::Read read = first.read(); read.text != first_update;) {
+        if (read.outcome != FeedClient::Read::message || snapshot_rows(read) == Rows{{"S1", 1}, {"S2", 2.5}}) break;
+        read = first.read();
+    }
+    // Joining now, a second client starts from those rows as one snapshot.
+    FeedClient late(server.port());
+    EXPECT_EQ(snapshot_rows(late.read()), (Rows{{"S1", 1}, {"S2", 2.5}}));
+    for (const std::string& text : {std::string("not json"), later_update, std::string(R"({"type":"ping"})")}) {
+        const FeedClient::Read read = late.read(5s);
+        ASSERT_EQ(read.outcome, FeedClient::Read::message);
+        EXPECT_EQ(read.text, text) << "sent exactly as recorded";
+    }
+    EXPECT_EQ(server.process().line_starting("replay ended"), "replay ended after 5 messages; serving the last state");
+    EXPECT_EQ(snapshot_rows(FeedClient(server.port()).read()), (Rows{{"S1", 1}, {"S2", 2.5}, {"S3", 3}}))
+        << "after the end, the last state";
+    EXPECT_EQ(server.process().finish(SIGTERM), 0) << server.process().error_output();
+}
+
+TEST(ServeReplay, LoopsAtItsSpeedOverWss) {
+    TempDir dir;
+    const TlsTestCa ca;
+    const std::string a = rows_message("update", {row("A", 1)});
+    const std::string b = rows_message("update", {row("B", 2)});
+    const std::string path = dir.write("loop.jsonl", recording({{t0, a}, {t0 + 2'000'000, b}}));
+    auto args = tls_serve_args(dir, ca.issue({.ip_addresses = {"127.0.0.1"}}));
+    args.insert(args.end(), {"--replay", path, "--speed", "10", "--loop"});
+    FeedServer server(args);
+    EXPECT_EQ(server.process().line_starting("replaying"), "replaying 2 messages over 2.000 s at speed 10, looping");
+
+    FeedClient client(server.port(), ca.certificate_pem());
+    std::vector<std::string> texts;
+    while (texts.size() < 6) {
+        const FeedClient::Read read = client.read(5s);
+        ASSERT_EQ(read.outcome, FeedClient::Read::message);
+        if (read.text == a || read.text == b) texts.push_back(read.text);
+    }
+    // Whichever comes first, the two alternate round after round.
+    for (std::size_t i = 1; i < texts.size(); ++i) EXPECT_NE(texts[i], texts[i - 1]) << i;
+}
+
+TEST(ServeReplay, ABadRecordingIsRefusedBeforeAnythingIsServed) {
+    TempDir dir;
+    const std::string good = recording_line(t0, R"({"type":"ping"})");
+    const std::pair<std::string, std::string> cases[] = {
+        {good + "\n" + good + "\n{\"at\":\"soon\",\"message\":1}\n", ":3: \"at\" is not a time such as"},
+        {good + "\n\n" + R"({"at":"2025-06-02T14:30:01Z","message":{"type":"ping"})" + "\n",
+         ":3: expected ',' or '}' after the value of \"message\""},
+        {recording_line(t0 + 1000, "x") + "\n" + good + "\n", ":2: \"at\" is earlier than on the line before"},
+        {"", ": no message to replay"},
+    };
+    for (const auto& [content, reason] : cases) {
+        SCOPED_TRACE(content);
+        const std::string path = dir.write("bad.jsonl", content);
+        const ToolRun run = run_tool({"serve", "--listen", "127.0.0.1:0", "--replay", path});
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.out, "") << "nothing served";
+        EXPECT_TRUE(run.err.starts_with("Error: " + path + reason)) << run.err;
+    }
+    const ToolRun missing = run_tool({"serve", "--listen", "127.0.0.1:0", "--replay", dir.file("none.jsonl")});
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_EQ(missing.err, "Error: cannot read " + dir.file("none.jsonl") + ": No such file or directory\n");
+}
+
+}  // namespace

@@ -1,0 +1,137 @@
+// Playing a recording back: the state a late client starts from, and when
+// each message is due.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <variant>
+
+#include "feed/decode/decode.hpp"
+#include "feed_json.hpp"
+#include "recording.hpp"
+#include "replay.hpp"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+std::string row(std::string_view sym, double last) {
+    return R"({"sym":")" + std::string(sym) + R"(","last":)" + std::to_string(last) +
+           R"(,"vol":1,"hod":1,"hodc":0,"dvol":1,"tc":1,"vpm":1})";
+}
+
+std::string message(std::string_view type, const std::vector<std::string>& rows) {
+    std::string out = R"({"type":")" + std::string(type) + R"(","symbols":[)";
+    for (std::size_t i = 0; i < rows.size(); ++i) out += (i ? "," : "") + rows[i];
+    return out + "]}";
+}
+
+// The symbol and price of each row of a snapshot message.
+std::vector<std::pair<std::string, double>> snapshot_rows(const FeedMessage& text) {
+    std::vector<std::pair<std::string, double>> rows;
+    if (!text) return rows;
+    DecodeResult decoded = decode_message(*text);
+    const auto* snapshot = std::holds_alternative<WsMessage>(decoded)
+                               ? std::get_if<Snapshot>(&std::get<WsMessage>(decoded))
+                               : nullptr;
+    if (snapshot == nullptr) {
+        ADD_FAILURE() << "not a snapshot: " << *text;
+        return rows;
+    }
+    for (const SymbolRow& r : snapshot->symbols) rows.emplace_back(r.sym, r.last);
+    return rows;
+}
+
+using Rows = std::vector<std::pair<std::string, double>>;
+
+TEST(ReplayState, HoldsWhatAClientHoldsAfterTheMessagesSoFar) {
+    ReplayState state;
+    EXPECT_EQ(state.snapshot(), nullptr) << "nothing to start from yet";
+    state.apply(R"({"type":"ping"})");
+    state.apply("not json");
+    EXPECT_EQ(state.snapshot(), nullptr);
+
+    state.apply(message("snapshot", {row("S1", 1), row("S2", 2)}));
+    state.apply(message("update", {row("S2", 2.5), row("S3", 3), row("S3", 3.5)}));
+    EXPECT_EQ(snapshot_rows(state.snapshot()), (Rows{{"S1", 1}, {"S2", 2.5}, {"S3", 3.5}}));
+
+    // A rejected message changes nothing, as in the client.
+    state.apply(message("snapshot", {row("S4", 4), R"({"sym":"BAD"})"}));
+    EXPECT_EQ(snapshot_rows(state.snapshot()), (Rows{{"S1", 1}, {"S2", 2.5}, {"S3", 3.5}}));
+
+    state.apply(message("snapshot", {row("S4", 4)}));
+    EXPECT_EQ(snapshot_rows(state.snapshot()), (Rows{{"S4", 4}}));
+    state.apply(message("snapshot", {}));
+    EXPECT_EQ(snapshot_rows(state.snapshot()), Rows{}) << "an empty snapshot empties the rows";
+}
+
+TEST(ReplayState, SnapshotCarriesEveryMemberExactly) {
+    SymbolRow full{.sym = "A\"B\\é", .name = "Name\n\x01", .last = 0.1 + 0.2, .chg = -1e-300,
+                   .vol = INT64_MIN, .rvol = 1.7976931348623157e308, .float_ = INT64_MAX, .gap = -0.0,
+                   .hod = 1e-300, .hodc = UINT32_MAX, .dvol = 123456789.125, .mcap = 2.5e12,
+                   .sector = "", .tc = -1, .vpm = 0};
+    SymbolRow sparse{.sym = "Z", .last = 1, .hod = 1};
+    std::string text;
+    begin_rows_message(text, "update");
+    append_row_json(text, full, AbsentStyle::omit);
+    text += ",";
+    append_row_json(text, sparse, AbsentStyle::omit);
+    end_rows_message(text);
+
+    ReplayState state;
+    state.apply(text);
+    const FeedMessage snapshot = state.snapshot();
+    ASSERT_NE(snapshot, nullptr);
+    DecodeResult decoded = decode_message(*snapshot);
+    ASSERT_TRUE(std::holds_alternative<WsMessage>(decoded)) << std::get<Rejection>(decoded).reason;
+    EXPECT_EQ(std::get<WsMessage>(decoded), WsMessage(Snapshot{{full, sparse}}));
+}
+
+class TempRecording {
+public:
+    explicit TempRecording(const std::vector<std::pair<std::int64_t, std::string>>& messages) {
+        path_ = std::filesystem::temp_directory_path() / ("tickvane-replay-" + std::to_string(::getpid()));
+        std::ofstream out(path_);
+        for (const auto& [at_us, text] : messages) out << recording_line(at_us, text) << "\n";
+    }
+    ~TempRecording() { std::filesystem::remove(path_); }
+    std::string path() const { return path_.string(); }
+
+private:
+    std::filesystem::path path_;
+};
+
+TEST(Replay, MessagesAreDueAtTheirRecordedDistanceOverTheSpeed) {
+    constexpr std::int64_t t0 = 1'700'000'000'000'000;
+    const TempRecording recording({{t0, "a"}, {t0 + 1'000'000, "b"}, {t0 + 1'500'000, "c"}});
+    struct Case {
+        bool loop;
+        std::vector<std::pair<std::string, Replay::Duration>> steps;
+    };
+    const Case cases[] = {
+        {false, {{"a", 0ms}, {"b", 500ms}, {"c", 750ms}}},
+        // A round starts one second after the last message of the one before.
+        {true, {{"a", 0ms}, {"b", 500ms}, {"c", 750ms}, {"a", 1750ms}, {"b", 2250ms}, {"c", 2500ms}, {"a", 3500ms}}},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.loop ? "loop" : "once");
+        auto replay = Replay::open(recording.path(), 2.0, test.loop);
+        ASSERT_TRUE(replay) << replay.error().message;
+        EXPECT_EQ(replay.value().summary().messages, 3u);
+        for (const auto& [text, due] : test.steps) {
+            auto step = replay.value().next();
+            ASSERT_TRUE(step && step.value()) << text;
+            EXPECT_EQ(step.value()->text, text);
+            EXPECT_EQ(step.value()->due, due) << text;
+        }
+        if (!test.loop) {
+            auto end = replay.value().next();
+            ASSERT_TRUE(end);
+            EXPECT_FALSE(end.value()) << "a recording played once ends";
+        }
+    }
+}
+
+}  // namespace

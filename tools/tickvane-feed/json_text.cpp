@@ -1,0 +1,135 @@
+#include "json_text.hpp"
+
+#include <boost/json/basic_parser_impl.hpp>
+#include <boost/json/parse.hpp>
+
+namespace {
+
+// Accepts every parse event: the parser alone checks the syntax.
+struct SyntaxOnly {
+    using error_code = boost::json::error_code;
+    using string_view = boost::json::string_view;
+
+    static constexpr std::size_t max_array_size = std::size_t(-1);
+    static constexpr std::size_t max_object_size = std::size_t(-1);
+    static constexpr std::size_t max_string_size = std::size_t(-1);
+    static constexpr std::size_t max_key_size = std::size_t(-1);
+
+    bool on_document_begin(error_code&) { return true; }
+    bool on_document_end(error_code&) { return true; }
+    bool on_object_begin(error_code&) { return true; }
+    bool on_object_end(std::size_t, error_code&) { return true; }
+    bool on_array_begin(error_code&) { return true; }
+    bool on_array_end(std::size_t, error_code&) { return true; }
+    bool on_key_part(string_view, std::size_t, error_code&) { return true; }
+    bool on_key(string_view, std::size_t, error_code&) { return true; }
+    bool on_string_part(string_view, std::size_t, error_code&) { return true; }
+    bool on_string(string_view, std::size_t, error_code&) { return true; }
+    bool on_number_part(string_view, error_code&) { return true; }
+    bool on_int64(std::int64_t, string_view, error_code&) { return true; }
+    bool on_uint64(std::uint64_t, string_view, error_code&) { return true; }
+    bool on_double(double, string_view, error_code&) { return true; }
+    bool on_bool(bool, error_code&) { return true; }
+    bool on_null(error_code&) { return true; }
+    bool on_comment_part(string_view, error_code&) { return true; }
+    bool on_comment(string_view, error_code&) { return true; }
+};
+
+// Deep enough for anything a server would send; the parser keeps its own stack.
+constexpr std::size_t max_nesting = 10'000;
+
+bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+std::size_t skip_space(std::string_view text, std::size_t pos) {
+    while (pos < text.size() && is_space(text[pos])) ++pos;
+    return pos;
+}
+
+// The end of the string literal that starts at `pos`, or npos.
+std::size_t string_end(std::string_view text, std::size_t pos) {
+    for (++pos; pos < text.size(); ++pos) {
+        if (text[pos] == '\\') {
+            ++pos;
+        } else if (text[pos] == '"') {
+            return pos + 1;
+        }
+    }
+    return std::string_view::npos;
+}
+
+// The end of the value that starts at `pos`, matching brackets outside
+// strings; npos when it does not end.
+std::size_t value_end(std::string_view text, std::size_t pos) {
+    if (pos >= text.size()) return std::string_view::npos;
+    if (text[pos] == '"') return string_end(text, pos);
+    if (text[pos] != '{' && text[pos] != '[') {
+        const std::size_t end = text.find_first_of(",}] \t\r\n", pos);
+        return end == pos ? std::string_view::npos : std::min(end, text.size());
+    }
+    std::size_t depth = 0;
+    while (pos < text.size()) {
+        const char c = text[pos];
+        if (c == '"') {
+            pos = string_end(text, pos);
+            if (pos == std::string_view::npos) return pos;
+            continue;
+        }
+        if (c == '{' || c == '[') ++depth;
+        if ((c == '}' || c == ']') && --depth == 0) return pos + 1;
+        ++pos;
+    }
+    return std::string_view::npos;
+}
+
+}  // namespace
+
+bool is_bare_json_value(std::string_view text) {
+    if (text.empty() || is_space(text.front()) || is_space(text.back())) return false;
+    boost::json::parse_options options;
+    options.max_depth = max_nesting;
+    boost::json::basic_parser<SyntaxOnly> parser(options);
+    boost::json::error_code error;
+    const std::size_t used = parser.write_some(false, text.data(), text.size(), error);
+    return !error && used == text.size();
+}
+
+std::optional<std::string> json_string_value(std::string_view literal) {
+    if (literal.empty() || literal.front() != '"') return std::nullopt;
+    boost::json::error_code error;
+    boost::json::value value = boost::json::parse(boost::json::string_view(literal.data(), literal.size()), error);
+    if (error || !value.is_string()) return std::nullopt;
+    return std::string(value.get_string());
+}
+
+Result<std::vector<JsonMember>> object_members(std::string_view text) {
+    std::vector<JsonMember> members;
+    std::size_t pos = skip_space(text, 0);
+    if (pos >= text.size() || text[pos] != '{') return Error{"not a JSON object"};
+    pos = skip_space(text, pos + 1);
+    if (pos < text.size() && text[pos] == '}') {
+        pos = skip_space(text, pos + 1);
+        if (pos != text.size()) return Error{"something follows the object"};
+        return members;
+    }
+    for (;;) {
+        if (pos >= text.size() || text[pos] != '"') return Error{"expected a key in quotes"};
+        const std::size_t key_end = string_end(text, pos);
+        auto key = key_end == std::string_view::npos ? std::nullopt : json_string_value(text.substr(pos, key_end - pos));
+        if (!key) return Error{"a key is not a valid JSON string"};
+        pos = skip_space(text, key_end);
+        if (pos >= text.size() || text[pos] != ':') return Error{"expected ':' after the key \"" + *key + "\""};
+        pos = skip_space(text, pos + 1);
+        const std::size_t end = value_end(text, pos);
+        if (end == std::string_view::npos) return Error{"the value of \"" + *key + "\" does not end"};
+        members.push_back({std::move(*key), text.substr(pos, end - pos)});
+        pos = skip_space(text, end);
+        if (pos < text.size() && text[pos] == ',') {
+            pos = skip_space(text, pos + 1);
+            continue;
+        }
+        if (pos < text.size() && text[pos] == '}') break;
+        return Error{"expected ',' or '}' after the value of \"" + members.back().key + "\""};
+    }
+    if (skip_space(text, pos + 1) != text.size()) return Error{"something follows the object"};
+    return members;
+}

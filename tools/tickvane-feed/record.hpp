@@ -1,0 +1,6 @@
+#pragma once
+
+// `tickvane-feed record URL FILE`: argv[0] is "record". Connects the way the
+// client does and writes every message with its arrival time to FILE, one
+// line each, until interrupted or the connection ends.
+int run_record(int argc, char** argv);

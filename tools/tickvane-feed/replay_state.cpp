@@ -1,0 +1,38 @@
+#include "replay_state.hpp"
+
+#include <variant>
+
+#include "feed/decode/decode.hpp"
+#include "feed_json.hpp"
+
+void ReplayState::apply(std::string_view text) {
+    DecodeResult decoded = decode_message(text);
+    auto* message = std::get_if<WsMessage>(&decoded);
+    if (message == nullptr) return;
+    if (auto* snapshot = std::get_if<Snapshot>(message)) {
+        apply_snapshot(app_, std::move(snapshot->symbols));
+    } else if (auto* update = std::get_if<Update>(message)) {
+        apply_update(app_, std::move(update->symbols));
+    } else {
+        return;
+    }
+    has_rows_ = true;
+    snapshot_ = nullptr;
+}
+
+FeedMessage ReplayState::snapshot() {
+    if (!has_rows_) return nullptr;
+    if (!snapshot_) {
+        std::string out;
+        begin_rows_message(out, "snapshot");
+        bool first = true;
+        for (const SymbolRow& row : app_.rows) {
+            if (!first) out.push_back(',');
+            append_row_json(out, row, AbsentStyle::null);
+            first = false;
+        }
+        end_rows_message(out);
+        snapshot_ = std::make_shared<const std::string>(std::move(out));
+    }
+    return snapshot_;
+}

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include <boost/asio/io_context.hpp>
+
+#include "feed/connect/feed_observer.hpp"
+#include "feed/connect/feed_session.hpp"
+
+// Runs one connection attempt of the client, watched by `observer`, on
+// `context` until the attempt ends, SIGINT or SIGTERM arrives, or someone
+// stops the context. The session's outcome when it ended by itself.
+struct SessionRun {
+    std::optional<SessionEnd> end;
+    bool interrupted = false;  // by a signal
+};
+SessionRun run_observed_session(boost::asio::io_context& context, const std::string& url, FeedObserver& observer);

@@ -41,7 +41,8 @@ set(CPACK_PACKAGE_DESCRIPTION "A full-screen, keyboard-driven terminal client th
 stock-market scanner feed received over WebSocket (ws or wss): a summary
 panel of market breadth, hot sectors, dollar-volume leaders and new highs,
 above a table of symbols in eight tabs with search, scrolling and paging.
-Also ships tickvane-feed, a demo scanner server and message checker.")
+Also ships tickvane-feed: a demo scanner server, a message checker, and a
+prober and recorder for real servers whose recordings it plays back.")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION net)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)

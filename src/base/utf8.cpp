@@ -4,8 +4,14 @@
 
 #include <cstdint>
 
+namespace {
+
+const std::uint8_t* as_bytes(std::string_view text) { return reinterpret_cast<const std::uint8_t*>(text.data()); }
+
+}  // namespace
+
 bool is_valid_utf8(std::string_view text) {
-    const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
+    const std::uint8_t* bytes = as_bytes(text);
     const auto length = static_cast<std::int32_t>(text.size());
     std::int32_t i = 0;
     while (i < length) {
@@ -20,4 +26,76 @@ bool is_valid_utf8(std::string_view text) {
         if (c < 0) return false;
     }
     return true;
+}
+
+void append_utf8(std::string& out, char32_t c) {
+    // The unchecked form: the checked U8_APPEND writes nothing for a surrogate.
+    std::uint8_t bytes[U8_MAX_LENGTH];
+    std::int32_t length = 0;
+    U8_APPEND_UNSAFE(bytes, length, c);
+    out.append(reinterpret_cast<const char*>(bytes), static_cast<std::size_t>(length));
+}
+
+Utf8Step decode_utf8_step(std::string_view bytes) {
+    // U8_NEXT steps over the maximal subpart of an ill-formed sequence.
+    const auto length = static_cast<std::int32_t>(bytes.size());
+    std::int32_t i = 0;
+    UChar32 c;
+    U8_NEXT(as_bytes(bytes), i, length, c);
+    if (c < 0) return {replacement_character, static_cast<std::size_t>(i), false};
+    return {static_cast<char32_t>(c), static_cast<std::size_t>(i), true};
+}
+
+std::u32string utf8_code_points_lossy(std::string_view bytes) {
+    std::u32string code_points;
+    while (!bytes.empty()) {
+        const Utf8Step step = decode_utf8_step(bytes);
+        code_points += step.code_point;
+        bytes.remove_prefix(step.length);
+    }
+    return code_points;
+}
+
+std::string utf8_lossy(std::string_view bytes) {
+    std::string text;
+    text.reserve(bytes.size());
+    for (char32_t c : utf8_code_points_lossy(bytes)) append_utf8(text, c);
+    return text;
+}
+
+char32_t next_code_point(std::string_view text, std::size_t& pos) {
+    const std::uint8_t* bytes = as_bytes(text);
+    if (bytes[pos] < 0x80) return bytes[pos++];
+    auto i = static_cast<std::int32_t>(pos);
+    UChar32 c;
+    U8_NEXT(bytes, i, static_cast<std::int32_t>(text.size()), c);
+    if (c < 0) {
+        ++pos;
+        return replacement_character;
+    }
+    pos = static_cast<std::size_t>(i);
+    return static_cast<char32_t>(c);
+}
+
+std::size_t utf8_sequence_length(unsigned char lead) {
+    if (U8_IS_SINGLE(lead)) return 1;
+    return U8_IS_LEAD(lead) ? U8_COUNT_TRAIL_BYTES(lead) + 1 : 0;
+}
+
+bool is_utf8_trail(unsigned char byte) { return U8_IS_TRAIL(byte); }
+
+// The two loops below step back over trail bytes one by one rather than with
+// U8_SET_CP_START or U8_BACK_1: those stop at a trail byte that no valid lead
+// precedes, and the cut would then start the rest with a stray trail byte.
+
+std::string_view cut_utf8(std::string_view text, std::size_t max_bytes) {
+    if (text.size() <= max_bytes) return text;
+    std::size_t cut = max_bytes;
+    while (cut > 0 && U8_IS_TRAIL(text[cut])) --cut;
+    return text.substr(0, cut);
+}
+
+void pop_code_point(std::string& text) {
+    while (!text.empty() && U8_IS_TRAIL(text.back())) text.pop_back();
+    if (!text.empty()) text.pop_back();
 }

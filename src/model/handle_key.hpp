@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "model/app.hpp"
-#include "tui/event.hpp"
+#include "base/key_event.hpp"
 
 // Applies one key press to the view state: tab, scroll, search and search mode.
 // `visible_rows` is the page size. Returns true when the user asked to quit.

@@ -11,7 +11,7 @@
 #include "shell/command_line_report.hpp"
 #include "shell/command_line_suggest.hpp"
 #include "shell/command_line_text.hpp"
-#include "tui/result.hpp"
+#include "base/result.hpp"
 
 namespace {
 

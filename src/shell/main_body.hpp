@@ -5,7 +5,7 @@
 #include "feed/connect/feed_task.hpp"
 #include "shell/main_loop.hpp"
 #include "shell/runtime.hpp"
-#include "tui/result.hpp"
+#include "base/result.hpp"
 
 // The program's two waits. Only a build of the program for tests changes them.
 struct ProgramWaits {

@@ -6,7 +6,7 @@
 #include "model/app.hpp"
 #include "shell/terminal.hpp"
 #include "tui/input_reader.hpp"
-#include "tui/result.hpp"
+#include "base/result.hpp"
 #include "tui/terminal_io.hpp"
 
 // Table rows on screen: the height less the 12 rows that hold no table data

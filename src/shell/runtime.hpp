@@ -7,7 +7,7 @@
 #include <boost/asio/executor_work_guard.hpp>
 #include <boost/asio/io_context.hpp>
 
-#include "tui/result.hpp"
+#include "base/result.hpp"
 
 // The asynchronous runtime: one io_context run by worker threads. The main body
 // stays on the calling thread; spawned tasks run on the workers.

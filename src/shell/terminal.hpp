@@ -6,7 +6,7 @@
 
 #include "shell/frame_inputs.hpp"
 #include "tui/buffer.hpp"
-#include "tui/result.hpp"
+#include "base/result.hpp"
 #include "tui/terminal_io.hpp"
 
 // What the terminal shows and what the next frame draws into, at the last

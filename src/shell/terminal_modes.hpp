@@ -3,7 +3,7 @@
 #include <string_view>
 
 #include "shell/terminal.hpp"
-#include "tui/result.hpp"
+#include "base/result.hpp"
 
 // Alternate screen on, then mouse buttons, drags and all motion reported in
 // the urxvt and SGR encodings.

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <optional>
 
+#include "base/utf8.hpp"
 #include "tui/sgr.hpp"
 #include "tui/width.hpp"
 

@@ -1,5 +1,6 @@
 #include "tui/input_decoder.hpp"
 
+#include "base/utf8.hpp"
 #include "tui/input_decoder_parts.hpp"
 #include "tui/width.hpp"
 
@@ -15,15 +16,6 @@ constexpr std::size_t max_csi_bytes = 256;
 
 constexpr std::string_view paste_start = "\x1b[200~";
 constexpr std::string_view paste_end = "\x1b[201~";
-
-// Bytes a UTF-8 sequence with this lead byte has; 0 for a byte that cannot lead.
-std::size_t utf8_length(unsigned char lead) {
-    if (lead < 0x80) return 1;
-    if (lead >= 0xc2 && lead <= 0xdf) return 2;
-    if (lead >= 0xe0 && lead <= 0xef) return 3;
-    if (lead >= 0xf0 && lead <= 0xf4) return 4;
-    return 0;
-}
 
 // Control bytes as terminals send them for keys: Enter, Tab, Backspace, and
 // Ctrl with a letter (0x01-0x1a) or with Space, 4-7 (0x00, 0x1c-0x1f).
@@ -50,12 +42,12 @@ KeyEvent control_key(unsigned char byte) {
 DecodeStep decode_plain(std::string_view bytes, bool more_may_follow) {
     auto lead = static_cast<unsigned char>(bytes[0]);
     if (lead < 0x20 || lead == 0x7f) return emit(control_key(lead), 1);
-    std::size_t length = utf8_length(lead);
+    std::size_t length = utf8_sequence_length(lead);
     if (length == 0) return skip(1);
     if (bytes.size() < length) {
         // Wait only while what came so far can still become a character.
         for (std::size_t i = 1; i < bytes.size(); ++i) {
-            if ((static_cast<unsigned char>(bytes[i]) & 0xc0) != 0x80) return skip(1);
+            if (!is_utf8_trail(static_cast<unsigned char>(bytes[i]))) return skip(1);
         }
         return more_may_follow ? wait() : skip(bytes.size());
     }

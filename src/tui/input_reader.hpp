@@ -5,7 +5,7 @@
 #include <string>
 
 #include "tui/event.hpp"
-#include "tui/result.hpp"
+#include "base/result.hpp"
 
 // Blocking input on one descriptor (normally input_fd()), decoded into events.
 class InputReader {

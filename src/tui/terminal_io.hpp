@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "tui/result.hpp"
+#include "base/result.hpp"
 
 struct TerminalSize {
     std::uint16_t columns = 0;

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstddef>
-#include <string>
 #include <string_view>
 
 // Display columns of one code point: 0 for combining and format characters,
@@ -11,13 +10,6 @@ int char_width(char32_t c);
 // True for C0 controls, DEL and C1 controls: bytes that would steer the
 // terminal rather than show as text.
 inline bool is_control(char32_t c) { return c < 0x20 || (c >= 0x7f && c < 0xa0); }
-
-// Decodes the code point starting at text[pos] and advances pos past it; an
-// invalid or truncated sequence yields U+FFFD and advances one byte.
-char32_t next_code_point(std::string_view text, std::size_t& pos);
-
-// Appends the UTF-8 encoding of c.
-void append_utf8(std::string& out, char32_t c);
 
 // Display columns of a whole text, control characters counting 0.
 std::size_t text_width(std::string_view text);

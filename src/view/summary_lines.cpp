@@ -4,6 +4,7 @@
 #include <string>
 #include <utility>
 
+#include "base/utf8.hpp"
 #include "tui/width.hpp"
 #include "view/format.hpp"
 
@@ -92,15 +93,6 @@ Line hod_line(const SummaryFigures& figures, std::size_t width) {
 }
 
 }  // namespace
-
-std::string_view cut_utf8(std::string_view text, std::size_t max_bytes) {
-    if (text.size() <= max_bytes) return text;
-    std::size_t cut = max_bytes;
-    // Continuation bytes look like 10xxxxxx: back off until the first byte
-    // left out starts a character.
-    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
-    return text.substr(0, cut);
-}
 
 std::array<Line, 4> summary_lines(const SummaryFigures& figures, bool connected, std::size_t width) {
     return {breadth_line(figures, connected, width), sectors_line(figures, width), dollar_leaders_line(figures, width),

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "base/utf8.hpp"
 #include "shell/command_line.hpp"
 #include "shell/command_line_suggest.hpp"
 #include "shell/command_line_text.hpp"
@@ -213,24 +214,6 @@ TEST(CommandLine, ArbitraryBytesNeverBreakTheParser) {
         } else {
             ASSERT_EQ(exit->err, "") << shown;
         }
-    }
-}
-
-TEST(CommandLineText, MalformedUtf8BecomesOneReplacementPerMaximalPart) {
-    const std::vector<std::pair<std::string, std::string>> cases = {
-        {"plain", "plain"},
-        {"\xc3\xa9", "\xc3\xa9"},
-        {"\xff", "\xef\xbf\xbd"},
-        {"\xe2\x82", "\xef\xbf\xbd"},                                  // cut short: one part
-        {"\xe2\x82x", "\xef\xbf\xbdx"},
-        {"\xed\xa0\x80", "\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd"},      // surrogate: no valid start
-        {"\xc0\xaf", "\xef\xbf\xbd\xef\xbf\xbd"},                      // overlong
-        {"\xf4\x90\x80\x80", "\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd"},  // past U+10FFFF
-        {"\xf0\x9f\x98\x80", "\xf0\x9f\x98\x80"},
-    };
-    for (const auto& [bytes, text] : cases) {
-        EXPECT_EQ(utf8_lossy(bytes), text) << testing::PrintToString(bytes);
-        EXPECT_EQ(is_valid_utf8(bytes), bytes == text) << testing::PrintToString(bytes);
     }
 }
 

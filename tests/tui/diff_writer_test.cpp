@@ -5,6 +5,7 @@
 
 #include "tui/buffer.hpp"
 #include "tui/diff_writer.hpp"
+#include "base/utf8.hpp"
 #include "tui/width.hpp"
 #include "vterm_screen.hpp"
 

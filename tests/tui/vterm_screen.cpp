@@ -2,7 +2,7 @@
 
 #include <vterm.h>
 
-#include "tui/width.hpp"
+#include "base/utf8.hpp"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "tui/result.hpp"
+#include "base/result.hpp"
 
 // Whether `text` is exactly one strict JSON value (RFC 8259, UTF-8), with
 // nothing around it, not even whitespace.

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "tui/result.hpp"
+#include "base/result.hpp"
 
 // Reads a file one line at a time through a buffer of its own, so a file of
 // any length is read in the memory of its longest line.

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "tui/result.hpp"
+#include "base/result.hpp"
 
 // A recording holds one received message per line, with its arrival time in
 // UTC, as a JSON object a person can read and edit:

@@ -6,7 +6,7 @@
 
 #include "line_reader.hpp"
 #include "recording.hpp"
-#include "tui/result.hpp"
+#include "base/result.hpp"
 
 // Streams the messages of a recording file, checking each line as it comes:
 // errors name the file and the line ("rec.jsonl:12: ..."). Empty lines are

@@ -7,7 +7,7 @@
 
 #include "recording_reader.hpp"
 #include "replay_state.hpp"
-#include "tui/result.hpp"
+#include "base/result.hpp"
 
 // A recording played back: its messages in order, each due at its recorded
 // distance from the first message, divided by `speed`. With `loop` the

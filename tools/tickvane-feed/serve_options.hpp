@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "tui/result.hpp"
+#include "base/result.hpp"
 
 struct ServeOptions {
     std::string host = "127.0.0.1";  // an IP address literal

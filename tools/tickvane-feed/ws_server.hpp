@@ -3,7 +3,7 @@
 #include "feed.hpp"
 #include "replay.hpp"
 #include "serve_options.hpp"
-#include "tui/result.hpp"
+#include "base/result.hpp"
 
 // Serves `feed` over WebSocket on /ws (wss with a certificate) until SIGINT or
 // SIGTERM. Fails only while setting up: certificate, key, or listening address.

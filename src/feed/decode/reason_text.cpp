@@ -2,19 +2,17 @@
 
 #include <cstdio>
 
+#include "base/utf8.hpp"
+
 namespace {
 
 constexpr std::size_t clip_length = 40;
-
-bool is_continuation_byte(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
 
 }  // namespace
 
 std::string clip_text(std::string_view text) {
     if (text.size() <= clip_length) return std::string(text);
-    std::size_t cut = clip_length;
-    while (cut > 0 && is_continuation_byte(text[cut])) --cut;
-    return std::string(text.substr(0, cut)) + "...";
+    return std::string(cut_utf8(text, clip_length)) + "...";
 }
 
 std::string quote_text(std::string_view text) {

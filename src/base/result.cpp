@@ -1,4 +1,4 @@
-#include "tui/result.hpp"
+#include "base/result.hpp"
 
 #include <cstring>
 

@@ -1,5 +1,37 @@
+# tickvane_include_root(TARGET DIRS dir...)
+# Gives TARGET an include directory of its own in the build tree that holds
+# only symbolic links to its folders (src/feed/decode is seen as
+# "feed/decode/..."), and exports it. A library's dependents then see its
+# headers and those of the layers below it, never those of a layer above:
+# an include that points up a layer fails to compile.
+function(tickvane_include_root target)
+  cmake_parse_arguments(ARG "" "" "DIRS" ${ARGN})
+  set(root ${CMAKE_BINARY_DIR}/include/${target})
+  set(linked)
+  foreach(dir IN LISTS ARG_DIRS)
+    # A folder inside one already linked (src/tui/widgets) comes with it.
+    set(covered FALSE)
+    foreach(done IN LISTS linked)
+      string(FIND "${dir}/" "${done}/" at)
+      if(at EQUAL 0)
+        set(covered TRUE)
+      endif()
+    endforeach()
+    if(covered)
+      continue()
+    endif()
+    string(REGEX REPLACE "^src/" "" name ${dir})
+    get_filename_component(parent ${root}/${name} DIRECTORY)
+    file(MAKE_DIRECTORY ${parent})
+    file(CREATE_LINK ${CMAKE_SOURCE_DIR}/${dir} ${root}/${name} SYMBOLIC)
+    list(APPEND linked ${dir})
+  endforeach()
+  target_include_directories(${target} PUBLIC ${root})
+endfunction()
+
 # tickvane_library(NAME DIRS dir... DEPS target...)
-# A static library of every .cpp in DIRS.
+# A static library of every .cpp in DIRS (folders under src/), exposing the
+# headers of DIRS and, through DEPS, those of the layers below.
 function(tickvane_library name)
   cmake_parse_arguments(ARG "" "" "DIRS;DEPS" ${ARGN})
   set(sources)
@@ -11,7 +43,7 @@ function(tickvane_library name)
     message(FATAL_ERROR "${name}: no sources in ${ARG_DIRS}")
   endif()
   add_library(${name} STATIC ${sources})
-  target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR}/src)
+  tickvane_include_root(${name} DIRS ${ARG_DIRS})
   target_link_libraries(${name} PUBLIC ${ARG_DEPS})
 endfunction()
 

@@ -23,9 +23,9 @@ double seconds_since(Clock::time_point start) {
 }
 
 // A record already holding `market` rows, as after the first snapshot.
-App market_app(int market) {
-    App app = App::create(50);
-    apply_snapshot(app, decoded_rows(feed_text("snapshot", market, 0, 1)));
+tv::model::App market_app(int market) {
+    tv::model::App app = tv::model::App::create(50);
+    tv::model::apply_snapshot(app, decoded_rows(feed_text("snapshot", market, 0, 1)));
     return app;
 }
 
@@ -36,13 +36,13 @@ void report(benchmark::State& state, std::size_t rows) {
 // Arguments: rows in the message, rows already in the record.
 void BM_ApplySnapshot(benchmark::State& state) {
     const int rows = static_cast<int>(state.range(0));
-    const std::vector<SymbolRow> decoded = decoded_rows(feed_text("snapshot", rows, 0, 2));
+    const std::vector<tv::model::SymbolRow> decoded = decoded_rows(feed_text("snapshot", rows, 0, 2));
     if (decoded.size() != static_cast<std::size_t>(rows)) state.SkipWithError("decoder rejected the snapshot");
-    App app = market_app(static_cast<int>(state.range(1)));
+    tv::model::App app = market_app(static_cast<int>(state.range(1)));
     for (auto _ : state) {
-        std::vector<SymbolRow> message = decoded;
+        std::vector<tv::model::SymbolRow> message = decoded;
         const auto start = Clock::now();
-        apply_snapshot(app, std::move(message));
+        tv::model::apply_snapshot(app, std::move(message));
         state.SetIterationTime(seconds_since(start));
         // The moved-from rows are freed by the caller, outside the lock.
     }
@@ -55,16 +55,16 @@ void BM_ApplySnapshot(benchmark::State& state) {
 void BM_ApplyUpdate(benchmark::State& state) {
     const int rows = static_cast<int>(state.range(0));
     const int market = static_cast<int>(state.range(1));
-    std::vector<SymbolRow> decoded;
+    std::vector<tv::model::SymbolRow> decoded;
     for (int i = 0; i < rows; ++i) {
-        std::vector<SymbolRow> one = decoded_rows(feed_text("update", 1, i * (market / rows), 3 + i));
+        std::vector<tv::model::SymbolRow> one = decoded_rows(feed_text("update", 1, i * (market / rows), 3 + i));
         decoded.push_back(std::move(one.at(0)));
     }
-    App app = market_app(market);
+    tv::model::App app = market_app(market);
     for (auto _ : state) {
-        std::vector<SymbolRow> message = decoded;
+        std::vector<tv::model::SymbolRow> message = decoded;
         const auto start = Clock::now();
-        apply_update(app, std::move(message));
+        tv::model::apply_update(app, std::move(message));
         state.SetIterationTime(seconds_since(start));
     }
     if (app.rows.size() != static_cast<std::size_t>(market)) state.SkipWithError("update added rows");
@@ -74,14 +74,14 @@ void BM_ApplyUpdate(benchmark::State& state) {
 // The floor: every row moved once into a list that already has room.
 void BM_reference_MoveRows(benchmark::State& state) {
     const int rows = static_cast<int>(state.range(0));
-    const std::vector<SymbolRow> decoded = decoded_rows(feed_text("snapshot", rows, 0, 2));
-    std::vector<SymbolRow> target;
+    const std::vector<tv::model::SymbolRow> decoded = decoded_rows(feed_text("snapshot", rows, 0, 2));
+    std::vector<tv::model::SymbolRow> target;
     target.reserve(decoded.size());
     for (auto _ : state) {
-        std::vector<SymbolRow> message = decoded;
+        std::vector<tv::model::SymbolRow> message = decoded;
         target.clear();
         const auto start = Clock::now();
-        for (SymbolRow& row : message) target.push_back(std::move(row));
+        for (tv::model::SymbolRow& row : message) target.push_back(std::move(row));
         benchmark::DoNotOptimize(target.data());
         state.SetIterationTime(seconds_since(start));
     }

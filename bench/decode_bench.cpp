@@ -12,10 +12,10 @@
 
 namespace {
 
-std::size_t row_count(const DecodeResult& result) {
-    const auto& message = std::get<WsMessage>(result);
-    if (const auto* snapshot = std::get_if<Snapshot>(&message)) return snapshot->symbols.size();
-    return std::get<Update>(message).symbols.size();
+std::size_t row_count(const tv::feed::DecodeResult& result) {
+    const auto& message = std::get<tv::feed::WsMessage>(result);
+    if (const auto* snapshot = std::get_if<tv::feed::Snapshot>(&message)) return snapshot->symbols.size();
+    return std::get<tv::feed::Update>(message).symbols.size();
 }
 
 void report(benchmark::State& state, std::size_t bytes, int rows) {
@@ -27,9 +27,9 @@ void report(benchmark::State& state, std::size_t bytes, int rows) {
 
 void decode(benchmark::State& state, const char* type, int rows) {
     const std::string text = feed_text(type, rows, 0, 42);
-    if (row_count(decode_message(text)) != static_cast<std::size_t>(rows)) state.SkipWithError("wrong row count");
+    if (row_count(tv::feed::decode_message(text)) != static_cast<std::size_t>(rows)) state.SkipWithError("wrong row count");
     for (auto _ : state) {
-        DecodeResult result = decode_message(text);
+        tv::feed::DecodeResult result = tv::feed::decode_message(text);
         benchmark::DoNotOptimize(result);
     }
     report(state, text.size(), rows);

@@ -12,9 +12,9 @@
 #include "market.hpp"
 #include "model/app.hpp"
 
-inline App demo_app(std::size_t rows, std::uint64_t max_rows) {
-    Market market = make_market(3, rows);
-    App app = App::create(max_rows);
-    apply_snapshot(app, std::move(market.rows));
+inline tv::model::App demo_app(std::size_t rows, std::uint64_t max_rows) {
+    tv::feed_tool::Market market = tv::feed_tool::make_market(3, rows);
+    tv::model::App app = tv::model::App::create(max_rows);
+    tv::model::apply_snapshot(app, std::move(market.rows));
     return app;
 }

@@ -38,11 +38,11 @@ inline std::string feed_text(const char* type, int count, int first, unsigned se
 }
 
 // The rows the decoder makes of such a text; empty if it was rejected.
-inline std::vector<SymbolRow> decoded_rows(const std::string& text) {
-    DecodeResult result = decode_message(text);
-    auto* message = std::get_if<WsMessage>(&result);
+inline std::vector<tv::model::SymbolRow> decoded_rows(const std::string& text) {
+    tv::feed::DecodeResult result = tv::feed::decode_message(text);
+    auto* message = std::get_if<tv::feed::WsMessage>(&result);
     if (message == nullptr) return {};
-    if (auto* snapshot = std::get_if<Snapshot>(message)) return std::move(snapshot->symbols);
-    if (auto* update = std::get_if<Update>(message)) return std::move(update->symbols);
+    if (auto* snapshot = std::get_if<tv::feed::Snapshot>(message)) return std::move(snapshot->symbols);
+    if (auto* update = std::get_if<tv::feed::Update>(message)) return std::move(update->symbols);
     return {};
 }

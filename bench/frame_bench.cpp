@@ -21,18 +21,18 @@
 
 namespace {
 
-constexpr TerminalSize terminal_size{120, 40};
-constexpr Rect screen{0, 0, 120, 40};
-constexpr Rect summary_region{0, 0, 120, 6};
-constexpr Rect table_region{0, 6, 120, 34};
+constexpr tv::tui::TerminalSize terminal_size{120, 40};
+constexpr tv::tui::Rect screen{0, 0, 120, 40};
+constexpr tv::tui::Rect summary_region{0, 0, 120, 6};
+constexpr tv::tui::Rect table_region{0, 6, 120, 34};
 
 // The reference: one visit of every row reading a few members.
 void BM_BarePass(benchmark::State& state) {
-    App app = demo_app(static_cast<std::size_t>(state.range(0)), 50);
+    tv::model::App app = demo_app(static_cast<std::size_t>(state.range(0)), 50);
     for (auto _ : state) {
         std::int64_t volume = 0;
         std::size_t listed = 0;
-        for (const SymbolRow& row : app.rows) {
+        for (const tv::model::SymbolRow& row : app.rows) {
             if (row.last > 0) ++listed;
             volume += row.vol;
         }
@@ -43,9 +43,9 @@ void BM_BarePass(benchmark::State& state) {
 }
 
 void BM_GetRows(benchmark::State& state) {
-    App app = demo_app(static_cast<std::size_t>(state.range(0)), static_cast<std::uint64_t>(state.range(1)));
+    tv::model::App app = demo_app(static_cast<std::size_t>(state.range(0)), static_cast<std::uint64_t>(state.range(1)));
     for (auto _ : state) {
-        std::vector<SymbolRow> rows = get_rows(app);
+        std::vector<tv::model::SymbolRow> rows = tv::model::get_rows(app);
         benchmark::DoNotOptimize(rows.data());
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
@@ -53,10 +53,10 @@ void BM_GetRows(benchmark::State& state) {
 
 // The summary panel alone: a few passes over every row.
 void BM_Summary(benchmark::State& state) {
-    App app = demo_app(static_cast<std::size_t>(state.range(0)), 50);
-    Buffer frame = Buffer::empty(screen);
+    tv::model::App app = demo_app(static_cast<std::size_t>(state.range(0)), 50);
+    tv::tui::Buffer frame = tv::tui::Buffer::empty(screen);
     for (auto _ : state) {
-        render_summary(app, summary_region, frame);
+        tv::view::render_summary(app, summary_region, frame);
         benchmark::DoNotOptimize(frame.content().data());
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
@@ -64,12 +64,12 @@ void BM_Summary(benchmark::State& state) {
 
 // The renderers alone, into a blank buffer.
 void BM_Render(benchmark::State& state) {
-    App app = demo_app(static_cast<std::size_t>(state.range(0)), static_cast<std::uint64_t>(state.range(1)));
-    Buffer frame = Buffer::empty(screen);
+    tv::model::App app = demo_app(static_cast<std::size_t>(state.range(0)), static_cast<std::uint64_t>(state.range(1)));
+    tv::tui::Buffer frame = tv::tui::Buffer::empty(screen);
     for (auto _ : state) {
         frame.reset();
-        render_summary(app, summary_region, frame);
-        render_table(app, table_region, frame);
+        tv::view::render_summary(app, summary_region, frame);
+        tv::view::render_table(app, table_region, frame);
         benchmark::DoNotOptimize(frame.content().data());
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
@@ -79,15 +79,15 @@ void BM_Render(benchmark::State& state) {
 // row of the table moves and the diff has a full table of cells to send, as on
 // a frame after a key press.
 void BM_Frame(benchmark::State& state) {
-    SharedApp shared;
+    tv::model::SharedApp shared;
     shared.app = demo_app(static_cast<std::size_t>(state.range(0)), static_cast<std::uint64_t>(state.range(1)));
-    Screen terminal_screen = Screen::blank(terminal_size);
+    tv::shell::Screen terminal_screen = tv::shell::Screen::blank(terminal_size);
     std::string out;
     std::size_t bytes = 0;
     for (auto _ : state) {
         shared.app.scroll ^= 1;
         out.clear();
-        compose_frame(terminal_screen, terminal_size, shared, false, out);
+        tv::shell::compose_frame(terminal_screen, terminal_size, shared, false, out);
         bytes += out.size();
         benchmark::DoNotOptimize(out.data());
     }
@@ -97,14 +97,14 @@ void BM_Frame(benchmark::State& state) {
 
 // A pass in which nothing changed: no row, no key, no size.
 void BM_UnchangedFrame(benchmark::State& state) {
-    SharedApp shared;
+    tv::model::SharedApp shared;
     shared.app = demo_app(static_cast<std::size_t>(state.range(0)), 50);
-    Screen terminal_screen = Screen::blank(terminal_size);
+    tv::shell::Screen terminal_screen = tv::shell::Screen::blank(terminal_size);
     std::string out;
-    compose_frame(terminal_screen, terminal_size, shared, false, out);
+    tv::shell::compose_frame(terminal_screen, terminal_size, shared, false, out);
     for (auto _ : state) {
         out.clear();
-        compose_frame(terminal_screen, terminal_size, shared, false, out);
+        tv::shell::compose_frame(terminal_screen, terminal_size, shared, false, out);
         benchmark::DoNotOptimize(out.data());
     }
     state.counters["bytes/frame"] = static_cast<double>(out.size());

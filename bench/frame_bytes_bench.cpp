@@ -18,12 +18,12 @@
 
 namespace {
 
-constexpr TerminalSize terminal_size{120, 40};
+constexpr tv::tui::TerminalSize terminal_size{120, 40};
 constexpr std::string_view closing = "\x1b[0m\x1b[?25l";
 
 // The text of every cell that differs between two frames: what any terminal
 // protocol must carry to show the change.
-std::size_t changed_cell_bytes(const Buffer& before, const Buffer& after) {
+std::size_t changed_cell_bytes(const tv::tui::Buffer& before, const tv::tui::Buffer& after) {
     std::size_t bytes = 0;
     for (std::size_t i = 0; i < after.content().size(); ++i) {
         if (before.content()[i] != after.content()[i]) bytes += after.content()[i].symbol.size();
@@ -32,18 +32,18 @@ std::size_t changed_cell_bytes(const Buffer& before, const Buffer& after) {
 }
 
 struct Market {
-    SharedApp shared;
-    Screen screen = Screen::blank(terminal_size);
+    tv::model::SharedApp shared;
+    tv::shell::Screen screen = tv::shell::Screen::blank(terminal_size);
     std::string out;
 
     explicit Market(int rows) {
-        shared.app = App::create(50);
-        apply_snapshot(shared.app, decoded_rows(feed_text("snapshot", rows, 0, 5)));
+        shared.app = tv::model::App::create(50);
+        tv::model::apply_snapshot(shared.app, decoded_rows(feed_text("snapshot", rows, 0, 5)));
         compose();  // the first frame paints everything
     }
     std::size_t compose() {
         out.clear();
-        compose_frame(screen, terminal_size, shared, false, out);
+        tv::shell::compose_frame(screen, terminal_size, shared, false, out);
         return out.size();
     }
 };
@@ -71,18 +71,18 @@ void BM_IdleFrameBytes(benchmark::State& state) {
 // every summary figure stay the same.
 void BM_OnePriceFrameBytes(benchmark::State& state) {
     Market market(static_cast<int>(state.range(0)));
-    std::string sym = get_rows(market.shared.app).at(0).sym;
-    SymbolRow row = market.shared.app.rows.at(sym);
+    std::string sym = tv::model::get_rows(market.shared.app).at(0).sym;
+    tv::model::SymbolRow row = market.shared.app.rows.at(sym);
     const double prices[2] = {row.last, row.last + 0.37};
     int turn = 0;
     auto change_price = [&] {
         turn ^= 1;
         row.last = prices[turn];
         std::lock_guard lock(market.shared.mutex);
-        apply_update(market.shared.app, {row});
+        tv::model::apply_update(market.shared.app, {row});
     };
     // One change measured outside the loop for the limit.
-    const Buffer before = market.screen.previous;
+    const tv::tui::Buffer before = market.screen.previous;
     change_price();
     market.compose();
     const std::size_t limit = changed_cell_bytes(before, market.screen.previous) + closing.size();

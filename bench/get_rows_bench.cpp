@@ -14,24 +14,24 @@
 
 namespace {
 
-App market(std::size_t count) {
+tv::model::App market(std::size_t count) {
     return demo_app(count, 50);
 }
 
 // Arguments: rows, tab, search (0: none; 1: "zq", which few symbols hold, so
 // nearly every name is upper-cased and searched).
-App prepared(const benchmark::State& state) {
-    App app = market(static_cast<std::size_t>(state.range(0)));
+tv::model::App prepared(const benchmark::State& state) {
+    tv::model::App app = market(static_cast<std::size_t>(state.range(0)));
     app.tab = static_cast<std::uint64_t>(state.range(1));
     app.search = state.range(2) != 0 ? "zq" : "";
     return app;
 }
 
 void BM_BarePass(benchmark::State& state) {
-    const App app = market(static_cast<std::size_t>(state.range(0)));
+    const tv::model::App app = market(static_cast<std::size_t>(state.range(0)));
     for (auto _ : state) {
         double sum = 0;
-        for (const SymbolRow& row : app.rows) {
+        for (const tv::model::SymbolRow& row : app.rows) {
             sum += row.last;
         }
         benchmark::DoNotOptimize(sum);
@@ -40,18 +40,18 @@ void BM_BarePass(benchmark::State& state) {
 BENCHMARK(BM_BarePass)->Arg(1'000)->Arg(10'000)->Arg(100'000);
 
 void BM_GetRows(benchmark::State& state) {
-    const App app = prepared(state);
+    const tv::model::App app = prepared(state);
     for (auto _ : state) {
-        std::vector<SymbolRow> rows = get_rows(app);
+        std::vector<tv::model::SymbolRow> rows = tv::model::get_rows(app);
         benchmark::DoNotOptimize(rows.data());
     }
 }
 BENCHMARK(BM_GetRows)->ArgsProduct({{1'000, 10'000, 100'000}, {0, 7}, {0, 1}})->ArgNames({"rows", "tab", "search"});
 
 void BM_CountRows(benchmark::State& state) {
-    const App app = prepared(state);
+    const tv::model::App app = prepared(state);
     for (auto _ : state) {
-        benchmark::DoNotOptimize(count_rows(app));
+        benchmark::DoNotOptimize(tv::model::count_rows(app));
     }
 }
 BENCHMARK(BM_CountRows)->ArgsProduct({{100'000}, {0, 7}, {0, 1}})->ArgNames({"rows", "tab", "search"});

@@ -29,9 +29,9 @@ void BM_FeedBurstLongestWait(benchmark::State& state) {
     std::vector<std::string> updates;
     for (int i = 0; i < 20; ++i) updates.push_back(feed_text("update", 2'000, (i * 2'000) % market, 12 + i));
 
-    SharedApp shared;
-    shared.app = App::create(50);
-    apply_feed_text(shared, snapshot);
+    tv::model::SharedApp shared;
+    shared.app = tv::model::App::create(50);
+    tv::feed::apply_feed_text(shared, snapshot);
 
     std::atomic<bool> running{true};
     std::atomic<std::int64_t> longest_ns{0};
@@ -45,8 +45,8 @@ void BM_FeedBurstLongestWait(benchmark::State& state) {
         }
     });
     for (auto _ : state) {
-        apply_feed_text(shared, snapshot);
-        for (const std::string& update : updates) apply_feed_text(shared, update);
+        tv::feed::apply_feed_text(shared, snapshot);
+        for (const std::string& update : updates) tv::feed::apply_feed_text(shared, update);
     }
     running = false;
     prober.join();

@@ -9,8 +9,8 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view text(reinterpret_cast<const char*>(data), size);
-    const DecodeResult result = decode_message(text);
-    if (const auto* rejection = std::get_if<Rejection>(&result)) {
+    const tv::feed::DecodeResult result = tv::feed::decode_message(text);
+    if (const auto* rejection = std::get_if<tv::feed::Rejection>(&result)) {
         if (rejection->reason.empty()) __builtin_trap();  // every rejection says why
     }
     return 0;

@@ -28,7 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             const auto copy = std::make_unique<char[]>(pending.size());
             std::memcpy(copy.get(), pending.data(), pending.size());
             const std::string_view exact(copy.get(), pending.size());
-            const DecodeStep step = decode_input(exact, arriving);
+            const tv::tui::DecodeStep step = tv::tui::decode_input(exact, arriving);
             if (step.consumed > exact.size()) __builtin_trap();
             if (step.consumed == 0) {
                 if (step.event) __builtin_trap();  // an event is made of bytes

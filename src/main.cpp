@@ -17,26 +17,26 @@ void override_wait(const char* name, auto& wait) {
     if (text != nullptr && *text != '\0') wait = std::chrono::milliseconds(std::strtoull(text, nullptr, 10));
 }
 
-ProgramWaits program_waits() {
-    ProgramWaits waits;
+tv::shell::ProgramWaits program_waits() {
+    tv::shell::ProgramWaits waits;
     override_wait("TICKVANE_TEST_INPUT_WAIT_MS", waits.input_wait);
     override_wait("TICKVANE_TEST_RETRY_WAIT_MS", waits.retry_wait);
     return waits;
 }
 #else
-ProgramWaits program_waits() { return {}; }
+tv::shell::ProgramWaits program_waits() { return {}; }
 #endif
 
 }  // namespace
 
 int main(int argc, char** argv) {
     // The runtime comes first: failing to build it pre-empts even --help.
-    auto runtime = Runtime::create();
+    auto runtime = tv::shell::Runtime::create();
     if (!runtime) {
         std::fprintf(stderr, "Failed building the Runtime: %s\n", runtime.error().message.c_str());
         return 101;
     }
-    Result<void> outcome = run_main_body(argc, argv, *runtime.value(), program_waits());
+    tv::base::Result<void> outcome = tv::shell::run_main_body(argc, argv, *runtime.value(), program_waits());
     runtime.value()->shutdown();
     if (!outcome) {
         std::fprintf(stderr, "Error: %s\n", outcome.error().message.c_str());

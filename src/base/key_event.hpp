@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+namespace tv::base {
+
 // Keys as the model reads them; the terminal's input decoder makes them. `Char`
 // carries one Unicode code point in KeyEvent::ch; `F` carries the function key
 // number in KeyEvent::f.
@@ -62,3 +64,5 @@ struct KeyEvent {
         return KeyEvent{code, 0, 0, mods, KeyKind::Press};
     }
 };
+
+}  // namespace tv::base

@@ -4,6 +4,8 @@
 #include <utility>
 #include <variant>
 
+namespace tv::base {
+
 // An error value carrying the message that `main` prints after "Error: ".
 struct Error {
     std::string message;
@@ -43,3 +45,5 @@ private:
     Error error_;
     bool failed_ = false;
 };
+
+}  // namespace tv::base

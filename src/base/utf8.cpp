@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+namespace tv::base {
+
 namespace {
 
 const std::uint8_t* as_bytes(std::string_view text) { return reinterpret_cast<const std::uint8_t*>(text.data()); }
@@ -99,3 +101,5 @@ void pop_code_point(std::string& text) {
     while (!text.empty() && U8_IS_TRAIL(text.back())) text.pop_back();
     if (!text.empty()) text.pop_back();
 }
+
+}  // namespace tv::base

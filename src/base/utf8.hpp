@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+namespace tv::base {
+
 // Every reading and writing of UTF-8 in the program, on ICU's UTF-8 macros.
 
 constexpr char32_t replacement_character = 0xFFFD;
@@ -50,3 +52,5 @@ std::string_view cut_utf8(std::string_view text, std::size_t max_bytes);
 
 // Removes the last character whole: its trail bytes, then the byte before them.
 void pop_code_point(std::string& text);
+
+}  // namespace tv::base

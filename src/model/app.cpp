@@ -1,5 +1,7 @@
 #include "model/app.hpp"
 
+namespace tv::model {
+
 App App::create(std::uint64_t max_rows) {
     App app;
     app.max_rows = max_rows;
@@ -19,3 +21,5 @@ void apply_snapshot(App& app, std::vector<SymbolRow>&& rows) {
 void apply_snapshot(App& app, RowMap& rows) {
     app.rows.swap(rows);
 }
+
+}  // namespace tv::model

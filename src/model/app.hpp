@@ -9,6 +9,8 @@
 #include "model/row_map.hpp"
 #include "model/symbol_row.hpp"
 
+namespace tv::model {
+
 // The one state record: every known row plus the view state the keyboard changes.
 struct App {
     RowMap rows;
@@ -44,3 +46,5 @@ struct SharedApp {
 };
 
 using SharedAppHandle = std::shared_ptr<SharedApp>;
+
+}  // namespace tv::model

@@ -8,6 +8,8 @@
 #include "model/row_search.hpp"
 #include "model/tabs.hpp"
 
+namespace tv::model {
+
 namespace {
 
 // The text key is compared in one direction only.
@@ -117,3 +119,5 @@ std::uint64_t count_rows(const App& app) {
     visit_listed(app, [&](std::size_t) { return ++count < app.max_rows; });
     return count;
 }
+
+}  // namespace tv::model

@@ -6,6 +6,8 @@
 #include "model/app.hpp"
 #include "model/symbol_row.hpp"
 
+namespace tv::model {
+
 // The list the table draws: the rows of the current tab that pass its filter,
 // have a positive `last` and match the search, in the tab's order (equal keys
 // keep the order their symbols were first stored in), cut at `max_rows`.
@@ -18,3 +20,5 @@ std::vector<SymbolRow> get_rows_window(const App& app, std::uint64_t first, std:
 
 // get_rows(app).size(), without sorting or copying any row.
 std::uint64_t count_rows(const App& app);
+
+}  // namespace tv::model

@@ -3,30 +3,32 @@
 #include "base/utf8.hpp"
 #include "model/get_rows.hpp"
 
+namespace tv::model {
+
 namespace {
 
 bool is_scalar_value(char32_t c) {
     return c <= 0x10FFFF && (c < 0xD800 || c > 0xDFFF);
 }
 
-void handle_search_key(const KeyEvent& key, App& app) {
+void handle_search_key(const base::KeyEvent& key, App& app) {
     switch (key.code) {
-        case KeyCode::Char:
+        case base::KeyCode::Char:
             // Surrogates and values beyond Unicode are not characters; appending
             // them would leave the search text invalid UTF-8.
             if (is_scalar_value(key.ch)) {
-                append_utf8(app.search, key.ch);
+                base::append_utf8(app.search, key.ch);
             }
             app.scroll = 0;
             break;
-        case KeyCode::Backspace:
-            pop_code_point(app.search);
+        case base::KeyCode::Backspace:
+            base::pop_code_point(app.search);
             app.scroll = 0;
             break;
-        case KeyCode::Enter:
+        case base::KeyCode::Enter:
             app.search_mode = false;
             break;
-        case KeyCode::Esc:
+        case base::KeyCode::Esc:
             app.search_mode = false;
             app.search.clear();
             app.scroll = 0;
@@ -52,7 +54,7 @@ std::uint64_t retreat(std::uint64_t scroll, std::uint64_t step) {
     return scroll > step ? scroll - step : 0;
 }
 
-bool handle_command_char(const KeyEvent& key, App& app, std::uint64_t page) {
+bool handle_command_char(const base::KeyEvent& key, App& app, std::uint64_t page) {
     const char32_t c = key.ch;
     if (c == U'k') {
         app.scroll = retreat(app.scroll, 1);
@@ -68,28 +70,28 @@ bool handle_command_char(const KeyEvent& key, App& app, std::uint64_t page) {
     } else if (c == U'q') {
         return true;
     } else if (c == U'c') {
-        return (key.modifiers & Control) != 0;
+        return (key.modifiers & base::Control) != 0;
     }
     return false;
 }
 
-bool handle_command_key(const KeyEvent& key, App& app, std::uint64_t page) {
+bool handle_command_key(const base::KeyEvent& key, App& app, std::uint64_t page) {
     switch (key.code) {
-        case KeyCode::Char:
+        case base::KeyCode::Char:
             return handle_command_char(key, app, page);
-        case KeyCode::Up:
+        case base::KeyCode::Up:
             app.scroll = retreat(app.scroll, 1);
             break;
-        case KeyCode::Down:
+        case base::KeyCode::Down:
             app.scroll = advance(app.scroll, 1, last_offset(app, page));
             break;
-        case KeyCode::PageUp:
+        case base::KeyCode::PageUp:
             app.scroll = retreat(app.scroll, page);
             break;
-        case KeyCode::PageDown:
+        case base::KeyCode::PageDown:
             app.scroll = advance(app.scroll, page, last_offset(app, page));
             break;
-        case KeyCode::Esc:
+        case base::KeyCode::Esc:
             app.search.clear();
             app.scroll = 0;
             break;
@@ -101,10 +103,12 @@ bool handle_command_key(const KeyEvent& key, App& app, std::uint64_t page) {
 
 }  // namespace
 
-bool handle_key(const KeyEvent& key, App& app, std::uint64_t visible_rows) {
+bool handle_key(const base::KeyEvent& key, App& app, std::uint64_t visible_rows) {
     if (app.search_mode) {
         handle_search_key(key, app);
         return false;
     }
     return handle_command_key(key, app, visible_rows);
 }
+
+}  // namespace tv::model

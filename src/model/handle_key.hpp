@@ -5,7 +5,11 @@
 #include "model/app.hpp"
 #include "base/key_event.hpp"
 
+namespace tv::model {
+
 // Applies one key press to the view state: tab, scroll, search and search mode.
 // `visible_rows` is the page size. Returns true when the user asked to quit.
 // Call with the state mutex held.
-bool handle_key(const KeyEvent& key, App& app, std::uint64_t visible_rows);
+bool handle_key(const base::KeyEvent& key, App& app, std::uint64_t visible_rows);
+
+}  // namespace tv::model

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstring>
 
+namespace tv::model {
+
 namespace {
 
 // Numeric keys become unsigned integers whose order is the natural one.
@@ -70,3 +72,5 @@ std::uint64_t tab_key(const Tab& tab, const SymbolRow& row) {
     }
     return tab.ascending ? key : ~key;
 }
+
+}  // namespace tv::model

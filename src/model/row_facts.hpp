@@ -5,6 +5,8 @@
 #include "model/symbol_row.hpp"
 #include "model/tabs.hpp"
 
+namespace tv::model {
+
 // What the summary reads of a row, made when the row is stored, so that a pass
 // over every row streams through a few bytes each instead of whole rows.
 struct RowFacts {
@@ -34,3 +36,5 @@ static_assert(TABS.size() <= 8, "one bit per tab");
 // and zero-padded, so a difference in the key is the byte-wise order and
 // equal keys need the whole texts compared.
 std::uint64_t tab_key(const Tab& tab, const SymbolRow& row);
+
+}  // namespace tv::model

@@ -6,6 +6,8 @@
 #include <stdexcept>
 #include <utility>
 
+namespace tv::model {
+
 namespace {
 
 std::atomic<std::uint64_t> last_revision{0};
@@ -63,7 +65,7 @@ void RowMap::describe(std::size_t place, std::uint32_t replaced_sector) {
         sectors_.release(replaced_sector);
     }
     facts_[place] = make_row_facts(row, sector);
-    tab_bits_[place] = ::tab_bits(row);
+    tab_bits_[place] = model::tab_bits(row);
     for (std::size_t tab = 0; tab < TABS.size(); ++tab) {
         tab_keys_[tab][place] = tab_key(TABS[tab], row);
     }
@@ -140,3 +142,5 @@ void RowMap::swap(RowMap& other) noexcept {
     std::swap(sectors_, other.sectors_);
     std::swap(revision_, other.revision_);
 }
+
+}  // namespace tv::model

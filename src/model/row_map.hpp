@@ -14,6 +14,8 @@
 #include "model/symbol_row.hpp"
 #include "model/tabs.hpp"
 
+namespace tv::model {
+
 // Every known row, one per symbol. The rows lie contiguously in first-insertion
 // order (the order every pass visits them in); an index maps each symbol to
 // its place. The index holds no keys of its own, so rebuilding it for a
@@ -98,3 +100,5 @@ private:
     SectorTable sectors_;
     std::uint64_t revision_ = 0;
 };
+
+}  // namespace tv::model

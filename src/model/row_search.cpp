@@ -2,6 +2,8 @@
 
 #include "model/upper_case.hpp"
 
+namespace tv::model {
+
 RowSearch::RowSearch(std::string_view search) : needle_(upper_case(search)) {}
 
 bool RowSearch::matches(const SymbolRow& row) {
@@ -17,3 +19,5 @@ bool RowSearch::matches(const SymbolRow& row) {
     upper_case_into(*row.name, name_buffer_);
     return std::string_view{name_buffer_}.find(needle_) != std::string_view::npos;
 }
+
+}  // namespace tv::model

@@ -5,6 +5,8 @@
 
 #include "model/symbol_row.hpp"
 
+namespace tv::model {
+
 // The table's text search. The typed text is upper-cased once; a row matches
 // when that text occurs in its symbol as stored, or in its upper-cased name.
 class RowSearch {
@@ -17,3 +19,5 @@ private:
     std::string needle_;
     std::string name_buffer_;  // reused for every name, to spare an allocation per row
 };
+
+}  // namespace tv::model

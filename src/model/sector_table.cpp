@@ -1,5 +1,7 @@
 #include "model/sector_table.hpp"
 
+namespace tv::model {
+
 std::uint32_t SectorTable::acquire(std::string_view text) {
     auto found = ids_.find(text);
     if (found != ids_.end()) {
@@ -33,3 +35,5 @@ void SectorTable::clear() {
     uses_.clear();
     free_.clear();
 }
+
+}  // namespace tv::model

@@ -8,6 +8,8 @@
 
 #include "model/seeded_hash.hpp"
 
+namespace tv::model {
+
 // Small numbers for the sector texts of the stored rows, so that a pass over
 // every row groups sectors by number instead of comparing texts. Each number
 // counts the rows that use it; a number no row uses any more is given to the
@@ -35,3 +37,5 @@ private:
     std::vector<std::uint64_t> uses_;
     std::vector<std::uint32_t> free_;
 };
+
+}  // namespace tv::model

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <random>
 
+namespace tv::model {
+
 namespace {
 
 std::uint64_t process_seed() {
@@ -32,3 +34,5 @@ std::size_t SeededHash::operator()(std::string_view text) const noexcept {
     }
     return static_cast<std::size_t>(mix(h));
 }
+
+}  // namespace tv::model

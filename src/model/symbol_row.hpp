@@ -4,6 +4,8 @@
 #include <optional>
 #include <string>
 
+namespace tv::model {
+
 // The latest market data of one ticker symbol, as last received from the feed.
 // Members follow the feed's key order; optional members may be absent, which is
 // distinct from zero.
@@ -26,3 +28,5 @@ struct SymbolRow {
 
     bool operator==(const SymbolRow&) const = default;
 };
+
+}  // namespace tv::model

@@ -1,5 +1,7 @@
 #include "model/tabs.hpp"
 
+namespace tv::model {
+
 bool no_filter(const SymbolRow&) {
     return true;
 }
@@ -15,3 +17,5 @@ bool losers_filter(const SymbolRow& row) {
 bool hod_filter(const SymbolRow& row) {
     return row.hodc != 0;
 }
+
+}  // namespace tv::model

@@ -6,6 +6,8 @@
 
 #include "model/symbol_row.hpp"
 
+namespace tv::model {
+
 // The member that orders a tab's rows, and how its values compare.
 enum class SortKey : std::uint8_t {
     Volume,     // vol, signed integer
@@ -43,3 +45,5 @@ inline constexpr std::array<Tab, 8> TABS{{
     {"7:Vol/Min", no_filter, SortKey::VolPerMin, false, false},
     {"8:All", no_filter, SortKey::Symbol, true, false},
 }};
+
+}  // namespace tv::model

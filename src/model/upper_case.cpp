@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <limits>
 
+namespace tv::model {
+
 namespace {
 
 bool is_ascii(std::string_view text) {
@@ -73,3 +75,5 @@ std::string upper_case(std::string_view text) {
     upper_case_into(text, out);
     return out;
 }
+
+}  // namespace tv::model

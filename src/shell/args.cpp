@@ -11,6 +11,8 @@
 
 #include "shell/command_line.hpp"
 
+namespace tv::shell {
+
 namespace {
 
 // Styling only on a terminal, and not where the user or the terminal declines
@@ -45,3 +47,5 @@ Args read_command_line(int argc, char** argv) {
     write_all(stderr, exit.err);
     std::exit(exit.status);
 }
+
+}  // namespace tv::shell

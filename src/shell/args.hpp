@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <string>
 
+namespace tv::shell {
+
 // The program's two settings, read from the command line.
 struct Args {
     std::string url;
@@ -17,3 +19,5 @@ inline constexpr std::uint64_t default_max_rows = 50;
 // the process with status 2. The terminal is untouched in every case.
 // parse_command_line (shell/command_line.hpp) does the work without printing or exiting.
 Args read_command_line(int argc, char** argv);
+
+}  // namespace tv::shell

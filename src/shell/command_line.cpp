@@ -13,6 +13,8 @@
 #include "shell/command_line_text.hpp"
 #include "base/result.hpp"
 
+namespace tv::shell {
+
 namespace {
 
 struct HelpRequested {};
@@ -43,16 +45,16 @@ CommandLineError refused(CommandLineFault fault, std::string text, const OptionS
 
 // Optional "+" then ASCII digits, read left to right, so whichever fault comes
 // first is the one reported.
-Result<std::uint64_t> parse_row_limit(std::string_view text) {
-    if (text.empty()) return Error{"cannot parse integer from empty string"};
+base::Result<std::uint64_t> parse_row_limit(std::string_view text) {
+    if (text.empty()) return base::Error{"cannot parse integer from empty string"};
     std::string_view digits = text;
     if (digits.front() == '+') digits.remove_prefix(1);
-    if (digits.empty()) return Error{"invalid digit found in string"};
+    if (digits.empty()) return base::Error{"invalid digit found in string"};
     std::uint64_t value = 0;
     for (char c : digits) {
-        if (c < '0' || c > '9') return Error{"invalid digit found in string"};
+        if (c < '0' || c > '9') return base::Error{"invalid digit found in string"};
         const auto digit = static_cast<std::uint64_t>(c - '0');
-        if (value > (UINT64_MAX - digit) / 10) return Error{"number too large to fit in target type"};
+        if (value > (UINT64_MAX - digit) / 10) return base::Error{"number too large to fit in target type"};
         value = value * 10 + digit;
     }
     return value;
@@ -72,13 +74,13 @@ std::optional<Stop> apply_option(ParseState& state, const OptionSpec& option, st
     if (!value) return refused(CommandLineFault::missing_value, {}, &option);
     const bool seen = option.role == OptionRole::url ? state.url.has_value() : state.max_rows.has_value();
     if (seen) return refused(CommandLineFault::used_twice, {}, &option);
-    if (!is_valid_utf8(*value)) return refused(CommandLineFault::invalid_utf8, {});
+    if (!base::is_valid_utf8(*value)) return refused(CommandLineFault::invalid_utf8, {});
 
     if (option.role == OptionRole::url) {
         state.url = std::string(*value);
         return std::nullopt;
     }
-    Result<std::uint64_t> rows = parse_row_limit(*value);
+    base::Result<std::uint64_t> rows = parse_row_limit(*value);
     if (!rows) {
         CommandLineError error = refused(CommandLineFault::invalid_value, std::string(*value), &option);
         error.reason = rows.error().message;
@@ -112,12 +114,12 @@ std::optional<Stop> parse_long(ParseState& state, std::string_view body) {
     const std::optional<std::string_view> value =
         equals == std::string_view::npos ? std::nullopt : std::optional(body.substr(equals + 1));
 
-    const OptionSpec* option = is_valid_utf8(name) ? find_long_option(name) : nullptr;
+    const OptionSpec* option = base::is_valid_utf8(name) ? find_long_option(name) : nullptr;
     if (option == nullptr) {
         std::array<std::string_view, command_options.size()> long_names;
         for (std::size_t i = 0; i < command_options.size(); ++i) long_names[i] = command_options[i].long_name;
         const std::optional<std::string_view> similar = most_similar(name, long_names);
-        return unknown_argument(state, "--" + utf8_lossy(name), similar ? find_long_option(*similar) : nullptr);
+        return unknown_argument(state, "--" + base::utf8_lossy(name), similar ? find_long_option(*similar) : nullptr);
     }
     if (takes_value(*option)) {
         if (value) return apply_option(state, *option, value);
@@ -128,7 +130,7 @@ std::optional<Stop> parse_long(ParseState& state, std::string_view body) {
     }
     if (value) {
         (void)resolve_pending(state);
-        return refused(CommandLineFault::unexpected_value, utf8_lossy(*value), option);
+        return refused(CommandLineFault::unexpected_value, base::utf8_lossy(*value), option);
     }
     return apply_option(state, *option, std::nullopt);
 }
@@ -136,12 +138,12 @@ std::optional<Stop> parse_long(ParseState& state, std::string_view body) {
 // "-hV": short flags, one character each. Every short flag ends parsing, so
 // only the first character can matter.
 std::optional<Stop> parse_short(ParseState& state, std::string_view cluster) {
-    const Utf8Step first = decode_utf8_step(cluster);
-    if (!first.valid) return unknown_argument(state, "-" + utf8_lossy(cluster));
+    const base::Utf8Step first = base::decode_utf8_step(cluster);
+    if (!first.valid) return unknown_argument(state, "-" + base::utf8_lossy(cluster));
     if (const OptionSpec* option = find_short_option(first.code_point)) {
         return apply_option(state, *option, std::nullopt);
     }
-    return unknown_argument(state, "-" + utf8_lossy(cluster.substr(0, first.length)));
+    return unknown_argument(state, "-" + base::utf8_lossy(cluster.substr(0, first.length)));
 }
 
 std::optional<Stop> parse_argument(ParseState& state, std::string_view argument) {
@@ -160,7 +162,7 @@ std::optional<Stop> parse_argument(ParseState& state, std::string_view argument)
         }
     }
     // The command takes no positional arguments.
-    return unknown_argument(state, utf8_lossy(argument));
+    return unknown_argument(state, base::utf8_lossy(argument));
 }
 
 std::optional<Stop> parse_arguments(ParseState& state, std::span<const std::string> arguments) {
@@ -187,3 +189,5 @@ CommandLineOutcome parse_command_line(std::span<const std::string> argv, StreamS
 
     return Args{state.url.value_or(std::string(default_url)), state.max_rows.value_or(default_max_rows)};
 }
+
+}  // namespace tv::shell

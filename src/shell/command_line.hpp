@@ -6,6 +6,8 @@
 
 #include "shell/args.hpp"
 
+namespace tv::shell {
+
 // How a command line ends the process instead of yielding Args: help, version
 // or an error report, with the status to exit with.
 struct CommandLineExit {
@@ -25,3 +27,5 @@ struct StreamStyles {
 // Reads the process arguments, the program path first, as raw bytes. Pure and
 // total: any bytes give either Args or the texts and status to exit with.
 CommandLineOutcome parse_command_line(std::span<const std::string> argv, StreamStyles styles);
+
+}  // namespace tv::shell

@@ -1,5 +1,7 @@
 #include "shell/command_line_options.hpp"
 
+namespace tv::shell {
+
 std::string option_display(const OptionSpec& option) {
     std::string text = "--" + std::string(option.long_name);
     if (takes_value(option)) text += " <" + std::string(option.value_name) + ">";
@@ -19,3 +21,5 @@ const OptionSpec* find_short_option(char32_t short_name) {
     }
     return nullptr;
 }
+
+}  // namespace tv::shell

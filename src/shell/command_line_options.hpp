@@ -6,6 +6,8 @@
 
 #include "shell/args.hpp"
 
+namespace tv::shell {
+
 inline constexpr std::string_view command_name = "tickvane";
 inline constexpr std::string_view command_version = "0.1.0";
 inline constexpr std::string_view command_about = "Terminal UI for Korvelle market scanner";
@@ -40,3 +42,5 @@ std::string option_display(const OptionSpec& option);
 // nullptr when no option has that name.
 const OptionSpec* find_long_option(std::string_view long_name);
 const OptionSpec* find_short_option(char32_t short_name);
+
+}  // namespace tv::shell

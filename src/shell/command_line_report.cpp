@@ -4,6 +4,8 @@
 
 #include "shell/command_line_text.hpp"
 
+namespace tv::shell {
+
 namespace {
 
 // Roles of text in a report and the escape sequences that show them.
@@ -129,3 +131,5 @@ std::string error_report(const CommandLineError& error, std::string_view program
     out.add("\n\nFor more information, try '").add("--help", Role::literal).add("'.\n");
     return std::move(out.text);
 }
+
+}  // namespace tv::shell

@@ -5,6 +5,8 @@
 
 #include "shell/command_line_options.hpp"
 
+namespace tv::shell {
+
 // Why a command line was refused.
 enum class CommandLineFault {
     unknown_argument,  // an option the command lacks, or any argument that is no option
@@ -28,3 +30,5 @@ struct CommandLineError {
 std::string help_text(std::string_view program, bool styled);
 std::string version_text();
 std::string error_report(const CommandLineError& error, std::string_view program, bool styled);
+
+}  // namespace tv::shell

@@ -5,6 +5,8 @@
 
 #include "shell/command_line_text.hpp"
 
+namespace tv::shell {
+
 namespace {
 
 // Low enough that "bar" still suggests "baz".
@@ -51,11 +53,11 @@ double jaro_similarity(std::u32string_view a, std::u32string_view b) {
 }
 
 std::optional<std::string_view> most_similar(std::string_view given, std::span<const std::string_view> candidates) {
-    const std::u32string given_points = utf8_code_points_lossy(given);
+    const std::u32string given_points = base::utf8_code_points_lossy(given);
     std::optional<std::string_view> best;
     double best_score = 0.0;
     for (std::string_view candidate : candidates) {
-        const double score = jaro_similarity(given_points, utf8_code_points_lossy(candidate));
+        const double score = jaro_similarity(given_points, base::utf8_code_points_lossy(candidate));
         if (score >= suggestion_threshold && (!best || score >= best_score)) {
             best = candidate;
             best_score = score;
@@ -63,3 +65,5 @@ std::optional<std::string_view> most_similar(std::string_view given, std::span<c
     }
     return best;
 }
+
+}  // namespace tv::shell

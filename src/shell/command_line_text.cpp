@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+namespace tv::shell {
+
 namespace {
 
 bool shown_escaped(char32_t c) {
@@ -15,9 +17,9 @@ bool shown_escaped(char32_t c) {
 std::string escape_controls(std::string_view utf8) {
     std::string text;
     text.reserve(utf8.size());
-    for (char32_t c : utf8_code_points_lossy(utf8)) {
+    for (char32_t c : base::utf8_code_points_lossy(utf8)) {
         if (!shown_escaped(c)) {
-            append_utf8(text, c);
+            base::append_utf8(text, c);
             continue;
         }
         char escape[16];
@@ -38,6 +40,8 @@ std::string invoked_name(std::string_view argv0, std::string_view fallback) {
         if (slash == std::string_view::npos) break;
         argv0.remove_prefix(slash + 1);
     }
-    if (last.empty() || last == ".." || !is_valid_utf8(last)) return std::string(fallback);
+    if (last.empty() || last == ".." || !base::is_valid_utf8(last)) return std::string(fallback);
     return std::string(last);
 }
+
+}  // namespace tv::shell

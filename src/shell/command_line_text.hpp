@@ -6,6 +6,8 @@
 
 #include "base/utf8.hpp"
 
+namespace tv::shell {
+
 // Process arguments are raw bytes: these helpers, and the lossy decoding in
 // base/utf8.hpp, read them as UTF-8 without ever trusting them to be well
 // formed, so that reports echo what the user typed without passing broken
@@ -20,3 +22,5 @@ std::string escape_controls(std::string_view utf8);
 // The name the program was invoked under: the last component of the first
 // process argument, or `fallback` when that has none or is not valid UTF-8.
 std::string invoked_name(std::string_view argv0, std::string_view fallback);
+
+}  // namespace tv::shell

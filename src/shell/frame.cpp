@@ -8,8 +8,10 @@
 #include "view/summary_view.hpp"
 #include "view/table_view.hpp"
 
-void compose_frame(Screen& screen, TerminalSize size, SharedApp& shared, bool no_color, std::string& out) {
-    Rect area{0, 0, size.columns, size.rows};
+namespace tv::shell {
+
+void compose_frame(Screen& screen, tui::TerminalSize size, model::SharedApp& shared, bool no_color, std::string& out) {
+    tui::Rect area{0, 0, size.columns, size.rows};
     if (size != screen.size) {
         // A blank previous buffer makes the diff repaint every non-blank cell
         // on the cleared screen.
@@ -26,32 +28,34 @@ void compose_frame(Screen& screen, TerminalSize size, SharedApp& shared, bool no
         FrameInputs inputs = frame_inputs(shared.app, no_color);
         unchanged = screen.shown == inputs;
         if (!unchanged) {
-            render_summary(shared.app, regions.summary, screen.next);
-            render_table(shared.app, regions.table, screen.next);
+            view::render_summary(shared.app, regions.summary, screen.next);
+            view::render_table(shared.app, regions.table, screen.next);
             screen.shown = std::move(inputs);
         }
     }
     // No region places the cursor, so it stays hidden on every frame.
     if (unchanged) {
-        write_no_change(out);
+        tui::write_no_change(out);
         out += "\x1b[?25l";
         return;
     }
-    write_diff(screen.previous, screen.next, no_color, out);
+    tui::write_diff(screen.previous, screen.next, no_color, out);
     out += "\x1b[?25l";
     std::swap(screen.previous, screen.next);
     screen.next.reset();
 }
 
-Result<void> draw_frame(Terminal& terminal, SharedApp& shared) {
-    Result<TerminalSize> size = query_terminal_size();
+base::Result<void> draw_frame(Terminal& terminal, model::SharedApp& shared) {
+    base::Result<tui::TerminalSize> size = tui::query_terminal_size();
     if (!size) return size.error();
     std::string& out = terminal.output();
     out.clear();
-    compose_frame(terminal.screen(), size.value(), shared, no_color_requested(), out);
+    compose_frame(terminal.screen(), size.value(), shared, tui::no_color_requested(), out);
     // Marked before writing: a write that fails half way may already have
     // hidden it, and showing a visible cursor again does no harm.
     terminal.mark_cursor_hidden();
-    if (Result<void> wrote = write_stdout(out); !wrote) return wrote;
-    return flush_stdout();
+    if (base::Result<void> wrote = tui::write_stdout(out); !wrote) return wrote;
+    return tui::flush_stdout();
 }
+
+}  // namespace tv::shell

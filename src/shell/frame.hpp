@@ -5,13 +5,17 @@
 #include "model/app.hpp"
 #include "shell/terminal.hpp"
 
+namespace tv::shell {
+
 // Builds one frame for a terminal of `size` into `out`: a clear when the size
 // changed, the cells that differ from what the terminal shows, and the cursor
 // hide. The renderers run with the state mutex held, and only while they run.
 // Afterwards the new frame is what `screen` shows. A frame drawn from the
 // same inputs as the one on screen (rows, view state, connection flag, size)
 // is not composed at all: only the closing reset and the cursor hide.
-void compose_frame(Screen& screen, TerminalSize size, SharedApp& shared, bool no_color, std::string& out);
+void compose_frame(Screen& screen, tui::TerminalSize size, model::SharedApp& shared, bool no_color, std::string& out);
 
 // Draws one frame on the terminal: size query, composition, one write, flush.
-Result<void> draw_frame(Terminal& terminal, SharedApp& shared);
+base::Result<void> draw_frame(Terminal& terminal, model::SharedApp& shared);
+
+}  // namespace tv::shell

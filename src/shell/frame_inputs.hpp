@@ -5,6 +5,8 @@
 
 #include "model/app.hpp"
 
+namespace tv::shell {
+
 // Everything a frame of a given size is drawn from. The renderers are pure,
 // so equal inputs draw equal cells, and a frame whose inputs equal those of
 // the frame on screen has nothing to draw.
@@ -22,7 +24,9 @@ struct FrameInputs {
 };
 
 // Call with the state mutex held.
-inline FrameInputs frame_inputs(const App& app, bool no_color) {
+inline FrameInputs frame_inputs(const model::App& app, bool no_color) {
     return FrameInputs{app.rows.revision(), app.connected, app.tab,         app.scroll,
                        app.max_rows,        app.search,    app.search_mode, no_color};
 }
+
+}  // namespace tv::shell

@@ -14,39 +14,43 @@
 #include "tui/input_reader.hpp"
 #include "tui/terminal_io.hpp"
 
+namespace tv::shell {
+
 namespace {
 
 // Everything after raw mode: the screen set-up, the state, the feed task, the
 // loop and the quit sequence. The terminal object is handed out so that a
 // failure can still show the cursor through it.
-Result<void> run_on_terminal(const Args& args, Runtime& runtime, const ProgramWaits& waits,
+base::Result<void> run_on_terminal(const Args& args, Runtime& runtime, const ProgramWaits& waits,
                              std::unique_ptr<Terminal>& terminal) {
-    if (Result<void> entered = enter_screen(); !entered) return entered;
-    Result<std::unique_ptr<Terminal>> created = Terminal::create();
+    if (base::Result<void> entered = enter_screen(); !entered) return entered;
+    base::Result<std::unique_ptr<Terminal>> created = Terminal::create();
     if (!created) return created.error();
     terminal = std::move(created.value());
 
-    auto shared = std::make_shared<SharedApp>();
-    shared->app = App::create(args.max_rows);
+    auto shared = std::make_shared<model::SharedApp>();
+    shared->app = model::App::create(args.max_rows);
     // Detached: nobody waits for the task; the runtime's shut-down cancels it.
-    spawn_feed_loop(runtime.context(), args.url, shared, waits.retry_wait);
+    feed::spawn_feed_loop(runtime.context(), args.url, shared, waits.retry_wait);
 
     ResizeSignal resized;
-    InputReader input(input_fd(), resized.fd());
-    if (Result<void> looped = run_main_loop(*terminal, *shared, input, waits.input_wait); !looped) return looped;
+    tui::InputReader input(tui::input_fd(), resized.fd());
+    if (base::Result<void> looped = run_main_loop(*terminal, *shared, input, waits.input_wait); !looped) return looped;
     return restore_terminal(*terminal);
 }
 
 }  // namespace
 
-Result<void> run_main_body(int argc, char** argv, Runtime& runtime, const ProgramWaits& waits) {
+base::Result<void> run_main_body(int argc, char** argv, Runtime& runtime, const ProgramWaits& waits) {
     Args args = read_command_line(argc, argv);
     RestoreTerminalOnSignals restore_on_signals;
-    if (Result<void> raw = enable_raw_mode(); !raw) return raw;
+    if (base::Result<void> raw = tui::enable_raw_mode(); !raw) return raw;
     std::unique_ptr<Terminal> terminal;
-    Result<void> outcome = run_on_terminal(args, runtime, waits, terminal);
+    base::Result<void> outcome = run_on_terminal(args, runtime, waits, terminal);
     // Leaving the user in raw mode on the alternate screen after an error would
     // make the error unreadable and the shell unusable.
     if (!outcome) restore_terminal_best_effort(terminal.get());
     return outcome;
 }
+
+}  // namespace tv::shell

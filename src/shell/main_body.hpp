@@ -7,12 +7,16 @@
 #include "shell/runtime.hpp"
 #include "base/result.hpp"
 
+namespace tv::shell {
+
 // The program's two waits. Only a build of the program for tests changes them.
 struct ProgramWaits {
     std::chrono::milliseconds input_wait = main_loop_input_wait;
-    std::chrono::steady_clock::duration retry_wait = feed_retry_wait;
+    std::chrono::steady_clock::duration retry_wait = feed::feed_retry_wait;
 };
 
 // Reads the command line, takes over the terminal, starts the feed task and runs
 // the main loop until the user quits. Returns the first error met.
-Result<void> run_main_body(int argc, char** argv, Runtime& runtime, const ProgramWaits& waits = {});
+base::Result<void> run_main_body(int argc, char** argv, Runtime& runtime, const ProgramWaits& waits = {});
+
+}  // namespace tv::shell

@@ -7,35 +7,39 @@
 #include "model/handle_key.hpp"
 #include "shell/frame.hpp"
 
+namespace tv::shell {
+
 namespace {
 constexpr std::uint64_t rows_without_data = 12;
 constexpr std::uint64_t rows_when_size_unknown = 20;
 }  // namespace
 
-std::uint64_t visible_rows_for(const Result<TerminalSize>& size) {
+std::uint64_t visible_rows_for(const base::Result<tui::TerminalSize>& size) {
     if (!size) return rows_when_size_unknown;
     std::uint64_t rows = size.value().rows;
     return rows >= rows_without_data ? rows - rows_without_data : 0;
 }
 
-Result<void> run_main_loop(Terminal& terminal, SharedApp& shared, InputReader& input,
+base::Result<void> run_main_loop(Terminal& terminal, model::SharedApp& shared, tui::InputReader& input,
                            std::chrono::milliseconds input_wait) {
     for (;;) {
-        std::uint64_t visible_rows = visible_rows_for(query_terminal_size());
-        if (Result<void> drawn = draw_frame(terminal, shared); !drawn) return drawn;
-        Result<bool> ready = input.poll(input_wait);
+        std::uint64_t visible_rows = visible_rows_for(tui::query_terminal_size());
+        if (base::Result<void> drawn = draw_frame(terminal, shared); !drawn) return drawn;
+        base::Result<bool> ready = input.poll(input_wait);
         if (!ready) return ready.error();
         if (!ready.value()) continue;
-        Result<Event> event = input.read();
+        base::Result<tui::Event> event = input.read();
         if (!event) return event.error();
         // Mouse, resize, paste and focus events only cause the next frame.
-        const auto* key = std::get_if<KeyEvent>(&event.value());
+        const auto* key = std::get_if<base::KeyEvent>(&event.value());
         if (key == nullptr) continue;
         bool quit = false;
         {
             std::lock_guard lock(shared.mutex);
-            quit = handle_key(*key, shared.app, visible_rows);
+            quit = model::handle_key(*key, shared.app, visible_rows);
         }
         if (quit) return {};
     }
 }
+
+}  // namespace tv::shell

@@ -6,6 +6,8 @@
 #include <atomic>
 #include <cerrno>
 
+namespace tv::shell {
+
 namespace {
 
 // The handler may run on any thread, the runtime's workers included.
@@ -44,3 +46,5 @@ ResizeSignal::~ResizeSignal() {
     ::close(write_fd_);
     ::close(read_fd_);
 }
+
+}  // namespace tv::shell

@@ -2,6 +2,8 @@
 
 #include <signal.h>
 
+namespace tv::shell {
+
 // While alive, each SIGWINCH writes one byte into a pipe whose read end the
 // main loop's input wait watches: a resize then starts a pass at once instead
 // of at the next tick. Without a pipe (the system refused one) `fd()` is -1
@@ -20,3 +22,5 @@ private:
     int write_fd_ = -1;
     struct sigaction previous_ {};
 };
+
+}  // namespace tv::shell

@@ -5,11 +5,13 @@
 #include <boost/asio/steady_timer.hpp>
 #include <boost/system/system_error.hpp>
 
+namespace tv::shell {
+
 Runtime::Runtime() : work_(boost::asio::make_work_guard(context_)) {}
 
 Runtime::~Runtime() { shutdown(); }
 
-Result<std::unique_ptr<Runtime>> Runtime::create() {
+base::Result<std::unique_ptr<Runtime>> Runtime::create() {
     std::unique_ptr<Runtime> runtime;
     try {
         runtime.reset(new Runtime());
@@ -24,9 +26,9 @@ Result<std::unique_ptr<Runtime>> Runtime::create() {
         }
     } catch (const boost::system::system_error& e) {
         // Asio's own exception type, which is no std::system_error.
-        return os_error(e.code().value());
+        return base::os_error(e.code().value());
     } catch (const std::system_error& e) {
-        return os_error(e.code().value());
+        return base::os_error(e.code().value());
     }
     return runtime;
 }
@@ -39,3 +41,5 @@ void Runtime::shutdown() {
     }
     workers_.clear();
 }
+
+}  // namespace tv::shell

@@ -9,12 +9,14 @@
 
 #include "base/result.hpp"
 
+namespace tv::shell {
+
 // The asynchronous runtime: one io_context run by worker threads. The main body
 // stays on the calling thread; spawned tasks run on the workers.
 class Runtime {
 public:
     // Fails with the system's error when a worker thread cannot be started.
-    static Result<std::unique_ptr<Runtime>> create();
+    static base::Result<std::unique_ptr<Runtime>> create();
     ~Runtime();
 
     boost::asio::io_context& context() { return context_; }
@@ -30,3 +32,5 @@ private:
     boost::asio::executor_work_guard<boost::asio::io_context::executor_type> work_;
     std::vector<std::thread> workers_;
 };
+
+}  // namespace tv::shell

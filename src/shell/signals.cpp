@@ -5,6 +5,8 @@
 
 #include "tui/terminal_io.hpp"
 
+namespace tv::shell {
+
 namespace {
 
 constexpr std::array<int, 8> restoring_signals{SIGTERM, SIGHUP, SIGQUIT, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
@@ -16,7 +18,7 @@ alignas(16) char alt_stack[alt_stack_size];
 
 void restore_and_die(int signal_number) {
     int saved_errno = errno;
-    restore_terminal_from_signal();
+    tui::restore_terminal_from_signal();
     // SA_RESETHAND has put the default action back; the signal stays blocked
     // until the handler returns, and then it ends the process. A fault raised
     // by an instruction faults again on return, now with the default action.
@@ -63,3 +65,5 @@ RestoreTerminalOnSignals::~RestoreTerminalOnSignals() {
         sigaltstack(&off, nullptr);
     }
 }
+
+}  // namespace tv::shell

@@ -4,6 +4,8 @@
 
 #include <array>
 
+namespace tv::shell {
+
 // While alive, the terminating signals (SIGTERM, SIGHUP, SIGQUIT) and the
 // crash signals (SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT) first restore the
 // terminal (raw mode off, main screen, mouse reporting off, cursor shown) and
@@ -23,3 +25,5 @@ private:
     struct sigaction previous_pipe_ {};
     bool own_alt_stack_ = false;
 };
+
+}  // namespace tv::shell

@@ -9,16 +9,18 @@
 #include "base/result.hpp"
 #include "tui/terminal_io.hpp"
 
+namespace tv::shell {
+
 // What the terminal shows and what the next frame draws into, at the last
 // known size. Kept apart from the terminal object so frames can be composed
 // without a terminal.
 struct Screen {
-    Buffer previous;  // what the terminal currently shows
-    Buffer next;      // the frame being drawn; blank between frames
-    TerminalSize size;
+    tui::Buffer previous;  // what the terminal currently shows
+    tui::Buffer next;      // the frame being drawn; blank between frames
+    tui::TerminalSize size;
     std::optional<FrameInputs> shown;  // what `previous` was drawn from; none before the first frame
 
-    static Screen blank(TerminalSize size);
+    static Screen blank(tui::TerminalSize size);
 };
 
 // The terminal object over standard output: the screen buffers and whether a
@@ -26,8 +28,8 @@ struct Screen {
 class Terminal {
 public:
     // Queries the terminal size and makes blank buffers of that size.
-    static Result<std::unique_ptr<Terminal>> create();
-    explicit Terminal(TerminalSize size);
+    static base::Result<std::unique_ptr<Terminal>> create();
+    explicit Terminal(tui::TerminalSize size);
     ~Terminal();
     Terminal(const Terminal&) = delete;
     Terminal& operator=(const Terminal&) = delete;
@@ -39,10 +41,12 @@ public:
     bool cursor_hidden() const { return cursor_hidden_; }
     void mark_cursor_hidden() { cursor_hidden_ = true; }
     // Writes "\x1b[?25h", flushes and clears the hidden flag.
-    Result<void> show_cursor();
+    base::Result<void> show_cursor();
 
 private:
     Screen screen_;
     std::string output_;
     bool cursor_hidden_ = false;
 };
+
+}  // namespace tv::shell

@@ -2,27 +2,31 @@
 
 #include "tui/terminal_io.hpp"
 
-Result<void> enter_screen() {
-    if (Result<void> wrote = write_stdout(enter_screen_sequence); !wrote) return wrote;
-    return flush_stdout();
+namespace tv::shell {
+
+base::Result<void> enter_screen() {
+    if (base::Result<void> wrote = tui::write_stdout(enter_screen_sequence); !wrote) return wrote;
+    return tui::flush_stdout();
 }
 
-Result<void> restore_terminal(Terminal& terminal) {
-    if (Result<void> raw = disable_raw_mode(); !raw) return raw;
-    if (Result<void> wrote = write_stdout(leave_screen_sequence); !wrote) return wrote;
-    if (Result<void> flushed = flush_stdout(); !flushed) return flushed;
+base::Result<void> restore_terminal(Terminal& terminal) {
+    if (base::Result<void> raw = tui::disable_raw_mode(); !raw) return raw;
+    if (base::Result<void> wrote = tui::write_stdout(leave_screen_sequence); !wrote) return wrote;
+    if (base::Result<void> flushed = tui::flush_stdout(); !flushed) return flushed;
     return terminal.show_cursor();
 }
 
 void restore_terminal_best_effort(Terminal* terminal) {
-    (void)disable_raw_mode();
-    (void)write_stdout(leave_screen_sequence);
-    (void)flush_stdout();
+    (void)tui::disable_raw_mode();
+    (void)tui::write_stdout(leave_screen_sequence);
+    (void)tui::flush_stdout();
     if (terminal != nullptr) {
         // A failure here is reported when the terminal object is released.
         (void)terminal->show_cursor();
     } else {
-        (void)write_stdout("\x1b[?25h");
-        (void)flush_stdout();
+        (void)tui::write_stdout("\x1b[?25h");
+        (void)tui::flush_stdout();
     }
 }
+
+}  // namespace tv::shell

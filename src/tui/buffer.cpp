@@ -5,6 +5,8 @@
 #include "base/utf8.hpp"
 #include "tui/width.hpp"
 
+namespace tv::tui {
+
 namespace {
 
 // Zero-width marks join the character before them; a hostile text could pile
@@ -48,17 +50,17 @@ std::uint16_t Buffer::set_stringn(std::uint16_t x, std::uint16_t y, std::string_
             ++pos;
             continue;
         }
-        char32_t c = next_code_point(text, pos);
+        char32_t c = base::next_code_point(text, pos);
         if (is_control(c)) continue;
         int width = char_width(c);
         if (width == 0) {
-            if (last != nullptr && last->symbol.size() < max_symbol_bytes) append_utf8(last->symbol, c);
+            if (last != nullptr && last->symbol.size() < max_symbol_bytes) base::append_utf8(last->symbol, c);
             continue;
         }
         if (column + static_cast<std::size_t>(width) > limit) break;
         Cell& cell = at(static_cast<std::uint16_t>(column), y);
         cell.symbol.clear();
-        append_utf8(cell.symbol, c);
+        base::append_utf8(cell.symbol, c);
         cell.set_style(style);
         // The columns a wide character covers hold blanks in its style.
         for (int i = 1; i < width; ++i) {
@@ -110,3 +112,5 @@ std::vector<std::string> Buffer::lines() const {
     for (std::uint16_t y = area_.y; y < area_.bottom(); ++y) out.push_back(line_text(y));
     return out;
 }
+
+}  // namespace tv::tui

@@ -11,6 +11,8 @@
 #include "tui/rect.hpp"
 #include "tui/style.hpp"
 
+namespace tv::tui {
+
 // A grid of cells covering `area`, addressed in terminal coordinates.
 class Buffer {
 public:
@@ -54,3 +56,5 @@ private:
     Rect area_;
     std::vector<Cell> content_;
 };
+
+}  // namespace tv::tui

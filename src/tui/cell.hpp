@@ -5,6 +5,8 @@
 
 #include "tui/style.hpp"
 
+namespace tv::tui {
+
 // One terminal cell: the text drawn in it (one character plus any zero-width
 // marks, UTF-8) and its colours and attributes. A blank cell is a space in the
 // default colours; equality is plain member equality, which the diff relies on.
@@ -44,3 +46,5 @@ struct Cell {
         attrs = NoAttr;
     }
 };
+
+}  // namespace tv::tui

@@ -8,6 +8,8 @@
 #include "tui/sgr.hpp"
 #include "tui/width.hpp"
 
+namespace tv::tui {
+
 namespace {
 
 // What the terminal was last told: the style of the last cell written (the
@@ -34,14 +36,14 @@ Printable printable(const std::string& symbol, std::string& scratch) {
     scratch.clear();
     std::size_t width = 0;
     for (std::size_t pos = 0; pos < symbol.size();) {
-        char32_t c = next_code_point(symbol, pos);
+        char32_t c = base::next_code_point(symbol, pos);
         if (is_control(c)) continue;
         int w = char_width(c);
         // A mark needs a character to sit on; a second character would
         // spill into the next cell.
         if (w == 0 && scratch.empty()) continue;
         if (w > 0 && width > 0) break;
-        append_utf8(scratch, c);
+        base::append_utf8(scratch, c);
         width += static_cast<std::size_t>(w);
     }
     if (width == 0) return {" ", 1};
@@ -132,3 +134,5 @@ bool no_color_requested() {
     }();
     return requested;
 }
+
+}  // namespace tv::tui

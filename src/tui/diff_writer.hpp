@@ -4,6 +4,8 @@
 
 #include "tui/buffer.hpp"
 
+namespace tv::tui {
+
 // Appends to `out` the bytes that turn a screen showing `previous` into
 // `next` (same area): only the changed cells, a cursor move only where the
 // next changed cell does not directly follow the last one written, colour and
@@ -20,3 +22,5 @@ void write_no_change(std::string& out);
 
 // NO_COLOR is present with a non-empty value; read once, on the first call.
 bool no_color_requested();
+
+}  // namespace tv::tui

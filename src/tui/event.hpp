@@ -6,6 +6,8 @@
 
 #include "base/key_event.hpp"
 
+namespace tv::tui {
+
 // What the terminal reports: keys, and the events only a terminal has.
 
 enum class MouseKind : std::uint8_t { Down, Up, Drag, Moved, ScrollDown, ScrollUp, ScrollLeft, ScrollRight };
@@ -16,7 +18,7 @@ struct MouseEvent {
     MouseButton button = MouseButton::None;
     std::uint16_t column = 0;  // 0-based
     std::uint16_t row = 0;     // 0-based
-    std::uint8_t modifiers = NoModifier;
+    std::uint8_t modifiers = base::NoModifier;
     bool operator==(const MouseEvent&) const = default;
 };
 
@@ -36,4 +38,6 @@ struct FocusEvent {
     bool operator==(const FocusEvent&) const = default;
 };
 
-using Event = std::variant<KeyEvent, MouseEvent, ResizeEvent, PasteEvent, FocusEvent>;
+using Event = std::variant<base::KeyEvent, MouseEvent, ResizeEvent, PasteEvent, FocusEvent>;
+
+}  // namespace tv::tui

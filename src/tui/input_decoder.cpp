@@ -4,6 +4,8 @@
 #include "tui/input_decoder_parts.hpp"
 #include "tui/width.hpp"
 
+namespace tv::tui {
+
 using namespace input_detail;
 
 namespace {
@@ -19,44 +21,44 @@ constexpr std::string_view paste_end = "\x1b[201~";
 
 // Control bytes as terminals send them for keys: Enter, Tab, Backspace, and
 // Ctrl with a letter (0x01-0x1a) or with Space, 4-7 (0x00, 0x1c-0x1f).
-KeyEvent control_key(unsigned char byte) {
+base::KeyEvent control_key(unsigned char byte) {
     switch (byte) {
         case '\r':
         case '\n':
-            return KeyEvent::key(KeyCode::Enter);
+            return base::KeyEvent::key(base::KeyCode::Enter);
         case '\t':
-            return KeyEvent::key(KeyCode::Tab);
+            return base::KeyEvent::key(base::KeyCode::Tab);
         case 0x7f:
         case 0x08:
-            return KeyEvent::key(KeyCode::Backspace);
+            return base::KeyEvent::key(base::KeyCode::Backspace);
         case 0x00:
-            return KeyEvent::character(' ', Control);
+            return base::KeyEvent::character(' ', base::Control);
         default:
             break;
     }
-    if (byte <= 0x1a) return KeyEvent::character(U'a' + byte - 1, Control);
-    return KeyEvent::character(U'4' + byte - 0x1c, Control);
+    if (byte <= 0x1a) return base::KeyEvent::character(U'a' + byte - 1, base::Control);
+    return base::KeyEvent::character(U'4' + byte - 0x1c, base::Control);
 }
 
 // One key that is not an escape sequence: a control byte or a UTF-8 character.
 DecodeStep decode_plain(std::string_view bytes, bool more_may_follow) {
     auto lead = static_cast<unsigned char>(bytes[0]);
     if (lead < 0x20 || lead == 0x7f) return emit(control_key(lead), 1);
-    std::size_t length = utf8_sequence_length(lead);
+    std::size_t length = base::utf8_sequence_length(lead);
     if (length == 0) return skip(1);
     if (bytes.size() < length) {
         // Wait only while what came so far can still become a character.
         for (std::size_t i = 1; i < bytes.size(); ++i) {
-            if (!is_utf8_trail(static_cast<unsigned char>(bytes[i]))) return skip(1);
+            if (!base::is_utf8_trail(static_cast<unsigned char>(bytes[i]))) return skip(1);
         }
         return more_may_follow ? wait() : skip(bytes.size());
     }
     std::size_t pos = 0;
-    char32_t c = next_code_point(bytes, pos);
+    char32_t c = base::next_code_point(bytes, pos);
     if (pos == 1 && lead >= 0x80) return skip(1);  // invalid sequence
     // C1 controls encoded in UTF-8 are no key anyone typed.
     if (is_control(c)) return skip(pos);
-    return emit(KeyEvent::character(c), pos);
+    return emit(base::KeyEvent::character(c), pos);
 }
 
 DecodeStep decode_paste(std::string_view bytes, bool more_may_follow) {
@@ -73,7 +75,7 @@ DecodeStep decode_paste(std::string_view bytes, bool more_may_follow) {
 // `bytes` starts with "ESC [".
 DecodeStep decode_csi_sequence(std::string_view bytes, bool more_may_follow) {
     if (bytes.size() == 2) {
-        return more_may_follow ? wait() : emit(KeyEvent::character('[', Alt), 2);
+        return more_may_follow ? wait() : emit(base::KeyEvent::character('[', base::Alt), 2);
     }
     if (bytes[2] == 'M') return decode_x10_mouse(bytes, more_may_follow);
     if (bytes.starts_with(paste_start)) return decode_paste(bytes, more_may_follow);
@@ -95,17 +97,17 @@ DecodeStep decode_csi_sequence(std::string_view bytes, bool more_may_follow) {
 
 // `bytes` starts with ESC.
 DecodeStep decode_escape(std::string_view bytes, bool more_may_follow) {
-    if (bytes.size() == 1) return more_may_follow ? wait() : emit(KeyEvent::key(KeyCode::Esc), 1);
+    if (bytes.size() == 1) return more_may_follow ? wait() : emit(base::KeyEvent::key(base::KeyCode::Esc), 1);
     if (bytes[1] == '[') return decode_csi_sequence(bytes, more_may_follow);
     if (bytes[1] == 'O') return decode_ss3(bytes, more_may_follow);
     // ESC ESC: the first is the Esc key, the second starts what follows.
-    if (bytes[1] == esc) return emit(KeyEvent::key(KeyCode::Esc), 1);
+    if (bytes[1] == esc) return emit(base::KeyEvent::key(base::KeyCode::Esc), 1);
     // ESC and a key: that key with Alt.
     DecodeStep inner = decode_plain(bytes.substr(1), more_may_follow);
     if (inner.consumed == 0) return inner;
-    if (!inner.event) return emit(KeyEvent::key(KeyCode::Esc), 1);
-    auto& key = std::get<KeyEvent>(*inner.event);
-    key.modifiers |= Alt;
+    if (!inner.event) return emit(base::KeyEvent::key(base::KeyCode::Esc), 1);
+    auto& key = std::get<base::KeyEvent>(*inner.event);
+    key.modifiers |= base::Alt;
     return emit(key, inner.consumed + 1);
 }
 
@@ -116,3 +118,5 @@ DecodeStep decode_input(std::string_view bytes, bool more_may_follow) {
     if (bytes[0] == esc) return decode_escape(bytes, more_may_follow);
     return decode_plain(bytes, more_may_follow);
 }
+
+}  // namespace tv::tui

@@ -6,6 +6,8 @@
 
 #include "tui/event.hpp"
 
+namespace tv::tui {
+
 // What decoding the front of the input gave.
 //  - event set: one event, made of the first `consumed` bytes.
 //  - no event, consumed > 0: bytes skipped (garbage or an unknown sequence).
@@ -21,3 +23,5 @@ struct DecodeStep {
 // Esc key and an incomplete sequence is skipped. With more_may_follow false
 // and non-empty input, consumed is always > 0.
 DecodeStep decode_input(std::string_view bytes, bool more_may_follow);
+
+}  // namespace tv::tui

@@ -2,6 +2,8 @@
 
 #include "tui/input_decoder_parts.hpp"
 
+namespace tv::tui {
+
 namespace input_detail {
 
 std::optional<std::vector<Param>> parse_params(std::string_view text) {
@@ -29,41 +31,41 @@ std::optional<std::vector<Param>> parse_params(std::string_view text) {
 }
 
 std::uint8_t modifiers_from_param(std::uint32_t param) {
-    if (param < 2) return NoModifier;
+    if (param < 2) return base::NoModifier;
     std::uint32_t bits = param - 1;
-    std::uint8_t mods = NoModifier;
-    if (bits & 1) mods |= Shift;
-    if (bits & 2) mods |= Alt;
-    if (bits & 4) mods |= Control;
-    if (bits & 8) mods |= Super;
-    if (bits & 16) mods |= Hyper;
-    if (bits & 32) mods |= Meta;
+    std::uint8_t mods = base::NoModifier;
+    if (bits & 1) mods |= base::Shift;
+    if (bits & 2) mods |= base::Alt;
+    if (bits & 4) mods |= base::Control;
+    if (bits & 8) mods |= base::Super;
+    if (bits & 16) mods |= base::Hyper;
+    if (bits & 32) mods |= base::Meta;
     return mods;
 }
 
-KeyKind kind_from_param(std::uint32_t sub) {
-    if (sub == 2) return KeyKind::Repeat;
-    if (sub == 3) return KeyKind::Release;
-    return KeyKind::Press;
+base::KeyKind kind_from_param(std::uint32_t sub) {
+    if (sub == 2) return base::KeyKind::Repeat;
+    if (sub == 3) return base::KeyKind::Release;
+    return base::KeyKind::Press;
 }
 
 namespace {
 
 // Keys that end in a letter: CSI A-D, H, F, P-S (and the same after SS3).
-std::optional<KeyEvent> letter_key(char final_byte) {
+std::optional<base::KeyEvent> letter_key(char final_byte) {
     switch (final_byte) {
-        case 'A': return KeyEvent::key(KeyCode::Up);
-        case 'B': return KeyEvent::key(KeyCode::Down);
-        case 'C': return KeyEvent::key(KeyCode::Right);
-        case 'D': return KeyEvent::key(KeyCode::Left);
-        case 'E': return KeyEvent::key(KeyCode::KeypadBegin);
-        case 'H': return KeyEvent::key(KeyCode::Home);
-        case 'F': return KeyEvent::key(KeyCode::End);
+        case 'A': return base::KeyEvent::key(base::KeyCode::Up);
+        case 'B': return base::KeyEvent::key(base::KeyCode::Down);
+        case 'C': return base::KeyEvent::key(base::KeyCode::Right);
+        case 'D': return base::KeyEvent::key(base::KeyCode::Left);
+        case 'E': return base::KeyEvent::key(base::KeyCode::KeypadBegin);
+        case 'H': return base::KeyEvent::key(base::KeyCode::Home);
+        case 'F': return base::KeyEvent::key(base::KeyCode::End);
         case 'P':
         case 'Q':
         case 'R':
         case 'S': {
-            KeyEvent key = KeyEvent::key(KeyCode::F);
+            base::KeyEvent key = base::KeyEvent::key(base::KeyCode::F);
             key.f = static_cast<std::uint8_t>(final_byte - 'P' + 1);
             return key;
         }
@@ -73,21 +75,21 @@ std::optional<KeyEvent> letter_key(char final_byte) {
 }
 
 // Keys of the form CSI number ~ (vt220 editing keys and function keys).
-std::optional<KeyEvent> tilde_key(std::uint32_t number) {
+std::optional<base::KeyEvent> tilde_key(std::uint32_t number) {
     auto function = [](std::uint8_t n) {
-        KeyEvent key = KeyEvent::key(KeyCode::F);
+        base::KeyEvent key = base::KeyEvent::key(base::KeyCode::F);
         key.f = n;
         return key;
     };
     switch (number) {
         case 1:
-        case 7: return KeyEvent::key(KeyCode::Home);
-        case 2: return KeyEvent::key(KeyCode::Insert);
-        case 3: return KeyEvent::key(KeyCode::Delete);
+        case 7: return base::KeyEvent::key(base::KeyCode::Home);
+        case 2: return base::KeyEvent::key(base::KeyCode::Insert);
+        case 3: return base::KeyEvent::key(base::KeyCode::Delete);
         case 4:
-        case 8: return KeyEvent::key(KeyCode::End);
-        case 5: return KeyEvent::key(KeyCode::PageUp);
-        case 6: return KeyEvent::key(KeyCode::PageDown);
+        case 8: return base::KeyEvent::key(base::KeyCode::End);
+        case 5: return base::KeyEvent::key(base::KeyCode::PageUp);
+        case 6: return base::KeyEvent::key(base::KeyCode::PageDown);
         default: break;
     }
     // F1-F20 skip 16, 22, 27 and 30 in this numbering.
@@ -100,21 +102,21 @@ std::optional<KeyEvent> tilde_key(std::uint32_t number) {
 }
 
 // The extended keyboard protocol: CSI code ; modifiers u.
-std::optional<KeyEvent> unicode_key(std::uint32_t code) {
+std::optional<base::KeyEvent> unicode_key(std::uint32_t code) {
     switch (code) {
-        case 9: return KeyEvent::key(KeyCode::Tab);
-        case 13: return KeyEvent::key(KeyCode::Enter);
-        case 27: return KeyEvent::key(KeyCode::Esc);
-        case 127: return KeyEvent::key(KeyCode::Backspace);
+        case 9: return base::KeyEvent::key(base::KeyCode::Tab);
+        case 13: return base::KeyEvent::key(base::KeyCode::Enter);
+        case 27: return base::KeyEvent::key(base::KeyCode::Esc);
+        case 127: return base::KeyEvent::key(base::KeyCode::Backspace);
         default: break;
     }
     if (code < 0x20 || (code >= 0x7f && code < 0xa0) || code > 0x10ffff || (code >= 0xd800 && code <= 0xdfff)) {
         return std::nullopt;
     }
-    return KeyEvent::character(static_cast<char32_t>(code));
+    return base::KeyEvent::character(static_cast<char32_t>(code));
 }
 
-DecodeStep with_modifiers(std::optional<KeyEvent> key, const std::vector<Param>& params, std::size_t length) {
+DecodeStep with_modifiers(std::optional<base::KeyEvent> key, const std::vector<Param>& params, std::size_t length) {
     if (!key) return skip(length);
     if (params.size() >= 2) {
         key->modifiers |= modifiers_from_param(params[1].value);
@@ -149,7 +151,7 @@ DecodeStep decode_csi(std::string_view params_text, std::string_view intermediat
             if (params_text.empty()) return emit(FocusEvent{final_byte == 'I'}, length);
             return skip(length);
         case 'Z':
-            return emit_key(KeyCode::BackTab, Shift, length);
+            return emit_key(base::KeyCode::BackTab, base::Shift, length);
         case 'M': {
             // urxvt: CSI Cb;Cx;Cy M with the X10 offset of 32 still in Cb.
             if (params->size() != 3 || first.value < 32) return skip(length);
@@ -173,10 +175,10 @@ DecodeStep decode_ss3(std::string_view bytes, bool more_may_follow) {
     while (i < bytes.size() && i < 6 && bytes[i] >= '0' && bytes[i] <= '9') ++i;
     if (i >= bytes.size()) {
         if (more_may_follow && i < 6) return wait();
-        if (i == 2) return emit(KeyEvent::character('O', Alt), 2);
+        if (i == 2) return emit(base::KeyEvent::character('O', base::Alt), 2);
         return skip(i);
     }
-    std::optional<KeyEvent> key = letter_key(bytes[i]);
+    std::optional<base::KeyEvent> key = letter_key(bytes[i]);
     if (!key) {
         auto final_byte = static_cast<unsigned char>(bytes[i]);
         // A byte that cannot end the sequence is left for the next event.
@@ -189,3 +191,5 @@ DecodeStep decode_ss3(std::string_view bytes, bool more_may_follow) {
 }
 
 }  // namespace input_detail
+
+}  // namespace tv::tui

@@ -1,5 +1,7 @@
 #include "tui/input_decoder_parts.hpp"
 
+namespace tv::tui {
+
 namespace input_detail {
 
 namespace {
@@ -18,9 +20,9 @@ std::optional<MouseEvent> mouse_event(std::uint32_t button_code, std::uint32_t c
     MouseEvent event;
     event.column = zero_based(column);
     event.row = zero_based(row);
-    if (button_code & 4) event.modifiers |= Shift;
-    if (button_code & 8) event.modifiers |= Alt;
-    if (button_code & 16) event.modifiers |= Control;
+    if (button_code & 4) event.modifiers |= base::Shift;
+    if (button_code & 8) event.modifiers |= base::Alt;
+    if (button_code & 16) event.modifiers |= base::Control;
 
     std::uint32_t low = button_code & 3;
     static constexpr MouseButton buttons[] = {MouseButton::Left, MouseButton::Middle, MouseButton::Right,
@@ -54,3 +56,5 @@ DecodeStep decode_x10_mouse(std::string_view bytes, bool more_may_follow) {
 }
 
 }  // namespace input_detail
+
+}  // namespace tv::tui

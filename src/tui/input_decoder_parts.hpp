@@ -11,6 +11,8 @@
 #include "tui/event.hpp"
 #include "tui/input_decoder.hpp"
 
+namespace tv::tui {
+
 namespace input_detail {
 
 // One numeric parameter of a control sequence; `sub` holds the value after a
@@ -28,7 +30,7 @@ std::optional<std::vector<Param>> parse_params(std::string_view text);
 // xterm's modifier parameter (1 + Shift 1, Alt 2, Control 4, Super 8, Hyper
 // 16, Meta 32) as our modifier flags.
 std::uint8_t modifiers_from_param(std::uint32_t param);
-KeyKind kind_from_param(std::uint32_t sub);
+base::KeyKind kind_from_param(std::uint32_t sub);
 
 // A complete CSI sequence: the bytes between "ESC [" and the final byte.
 DecodeStep decode_csi(std::string_view params, std::string_view intermediates, char final_byte,
@@ -45,10 +47,12 @@ DecodeStep decode_x10_mouse(std::string_view bytes, bool more_may_follow);
 inline DecodeStep skip(std::size_t n) { return DecodeStep{std::nullopt, n}; }
 inline DecodeStep wait() { return DecodeStep{std::nullopt, 0}; }
 inline DecodeStep emit(Event event, std::size_t n) { return DecodeStep{std::move(event), n}; }
-inline DecodeStep emit_key(KeyCode code, std::uint8_t mods, std::size_t n, KeyKind kind = KeyKind::Press) {
-    KeyEvent key = KeyEvent::key(code, mods);
+inline DecodeStep emit_key(base::KeyCode code, std::uint8_t mods, std::size_t n, base::KeyKind kind = base::KeyKind::Press) {
+    base::KeyEvent key = base::KeyEvent::key(code, mods);
     key.kind = kind;
     return emit(key, n);
 }
 
 }  // namespace input_detail
+
+}  // namespace tv::tui

@@ -8,6 +8,8 @@
 #include "tui/input_decoder.hpp"
 #include "tui/terminal_io.hpp"
 
+namespace tv::tui {
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -41,12 +43,12 @@ void InputReader::decode_pending(bool settled) {
 // Waits up to timeout_ms for bytes and appends what one read gives; false on
 // timeout. A signal ends the wait early without an error; a resize ends it
 // with the ResizeEvent queued.
-Result<bool> InputReader::fill(int timeout_ms) {
+base::Result<bool> InputReader::fill(int timeout_ms) {
     pollfd fds[2] = {{fd_, POLLIN, 0}, {resize_fd_, POLLIN, 0}};
     int n = ::poll(fds, resize_fd_ >= 0 ? 2 : 1, timeout_ms);
     if (n < 0) {
         if (errno == EINTR) return false;
-        return os_error(errno);
+        return base::os_error(errno);
     }
     if (n == 0) return false;
     if (resize_fd_ >= 0 && fds[1].revents != 0) {
@@ -56,7 +58,7 @@ Result<bool> InputReader::fill(int timeout_ms) {
         // show at the next pass.
         ssize_t signals = ::read(resize_fd_, drained, sizeof drained);
         if (signals == 0 || (signals < 0 && errno != EINTR && errno != EAGAIN)) resize_fd_ = -1;
-        Result<TerminalSize> size = query_terminal_size();
+        base::Result<TerminalSize> size = query_terminal_size();
         ready_.push_back(size ? ResizeEvent{size.value().columns, size.value().rows} : ResizeEvent{});
         if (fds[0].revents == 0) return false;
     }
@@ -64,15 +66,15 @@ Result<bool> InputReader::fill(int timeout_ms) {
     ssize_t got = ::read(fd_, chunk, sizeof chunk);
     if (got < 0) {
         if (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK) return false;
-        return os_error(errno);
+        return base::os_error(errno);
     }
-    if (got == 0) return Error{"end of terminal input"};
+    if (got == 0) return base::Error{"end of terminal input"};
     pending_.append(chunk, static_cast<std::size_t>(got));
     last_byte_ = Clock::now();
     return true;
 }
 
-Result<bool> InputReader::poll(std::chrono::milliseconds limit) {
+base::Result<bool> InputReader::poll(std::chrono::milliseconds limit) {
     const Clock::time_point deadline = Clock::now() + limit;
     for (;;) {
         if (!ready_.empty()) return true;
@@ -89,18 +91,20 @@ Result<bool> InputReader::poll(std::chrono::milliseconds limit) {
             wait_until = std::min(wait_until, settle_at);
         }
         if (now >= deadline) return false;
-        Result<bool> filled = fill(millis_until(now, wait_until));
+        base::Result<bool> filled = fill(millis_until(now, wait_until));
         if (!filled) return filled.error();
         if (filled.value()) decode_pending(false);
     }
 }
 
-Result<Event> InputReader::read() {
+base::Result<Event> InputReader::read() {
     while (ready_.empty()) {
-        Result<bool> got = poll(std::chrono::hours(24));
+        base::Result<bool> got = poll(std::chrono::hours(24));
         if (!got) return got.error();
     }
     Event event = std::move(ready_.front());
     ready_.pop_front();
     return event;
 }
+
+}  // namespace tv::tui

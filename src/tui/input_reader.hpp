@@ -7,6 +7,8 @@
 #include "tui/event.hpp"
 #include "base/result.hpp"
 
+namespace tv::tui {
+
 // Blocking input on one descriptor (normally input_fd()), decoded into events.
 class InputReader {
 public:
@@ -20,10 +22,10 @@ public:
     // Waits up to `limit` for one complete event; true when one is ready. A
     // signal (such as SIGWINCH) during the wait is not an error: the wait goes
     // on for the remaining time. End of input is reported as an error.
-    Result<bool> poll(std::chrono::milliseconds limit);
+    base::Result<bool> poll(std::chrono::milliseconds limit);
     // The ready event; call after poll returned true (otherwise it waits
     // without limit for the next event).
-    Result<Event> read();
+    base::Result<Event> read();
 
     static constexpr std::chrono::milliseconds default_escape_wait{25};
 
@@ -31,7 +33,7 @@ private:
     // Decodes as many events as the pending bytes hold; `settled` means no
     // more bytes are coming for them.
     void decode_pending(bool settled);
-    Result<bool> fill(int timeout_ms);
+    base::Result<bool> fill(int timeout_ms);
 
     int fd_;
     int resize_fd_;
@@ -40,3 +42,5 @@ private:
     std::deque<Event> ready_;
     std::chrono::steady_clock::time_point last_byte_{};
 };
+
+}  // namespace tv::tui

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+namespace tv::tui {
+
 std::vector<Rect> split_vertical(const Rect& area, std::span<const Constraint> constraints) {
     std::vector<std::uint16_t> heights(constraints.size(), 0);
     std::uint32_t left = area.height;
@@ -30,3 +32,5 @@ std::vector<Rect> split_vertical(const Rect& area, std::span<const Constraint> c
     }
     return parts;
 }
+
+}  // namespace tv::tui

@@ -6,6 +6,8 @@
 
 #include "tui/rect.hpp"
 
+namespace tv::tui {
+
 // A height wish for one part of a vertical split.
 struct Constraint {
     enum class Kind : std::uint8_t { Length, Min };
@@ -21,3 +23,5 @@ struct Constraint {
 // until the height runs out; the `Min` parts then share what is left over, the
 // first of them taking any remainder.
 std::vector<Rect> split_vertical(const Rect& area, std::span<const Constraint> constraints);
+
+}  // namespace tv::tui

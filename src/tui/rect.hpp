@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdint>
 
+namespace tv::tui {
+
 // A rectangle of terminal cells; the origin is the top-left cell of the terminal.
 struct Rect {
     std::uint16_t x = 0;
@@ -41,3 +43,5 @@ struct Rect {
         return column >= x && column < right() && row >= y && row < bottom();
     }
 };
+
+}  // namespace tv::tui

@@ -2,6 +2,8 @@
 
 #include <charconv>
 
+namespace tv::tui {
+
 void append_number(std::string& out, unsigned value) {
     char digits[12];
     auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
@@ -71,3 +73,5 @@ void append_cursor_move(std::string& out, std::uint16_t column, std::uint16_t ro
     append_number(out, column + 1u);
     out += 'H';
 }
+
+}  // namespace tv::tui

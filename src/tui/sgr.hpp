@@ -5,6 +5,8 @@
 
 #include "tui/style.hpp"
 
+namespace tv::tui {
+
 // Select-graphic-rendition parameters, appended without the "\x1b[" and "m"
 // around them.
 
@@ -20,3 +22,5 @@ void append_attr_params(std::string& out, std::uint16_t from, std::uint16_t to);
 void append_cursor_move(std::string& out, std::uint16_t column, std::uint16_t row);
 
 void append_number(std::string& out, unsigned value);
+
+}  // namespace tv::tui

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <optional>
 
+namespace tv::tui {
+
 // A cell colour: the terminal's default, a 256-colour palette entry, or 24-bit.
 struct Color {
     enum class Kind : std::uint8_t { Default, Indexed, Rgb };
@@ -69,3 +71,5 @@ struct Style {
         return out;
     }
 };
+
+}  // namespace tv::tui

@@ -9,6 +9,8 @@
 #include <atomic>
 #include <cerrno>
 
+namespace tv::tui {
+
 namespace {
 
 // Process-wide so that a signal handler can reach it. `saved` and
@@ -68,20 +70,20 @@ bool read_size(int fd, TerminalSize& size) {
 
 }  // namespace
 
-Result<void> enable_raw_mode() {
+base::Result<void> enable_raw_mode() {
     if (state.raw_on.load(std::memory_order_acquire)) return {};
     int fd = STDIN_FILENO;
     if (!::isatty(fd)) {
         fd = open_tty();
-        if (fd < 0) return os_error(errno);
+        if (fd < 0) return base::os_error(errno);
     }
     termios original{};
-    if (::tcgetattr(fd, &original) != 0) return os_error(errno);
+    if (::tcgetattr(fd, &original) != 0) return base::os_error(errno);
     termios raw = original;
     // cfmakeraw: no ECHO/ECHONL/ICANON/ISIG/IEXTEN, no IXON/ICRNL/INLCR/IGNCR/
     // BRKINT/PARMRK/ISTRIP/IGNBRK, no OPOST, CS8 without parity, VMIN 1, VTIME 0.
     ::cfmakeraw(&raw);
-    if (::tcsetattr(fd, TCSANOW, &raw) != 0) return os_error(errno);
+    if (::tcsetattr(fd, TCSANOW, &raw) != 0) return base::os_error(errno);
     state.saved = original;
     state.raw_fd.store(fd, std::memory_order_relaxed);
     state.ever_raw.store(true, std::memory_order_release);
@@ -89,10 +91,10 @@ Result<void> enable_raw_mode() {
     return {};
 }
 
-Result<void> disable_raw_mode() {
+base::Result<void> disable_raw_mode() {
     if (!state.raw_on.load(std::memory_order_acquire)) return {};
     int fd = state.raw_fd.load(std::memory_order_relaxed);
-    if (::tcsetattr(fd, TCSANOW, &state.saved) != 0) return os_error(errno);
+    if (::tcsetattr(fd, TCSANOW, &state.saved) != 0) return base::os_error(errno);
     state.raw_on.store(false, std::memory_order_release);
     return {};
 }
@@ -104,19 +106,19 @@ int input_fd() {
     return fd >= 0 ? fd : STDIN_FILENO;
 }
 
-Result<TerminalSize> query_terminal_size() {
+base::Result<TerminalSize> query_terminal_size() {
     TerminalSize size;
     if (read_size(open_tty(), size)) return size;
     if (read_size(STDOUT_FILENO, size)) return size;
-    return os_error(errno);
+    return base::os_error(errno);
 }
 
-Result<void> write_stdout(std::string_view bytes) {
-    if (int err = write_all(STDOUT_FILENO, bytes.data(), bytes.size()); err != 0) return os_error(err);
+base::Result<void> write_stdout(std::string_view bytes) {
+    if (int err = write_all(STDOUT_FILENO, bytes.data(), bytes.size()); err != 0) return base::os_error(err);
     return {};
 }
 
-Result<void> flush_stdout() { return {}; }
+base::Result<void> flush_stdout() { return {}; }
 
 void restore_terminal_from_signal() {
     // Set-up switches raw mode on before anything else, so a process that
@@ -133,3 +135,5 @@ void restore_terminal_from_signal() {
     write_all(STDOUT_FILENO, sequence, sizeof sequence - 1);
     errno = saved_errno;
 }
+
+}  // namespace tv::tui

@@ -5,6 +5,8 @@
 
 #include "base/result.hpp"
 
+namespace tv::tui {
+
 struct TerminalSize {
     std::uint16_t columns = 0;
     std::uint16_t rows = 0;
@@ -16,25 +18,27 @@ struct TerminalSize {
 // carriage-return translation, no output post-processing, 8-bit characters.
 // The settings it replaces are kept in process-wide storage so that
 // restore_terminal_from_signal() can put them back.
-Result<void> enable_raw_mode();
+base::Result<void> enable_raw_mode();
 // Puts the saved settings back; does nothing when raw mode is not on.
-Result<void> disable_raw_mode();
+base::Result<void> disable_raw_mode();
 bool raw_mode_enabled();
 // The descriptor raw mode is on: standard input, or the opened /dev/tty.
 // Standard input while raw mode has never been switched on.
 int input_fd();
 
 // The size of the controlling terminal (/dev/tty), falling back to standard output.
-Result<TerminalSize> query_terminal_size();
+base::Result<TerminalSize> query_terminal_size();
 
 // Writes all of `bytes` to standard output, retrying after EINTR and partial writes.
-Result<void> write_stdout(std::string_view bytes);
+base::Result<void> write_stdout(std::string_view bytes);
 // Output is not buffered here, so there is nothing to flush; kept so callers
 // can say where a flush belongs.
-Result<void> flush_stdout();
+base::Result<void> flush_stdout();
 
 // Async-signal-safe best effort, for signal handlers and error paths: raw mode
 // off, then "\x1b[?1049l", mouse reporting off in the reverse order of set-up,
 // and "\x1b[?25h". Uses only write(2) and tcsetattr(3); harmless when nothing
 // was changed.
 void restore_terminal_from_signal();
+
+}  // namespace tv::tui

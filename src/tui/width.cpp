@@ -6,6 +6,8 @@
 
 #include "base/utf8.hpp"
 
+namespace tv::tui {
+
 int char_width(char32_t c) {
     if (c < 0x7f) return c >= 0x20 ? 1 : 0;
     if (is_control(c)) return 0;
@@ -31,7 +33,7 @@ int char_width(char32_t c) {
 std::size_t text_width(std::string_view text) {
     std::size_t width = 0;
     for (std::size_t pos = 0; pos < text.size();) {
-        width += static_cast<std::size_t>(char_width(next_code_point(text, pos)));
+        width += static_cast<std::size_t>(char_width(base::next_code_point(text, pos)));
     }
     return width;
 }
@@ -41,7 +43,7 @@ std::string_view head_columns(std::string_view text, std::size_t columns) {
     std::size_t pos = 0;
     while (pos < text.size()) {
         std::size_t next = pos;
-        width += static_cast<std::size_t>(char_width(next_code_point(text, next)));
+        width += static_cast<std::size_t>(char_width(base::next_code_point(text, next)));
         if (width > columns) break;
         pos = next;
     }
@@ -55,13 +57,15 @@ std::string_view tail_columns(std::string_view text, std::size_t columns) {
     // Drop characters from the front until the rest fits, then the marks that
     // belonged to the last one dropped.
     while (pos < text.size() && excess > 0) {
-        std::size_t width = static_cast<std::size_t>(char_width(next_code_point(text, pos)));
+        std::size_t width = static_cast<std::size_t>(char_width(base::next_code_point(text, pos)));
         excess -= std::min(width, excess);
     }
     while (pos < text.size()) {
         std::size_t next = pos;
-        if (char_width(next_code_point(text, next)) != 0) break;
+        if (char_width(base::next_code_point(text, next)) != 0) break;
         pos = next;
     }
     return text.substr(pos);
 }
+
+}  // namespace tv::tui

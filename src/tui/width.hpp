@@ -3,6 +3,8 @@
 #include <cstddef>
 #include <string_view>
 
+namespace tv::tui {
+
 // Display columns of one code point: 0 for combining and format characters,
 // 2 for East Asian wide and fullwidth ones, 1 otherwise.
 int char_width(char32_t c);
@@ -20,3 +22,5 @@ std::string_view head_columns(std::string_view text, std::size_t columns);
 // The longest end of `text` that takes at most `columns` display columns and
 // starts with a character of its own (not a mark left from one cut off).
 std::string_view tail_columns(std::string_view text, std::size_t columns);
+
+}  // namespace tv::tui

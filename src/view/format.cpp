@@ -4,6 +4,8 @@
 #include <optional>
 #include <string_view>
 
+namespace tv::view {
+
 namespace {
 
 // Room for any double in fixed form: 309 integer digits, the point, the
@@ -120,8 +122,10 @@ std::string fmt_new_highs(std::uint32_t n) {
     return fmt_count(n);
 }
 
-Color sign_color(double x) {
-    if (x > 0) return colors::Green;
-    if (x < 0) return colors::Red;
-    return colors::White;
+tui::Color sign_color(double x) {
+    if (x > 0) return tui::colors::Green;
+    if (x < 0) return tui::colors::Red;
+    return tui::colors::White;
 }
+
+}  // namespace tv::view

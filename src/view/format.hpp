@@ -6,6 +6,8 @@
 
 #include "tui/style.hpp"
 
+namespace tv::view {
+
 // Screen texts of the numbers the table and the summary show. Each is a pure
 // function of one number; decimals come from the exact binary value, rounded
 // to nearest with ties to even.
@@ -39,4 +41,6 @@ std::string fmt_ratio(double x);
 // no longer fits.
 std::string fmt_new_highs(std::uint32_t n);
 // Green above zero, Red below, White at zero.
-Color sign_color(double x);
+tui::Color sign_color(double x);
+
+}  // namespace tv::view

@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <vector>
 
+namespace tv::view {
+
 namespace {
 
 struct SectorSum {
@@ -25,8 +27,8 @@ struct Placed {
 // so the sums add each sector's changes in the order the rows are visited.
 // The counts are kept in locals: stores into the sums could otherwise alias
 // them and keep them in memory.
-SummaryFigures summarize(const App& app) {
-    const RowMap& rows = app.rows;
+SummaryFigures summarize(const model::App& app) {
+    const model::RowMap& rows = app.rows;
     std::vector<SectorSum> sums(rows.sectors().id_bound());
     std::vector<std::uint32_t> sectors_met;  // in the order they are first met
     TopList<Placed<double>, 3> dollar_leaders;
@@ -35,20 +37,20 @@ SummaryFigures summarize(const App& app) {
     const auto hodc_key = [](const Placed<std::uint32_t>& item) { return item.key; };
 
     std::uint64_t listed = 0, up = 0, down = 0, hod_count = 0;
-    const std::span<const RowFacts> facts = rows.facts();
+    const std::span<const model::RowFacts> facts = rows.facts();
     for (std::size_t place = 0; place < facts.size(); ++place) {
-        const RowFacts& row = facts[place];
-        if (row.flags & RowFacts::listed) {
+        const model::RowFacts& row = facts[place];
+        if (row.flags & model::RowFacts::listed) {
             ++listed;
             dollar_leaders.offer(Placed<double>{place, row.dvol}, dvol_key);
         }
-        up += (row.flags & RowFacts::up) != 0;
-        down += (row.flags & RowFacts::down) != 0;
+        up += (row.flags & model::RowFacts::up) != 0;
+        down += (row.flags & model::RowFacts::down) != 0;
         if (row.hodc != 0) {
             ++hod_count;
             hod_leaders.offer(Placed<std::uint32_t>{place, row.hodc}, hodc_key);
         }
-        if (row.sector != SectorTable::none && (row.flags & RowFacts::has_chg)) {
+        if (row.sector != model::SectorTable::none && (row.flags & model::RowFacts::has_chg)) {
             SectorSum& sum = sums[row.sector];
             if (sum.count++ == 0) sectors_met.push_back(row.sector);
             sum.sum += row.chg;
@@ -78,3 +80,5 @@ SummaryFigures summarize(const App& app) {
     }
     return figures;
 }
+
+}  // namespace tv::view

@@ -6,6 +6,8 @@
 #include "model/app.hpp"
 #include "view/summary_top.hpp"
 
+namespace tv::view {
+
 // What the summary panel shows, computed afresh from every row of an `App`.
 // The texts are views into the rows, valid while the `App` is unchanged.
 
@@ -35,4 +37,6 @@ struct SummaryFigures {
     TopList<HodLeader, 3> hod_leaders;        // by number of new highs
 };
 
-SummaryFigures summarize(const App& app);
+SummaryFigures summarize(const model::App& app);
+
+}  // namespace tv::view

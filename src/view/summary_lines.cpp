@@ -8,35 +8,37 @@
 #include "tui/width.hpp"
 #include "view/format.hpp"
 
+namespace tv::view {
+
 namespace {
 
 constexpr std::size_t sector_name_bytes = 12;
 const char* const entry_separator = "  ·  ";
 
-Style fg(Color color) { return Style{.fg = color}; }
-Style fg_bold(Color color) { return Style{.fg = color, .add = Bold}; }
-const Style plain{};
+tui::Style fg(tui::Color color) { return tui::Style{.fg = color}; }
+tui::Style fg_bold(tui::Color color) { return tui::Style{.fg = color, .add = tui::Bold}; }
+const tui::Style plain{};
 
 // A line whose items are shown whole or not at all. The lead, the line's
 // label, is drawn as far as it fits; after it, the first item that would cross
 // the right edge is left out with every item after it, so no name or figure
 // shows in part and the items shown keep their ranks.
 struct ItemLine {
-    Line spans;
+    tui::Line spans;
     std::size_t room = 0;  // columns left for items
     bool full = false;     // an item was left out; no later one is added
 };
 
-ItemLine item_line(std::size_t width, Line lead) {
+ItemLine item_line(std::size_t width, tui::Line lead) {
     std::size_t used = 0;
-    for (const Span& span : lead) used += text_width(span.text);
+    for (const tui::Span& span : lead) used += tui::text_width(span.text);
     return ItemLine{std::move(lead), used < width ? width - used : 0};
 }
 
-void add_item(ItemLine& line, std::initializer_list<Span> item) {
+void add_item(ItemLine& line, std::initializer_list<tui::Span> item) {
     if (line.full) return;
     std::size_t width = 0;
-    for (const Span& span : item) width += text_width(span.text);
+    for (const tui::Span& span : item) width += tui::text_width(span.text);
     if (width > line.room) {
         line.full = true;
         return;
@@ -45,56 +47,58 @@ void add_item(ItemLine& line, std::initializer_list<Span> item) {
     line.spans.insert(line.spans.end(), item);
 }
 
-Line breadth_line(const SummaryFigures& figures, bool connected, std::size_t width) {
-    ItemLine line = item_line(width, {{"●", fg(connected ? colors::Green : colors::Red)},
+tui::Line breadth_line(const SummaryFigures& figures, bool connected, std::size_t width) {
+    ItemLine line = item_line(width, {{"●", fg(connected ? tui::colors::Green : tui::colors::Red)},
                                       {connected ? " Connected" : " Disconnected", plain}});
     add_item(line, {{"  │  " + std::to_string(figures.listed) + " symbols", plain}});
-    add_item(line, {{"  │  ", plain}, {"▲ " + std::to_string(figures.up), fg(colors::Green)}});
-    add_item(line, {{"  ", plain}, {"▼ " + std::to_string(figures.down), fg(colors::Red)}});
-    add_item(line, {{"  ", plain}, {"─ " + std::to_string(figures.flat), fg(colors::DarkGray)}});
+    add_item(line, {{"  │  ", plain}, {"▲ " + std::to_string(figures.up), fg(tui::colors::Green)}});
+    add_item(line, {{"  ", plain}, {"▼ " + std::to_string(figures.down), fg(tui::colors::Red)}});
+    add_item(line, {{"  ", plain}, {"─ " + std::to_string(figures.flat), fg(tui::colors::DarkGray)}});
     return std::move(line.spans);
 }
 
-Line sectors_line(const SummaryFigures& figures, std::size_t width) {
-    ItemLine line = item_line(width, {{"Sectors:  ", fg(colors::DarkGray)}});
+tui::Line sectors_line(const SummaryFigures& figures, std::size_t width) {
+    ItemLine line = item_line(width, {{"Sectors:  ", fg(tui::colors::DarkGray)}});
     auto sectors = figures.sectors.items();
-    if (sectors.empty()) add_item(line, {{"no data", fg(colors::DarkGray)}});
+    if (sectors.empty()) add_item(line, {{"no data", fg(tui::colors::DarkGray)}});
     for (std::size_t i = 0; i < sectors.size(); ++i) {
         add_item(line, {{i > 0 ? entry_separator : "", plain},
-                        {std::string(cut_utf8(sectors[i].sector, sector_name_bytes)) + " ", plain},
+                        {std::string(base::cut_utf8(sectors[i].sector, sector_name_bytes)) + " ", plain},
                         {fmt_pct(sectors[i].mean), fg(sign_color(sectors[i].mean))}});
     }
     return std::move(line.spans);
 }
 
-Line dollar_leaders_line(const SummaryFigures& figures, std::size_t width) {
-    ItemLine line = item_line(width, {{"$ Leaders:  ", fg(colors::DarkGray)}});
+tui::Line dollar_leaders_line(const SummaryFigures& figures, std::size_t width) {
+    ItemLine line = item_line(width, {{"$ Leaders:  ", fg(tui::colors::DarkGray)}});
     auto leaders = figures.dollar_leaders.items();
-    if (leaders.empty()) add_item(line, {{"no data", fg(colors::DarkGray)}});
+    if (leaders.empty()) add_item(line, {{"no data", fg(tui::colors::DarkGray)}});
     for (std::size_t i = 0; i < leaders.size(); ++i) {
         add_item(line, {{i > 0 ? entry_separator : "", plain},
-                        {std::string(leaders[i].sym), fg_bold(colors::White)},
+                        {std::string(leaders[i].sym), fg_bold(tui::colors::White)},
                         {" " + fmt_dollars(leaders[i].dvol), plain}});
     }
     return std::move(line.spans);
 }
 
-Line hod_line(const SummaryFigures& figures, std::size_t width) {
-    ItemLine line = item_line(width, {{"HOD Breaks:  ", fg(colors::DarkGray)}});
+tui::Line hod_line(const SummaryFigures& figures, std::size_t width) {
+    ItemLine line = item_line(width, {{"HOD Breaks:  ", fg(tui::colors::DarkGray)}});
     add_item(line, {{std::to_string(figures.hod_count) + " symbols", plain}});
     auto leaders = figures.hod_leaders.items();
     for (std::size_t i = 0; i < leaders.size(); ++i) {
         // The lead-in goes with the first leader, so it never ends the line.
         add_item(line, {{i > 0 ? "  " : "  ·  Top: ", plain},
-                        {std::string(leaders[i].sym), fg_bold(colors::Yellow)},
-                        {" " + fmt_new_highs(leaders[i].hodc) + "x", fg(colors::Yellow)}});
+                        {std::string(leaders[i].sym), fg_bold(tui::colors::Yellow)},
+                        {" " + fmt_new_highs(leaders[i].hodc) + "x", fg(tui::colors::Yellow)}});
     }
     return std::move(line.spans);
 }
 
 }  // namespace
 
-std::array<Line, 4> summary_lines(const SummaryFigures& figures, bool connected, std::size_t width) {
+std::array<tui::Line, 4> summary_lines(const SummaryFigures& figures, bool connected, std::size_t width) {
     return {breadth_line(figures, connected, width), sectors_line(figures, width), dollar_leaders_line(figures, width),
             hod_line(figures, width)};
 }
+
+}  // namespace tv::view

@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <span>
 
+namespace tv::view {
+
 // The `N` items with the largest keys among those offered, largest first,
 // without sorting everything offered. An item goes behind every kept item with
 // an equal key, so ties keep the order in which they were offered.
@@ -28,3 +30,5 @@ private:
     std::array<T, N> items_{};
     std::size_t size_ = 0;
 };
+
+}  // namespace tv::view

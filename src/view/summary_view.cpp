@@ -5,9 +5,13 @@
 #include "view/summary_figures.hpp"
 #include "view/summary_lines.hpp"
 
-void render_summary(const App& app, const Rect& area, Buffer& buffer) {
-    render_block(buffer, area, " Korvelle Scanner ");
-    Rect inside = block_inner(area);
-    std::array<Line, 4> lines = summary_lines(summarize(app), app.connected, inside.width);
-    render_paragraph(buffer, inside, lines);
+namespace tv::view {
+
+void render_summary(const model::App& app, const tui::Rect& area, tui::Buffer& buffer) {
+    tui::render_block(buffer, area, " Korvelle Scanner ");
+    tui::Rect inside = tui::block_inner(area);
+    std::array<tui::Line, 4> lines = summary_lines(summarize(app), app.connected, inside.width);
+    tui::render_paragraph(buffer, inside, lines);
 }
+
+}  // namespace tv::view

@@ -5,10 +5,14 @@
 #include "model/app.hpp"
 #include "tui/widgets/paragraph.hpp"
 
+namespace tv::view {
+
 // The line above the table, `width` columns wide: every tab caption, the
 // current one highlighted, then the search being typed or the search kept as a
 // filter. When both do not fit, the captions give way to the search.
-Line table_tab_bar(const App& app, std::size_t width);
+tui::Line table_tab_bar(const model::App& app, std::size_t width);
 
 // The line below the table: the key help, then "{position}/{count}".
-Line table_footer(std::size_t position, std::size_t count);
+tui::Line table_footer(std::size_t position, std::size_t count);
+
+}  // namespace tv::view

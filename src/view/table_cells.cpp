@@ -2,11 +2,13 @@
 
 #include "tui/width.hpp"
 
+namespace tv::view {
+
 namespace {
 
 // Padding counts display columns, so a wide character takes two of them.
 std::size_t padding_for(std::string_view text, std::size_t width) {
-    std::size_t used = text_width(text);
+    std::size_t used = tui::text_width(text);
     return used < width ? width - used : 0;
 }
 
@@ -25,3 +27,5 @@ std::string pad_before(std::string_view text, std::size_t width) {
     out.append(text);
     return out;
 }
+
+}  // namespace tv::view

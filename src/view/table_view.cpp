@@ -13,6 +13,8 @@
 #include "view/table_bars.hpp"
 #include "view/table_columns.hpp"
 
+namespace tv::view {
+
 namespace {
 
 // The part of the list on screen. The scroll offset is not clamped when the
@@ -44,33 +46,35 @@ std::span<const std::uint16_t> columns_that_fit(std::uint16_t width) {
 
 }  // namespace
 
-void render_table(const App& app, const Rect& area, Buffer& buffer) {
-    render_block(buffer, area);
-    Rect inside = block_inner(area);
+void render_table(const model::App& app, const tui::Rect& area, tui::Buffer& buffer) {
+    tui::render_block(buffer, area);
+    tui::Rect inside = tui::block_inner(area);
     if (inside.height < 4) return;
 
-    constexpr std::array<Constraint, 4> parts{Constraint::length(1), Constraint::length(1), Constraint::min(1),
-                                              Constraint::length(1)};
-    std::vector<Rect> regions = split_vertical(inside, parts);
-    const Rect& tab_bar = regions[0];
-    const Rect& table = regions[2];
-    const Rect& footer = regions[3];
+    constexpr std::array<tui::Constraint, 4> parts{tui::Constraint::length(1), tui::Constraint::length(1), tui::Constraint::min(1),
+                                              tui::Constraint::length(1)};
+    std::vector<tui::Rect> regions = tui::split_vertical(inside, parts);
+    const tui::Rect& tab_bar = regions[0];
+    const tui::Rect& table = regions[2];
+    const tui::Rect& footer = regions[3];
 
-    render_line(buffer, tab_bar, table_tab_bar(app, tab_bar.width));
+    tui::render_line(buffer, tab_bar, table_tab_bar(app, tab_bar.width));
 
-    const std::uint64_t listed = count_rows(app);
+    const std::uint64_t listed = model::count_rows(app);
     RowWindow window = row_window(static_cast<std::size_t>(listed), app.scroll, table.height);
     // The header takes the region's first line, so one row of the window never
     // shows; only the rows drawn are ranked in full, copied and formatted.
     std::size_t drawn = std::min<std::size_t>(window.end - window.start, table.height - 1u);
-    std::vector<SymbolRow> rows = get_rows_window(app, window.start, drawn);
-    std::vector<TableRow> lines;
+    std::vector<model::SymbolRow> rows = model::get_rows_window(app, window.start, drawn);
+    std::vector<tui::TableRow> lines;
     lines.reserve(rows.size());
     for (std::size_t i = 0; i < rows.size(); ++i) {
         lines.push_back(table_symbol_row(rows[i], i % 2 == 1));
     }
-    render_table_widget(buffer, table, table_header_row(), columns_that_fit(table.width), lines);
+    tui::render_table_widget(buffer, table, table_header_row(), columns_that_fit(table.width), lines);
 
     std::size_t position = listed == 0 ? 0 : window.start + 1;
-    render_line(buffer, footer, table_footer(position, static_cast<std::size_t>(listed)));
+    tui::render_line(buffer, footer, table_footer(position, static_cast<std::size_t>(listed)));
 }
+
+}  // namespace tv::view

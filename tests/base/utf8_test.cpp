@@ -8,6 +8,8 @@
 #include <utility>
 #include <vector>
 
+namespace tv::base {
+
 namespace {
 
 TEST(Utf8Lossy, MalformedUtf8BecomesOneReplacementPerMaximalPart) {
@@ -95,3 +97,5 @@ TEST(AppendUtf8, EncodesByLength) {
 }
 
 }  // namespace
+
+}  // namespace tv::base

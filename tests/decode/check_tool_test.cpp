@@ -11,6 +11,8 @@
 
 #include "decode_testing.hpp"
 
+namespace tv::feed {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -125,3 +127,5 @@ TEST_F(CheckTool, UnusableArgumentsAndUnreadableFiles) {
 }
 
 }  // namespace
+
+}  // namespace tv::feed

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+namespace tv::feed {
+
 JsonMembers minimal_row_members(std::string_view sym) {
     return {{"sym", "\"" + std::string(sym) + "\""},
             {"last", "12.5"},
@@ -65,8 +67,8 @@ std::string message_json(std::string_view type, const std::vector<std::string>& 
     return text + "]}";
 }
 
-SymbolRow minimal_row_value(std::string_view sym) {
-    SymbolRow row;
+model::SymbolRow minimal_row_value(std::string_view sym) {
+    model::SymbolRow row;
     row.sym = sym;
     row.last = 12.5;
     row.vol = 1500000;
@@ -78,8 +80,8 @@ SymbolRow minimal_row_value(std::string_view sym) {
     return row;
 }
 
-SymbolRow full_row_value(std::string_view sym) {
-    SymbolRow row = minimal_row_value(sym);
+model::SymbolRow full_row_value(std::string_view sym) {
+    model::SymbolRow row = minimal_row_value(sym);
     row.name = "Apple Inc.";
     row.chg = -2.75;
     row.rvol = 1.8;
@@ -109,3 +111,5 @@ WsMessage decoded(std::string_view text) {
     }
     return std::get<WsMessage>(std::move(result));
 }
+
+}  // namespace tv::feed

@@ -7,6 +7,8 @@
 
 #include "feed/decode/decode.hpp"
 
+namespace tv::feed {
+
 // Builders of feed message texts and a one-line summary of a decode outcome,
 // so tables of cases read like the wire.
 
@@ -30,8 +32,8 @@ std::string full_row(std::string_view sym = "AAPL");
 std::string message_json(std::string_view type, const std::vector<std::string>& rows);
 
 // The rows that minimal_row and full_row decode to.
-SymbolRow minimal_row_value(std::string_view sym = "AAPL");
-SymbolRow full_row_value(std::string_view sym = "AAPL");
+model::SymbolRow minimal_row_value(std::string_view sym = "AAPL");
+model::SymbolRow full_row_value(std::string_view sym = "AAPL");
 
 // "snapshot N", "update N", "ping", or "rejected: REASON".
 std::string outcome(const DecodeResult& result);
@@ -39,3 +41,5 @@ std::string outcome_of(std::string_view text);
 
 // The decoded message; fails the current test when rejected.
 WsMessage decoded(std::string_view text);
+
+}  // namespace tv::feed

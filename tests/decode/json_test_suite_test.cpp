@@ -9,6 +9,8 @@
 
 #include "decode_testing.hpp"
 
+namespace tv::feed {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -57,3 +59,5 @@ TEST(JsonTestSuite, EveryCaseThroughTheDecoder) {
 }
 
 }  // namespace
+
+}  // namespace tv::feed

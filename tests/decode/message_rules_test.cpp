@@ -4,6 +4,8 @@
 
 #include "decode_testing.hpp"
 
+namespace tv::feed {
+
 namespace {
 
 struct Case {
@@ -154,3 +156,5 @@ TEST(MessageRules, KeyOrderDoesNotChangeTheMessage) {
 }
 
 }  // namespace
+
+}  // namespace tv::feed

@@ -10,6 +10,8 @@
 
 #include "decode_testing.hpp"
 
+namespace tv::feed {
+
 namespace {
 
 // Decodes a row whose `key` is written `number`; the row, or the rejection.
@@ -17,7 +19,7 @@ DecodeResult decode_with(std::string_view key, std::string_view number) {
     return decode_message(message_json("update", {json_object(with_member(minimal_row_members(), key, number))}));
 }
 
-const SymbolRow* row_of(const DecodeResult& result) {
+const model::SymbolRow* row_of(const DecodeResult& result) {
     const auto* message = std::get_if<WsMessage>(&result);
     if (message == nullptr || !std::holds_alternative<Update>(*message)) return nullptr;
     return &std::get<Update>(*message).symbols.at(0);
@@ -62,14 +64,14 @@ TEST(NumberRules, FloatMembersAreCorrectlyRounded) {
     };
     for (const FloatCase& c : cases) {
         const DecodeResult result = decode_with("last", c.text);
-        const SymbolRow* row = row_of(result);
+        const model::SymbolRow* row = row_of(result);
         ASSERT_NE(row, nullptr) << c.text << ": " << outcome(result);
         EXPECT_EQ(row->last, c.expected) << c.text;
         EXPECT_EQ(std::signbit(row->last), std::signbit(c.expected)) << c.text;
     }
     // The same conversion serves every float member, optional ones included.
     const DecodeResult mcap = decode_with("mcap", "1.7976931348623158e308");
-    const SymbolRow* row = row_of(mcap);
+    const model::SymbolRow* row = row_of(mcap);
     ASSERT_NE(row, nullptr);
     EXPECT_EQ(row->mcap, DBL_MAX);
 }
@@ -144,7 +146,7 @@ TEST(NumberRules, OverflowIsRejectedEvenForOptionalMembers) {
     }
     // Small magnitudes with large exponents are not overflows.
     const DecodeResult tiny = decode_with("last", "0.00000000001e-320");
-    const SymbolRow* row = row_of(tiny);
+    const model::SymbolRow* row = row_of(tiny);
     ASSERT_NE(row, nullptr);
     EXPECT_EQ(row->last, 0.0);
 }
@@ -174,7 +176,7 @@ TEST(NumberRules, IntegerMembersTakeOnlyIntegersInRange) {
     for (const IntCase& c : cases) {
         const DecodeResult result = decode_with(c.key, c.text);
         if (c.reason == nullptr) {
-            const SymbolRow* row = row_of(result);
+            const model::SymbolRow* row = row_of(result);
             ASSERT_NE(row, nullptr) << c.key << " " << c.text << ": " << outcome(result);
             const std::string key = c.key;
             const std::int64_t got = key == "vol" ? row->vol : key == "tc" ? row->tc : key == "vpm" ? row->vpm : *row->float_;
@@ -187,3 +189,5 @@ TEST(NumberRules, IntegerMembersTakeOnlyIntegersInRange) {
 }
 
 }  // namespace
+
+}  // namespace tv::feed

@@ -4,6 +4,8 @@
 
 #include "decode_testing.hpp"
 
+namespace tv::feed {
+
 namespace {
 
 struct RowCase {
@@ -85,13 +87,13 @@ TEST(RowRules, KeysPresentRepeatedAndIgnored) {
 }
 
 TEST(RowRules, AbsentIsDistinctFromZeroAndExtraKeysChangeNothing) {
-    SymbolRow absent = minimal_row_value();
+    model::SymbolRow absent = minimal_row_value();
     const JsonMembers with_nulls = with_member(with_member(minimal, "name", "null"), "chg", "null");
     const JsonMembers with_extra = with_member(with_member(minimal, "chg_pct", "5"), "NAME", "\"x\"");
     EXPECT_EQ(decoded(message_json("update", {json_object(with_nulls)})), WsMessage(Update{{absent}}));
     EXPECT_EQ(decoded(message_json("update", {json_object(with_extra)})), WsMessage(Update{{absent}}));
 
-    SymbolRow zeros = absent;
+    model::SymbolRow zeros = absent;
     zeros.chg = 0.0;
     zeros.float_ = 0;
     zeros.name = "";
@@ -157,9 +159,11 @@ TEST(RowRules, LongEscapedTextsAndKeysAreJoined) {
     std::string row = json_object(members);
     row.insert(1, "\"" + key + "\":\"" + escaped + "\",\"" + escaped + "\":1,");
     const WsMessage message = decoded(message_json("snapshot", {row}));
-    SymbolRow want = minimal_row_value(long_name);
+    model::SymbolRow want = minimal_row_value(long_name);
     want.name = long_name;
     EXPECT_EQ(message, WsMessage(Snapshot{{want}}));
 }
 
 }  // namespace
+
+}  // namespace tv::feed

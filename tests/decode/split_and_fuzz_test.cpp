@@ -7,6 +7,8 @@
 #include "decode_testing.hpp"
 #include "feed/decode/decode_parts.hpp"
 
+namespace tv::feed {
+
 namespace {
 
 // The decode outcome with the message itself, for comparing two decodes.
@@ -105,3 +107,5 @@ TEST(Fuzz, MutatedMessagesDecodeOrRejectConsistently) {
 }
 
 }  // namespace
+
+}  // namespace tv::feed

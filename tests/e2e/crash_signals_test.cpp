@@ -13,6 +13,8 @@
 
 #include "support/pty_session.hpp"
 
+namespace tv::shell {
+
 namespace {
 
 using namespace std::chrono_literals;
@@ -22,8 +24,8 @@ constexpr const char* closed_url = "ws://127.0.0.1:1/ws";
 constexpr auto start_limit = 15s;
 constexpr auto exit_limit = 10s;
 
-PtyOptions options_for(std::string program, std::vector<std::string> args) {
-    PtyOptions options;
+test_support::PtyOptions options_for(std::string program, std::vector<std::string> args) {
+    test_support::PtyOptions options;
     options.program = std::move(program);
     options.args = std::move(args);
     options.env = {"TERM=xterm-256color"};
@@ -34,7 +36,7 @@ PtyOptions options_for(std::string program, std::vector<std::string> args) {
 
 // The settings of a fresh pseudo-terminal, which is what every session starts with.
 termios fresh_settings() {
-    PtySession reference(options_for("/bin/cat", {}));
+    test_support::PtySession reference(options_for("/bin/cat", {}));
     EXPECT_TRUE(reference.started()) << reference.start_error();
     std::optional<termios> settings = reference.line_settings();
     EXPECT_TRUE(settings.has_value());
@@ -50,14 +52,14 @@ void expect_same_settings(const termios& before, const std::optional<termios>& a
     for (std::size_t i = 0; i < NCCS; ++i) EXPECT_EQ(after->c_cc[i], before.c_cc[i]) << "c_cc[" << i << "]";
 }
 
-void expect_restored(const PtySession& session, const termios& before) {
+void expect_restored(const test_support::PtySession& session, const termios& before) {
     EXPECT_FALSE(session.screen().alt_screen());
     EXPECT_TRUE(session.screen().cursor_visible());
     EXPECT_EQ(session.screen().mouse_mode(), 0);
     expect_same_settings(before, session.line_settings());
 }
 
-bool drawn(const PtySession& s) { return s.line(0).starts_with("┌") && s.line(23).ends_with("┘"); }
+bool drawn(const test_support::PtySession& s) { return s.line(0).starts_with("┌") && s.line(23).ends_with("┘"); }
 
 TEST(CrashSignals, RestoreTheTerminalAndEndTheProcessByTheSameSignal) {
 #if defined(__SANITIZE_THREAD__)
@@ -68,16 +70,16 @@ TEST(CrashSignals, RestoreTheTerminalAndEndTheProcessByTheSameSignal) {
     const termios before = fresh_settings();
     for (int signal_number : {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL}) {
         SCOPED_TRACE(strsignal(signal_number));
-        PtySession session(options_for(TICKVANE_BINARY, {"--url", closed_url}));
+        test_support::PtySession session(options_for(TICKVANE_BINARY, {"--url", closed_url}));
         ASSERT_TRUE(session.started()) << session.start_error();
         ASSERT_TRUE(session.wait_until(drawn, start_limit));
         ASSERT_TRUE(session.screen().alt_screen());
         ASSERT_NE(session.screen().mouse_mode(), 0);
 
         session.signal(signal_number);
-        std::optional<PtyExit> ended = session.wait_exit(exit_limit);
+        std::optional<test_support::PtyExit> ended = session.wait_exit(exit_limit);
         ASSERT_TRUE(ended.has_value()) << "still running";
-        EXPECT_EQ(*ended, (PtyExit{true, signal_number}));
+        EXPECT_EQ(*ended, (test_support::PtyExit{true, signal_number}));
         expect_restored(session, before);
     }
 }
@@ -87,16 +89,18 @@ TEST(CrashSignals, RestoreTheTerminalAndEndTheProcessByTheSameSignal) {
 // exits with status 1, instead of a silent death by SIGPIPE in raw mode.
 TEST(CrashSignals, OutputReaderGoingAwayEndsWithStatusOneAndARestoredTerminal) {
     const termios before = fresh_settings();
-    PtySession session(options_for("/bin/bash", {"-c", "\"$0\" --url \"$1\" | head -c 2000 >/dev/null;"
+    test_support::PtySession session(options_for("/bin/bash", {"-c", "\"$0\" --url \"$1\" | head -c 2000 >/dev/null;"
                                                        " echo \"status=${PIPESTATUS[0]}\"",
                                                  TICKVANE_BINARY, closed_url}));
     ASSERT_TRUE(session.started()) << session.start_error();
-    std::optional<PtyExit> ended = session.wait_exit(exit_limit);
+    std::optional<test_support::PtyExit> ended = session.wait_exit(exit_limit);
     ASSERT_TRUE(ended.has_value()) << "still running";
-    EXPECT_EQ(*ended, (PtyExit{false, 0}));
+    EXPECT_EQ(*ended, (test_support::PtyExit{false, 0}));
     EXPECT_TRUE(session.screen_contains("Error: Broken pipe (os error 32)")) << session.output();
     EXPECT_TRUE(session.screen_contains("status=1")) << session.output();
     expect_same_settings(before, session.line_settings());
 }
 
 }  // namespace
+
+}  // namespace tv::shell

@@ -28,6 +28,8 @@
 #include "support/screen_reading.hpp"
 #include "support/tls_test_certs.hpp"
 
+namespace tv::shell {
+
 namespace {
 
 using namespace std::chrono_literals;
@@ -51,16 +53,16 @@ const std::vector<std::string> tab_captions{"[1:Volume]", "[2:Gainers]", "[3:Los
 
 // The rows of the first message a plain WebSocket client of the server gets,
 // decoded by the client's own decoder: what the screen should show.
-std::vector<SymbolRow> served_rows(std::uint16_t port) {
-    FeedClient client(port);
-    const FeedClient::Read first = client.read(screen_limit);
-    if (first.outcome != FeedClient::Read::message) {
+std::vector<model::SymbolRow> served_rows(std::uint16_t port) {
+    test_support::FeedClient client(port);
+    const test_support::FeedClient::Read first = client.read(screen_limit);
+    if (first.outcome != test_support::FeedClient::Read::message) {
         ADD_FAILURE() << "no first message from the server on port " << port;
         return {};
     }
-    DecodeResult decoded = decode_message(first.text);
-    auto* message = std::get_if<WsMessage>(&decoded);
-    auto* snapshot = message ? std::get_if<Snapshot>(message) : nullptr;
+    feed::DecodeResult decoded = feed::decode_message(first.text);
+    auto* message = std::get_if<feed::WsMessage>(&decoded);
+    auto* snapshot = message ? std::get_if<feed::Snapshot>(message) : nullptr;
     if (snapshot == nullptr) {
         ADD_FAILURE() << "the first message is not a snapshot";
         return {};
@@ -69,9 +71,9 @@ std::vector<SymbolRow> served_rows(std::uint16_t port) {
 }
 
 // Rows with a price, in the byte order of "8:All".
-std::vector<std::string> all_tab_symbols(const std::vector<SymbolRow>& served) {
+std::vector<std::string> all_tab_symbols(const std::vector<model::SymbolRow>& served) {
     std::vector<std::string> symbols;
-    for (const SymbolRow& row : served) {
+    for (const model::SymbolRow& row : served) {
         if (row.last > 0) symbols.push_back(row.sym);
     }
     std::sort(symbols.begin(), symbols.end());
@@ -89,7 +91,7 @@ std::string lower_ascii(std::string text) {
 }
 
 // The footer's "position/count", or empty.
-std::string footer_position(const PtySession& session) {
+std::string footer_position(const test_support::PtySession& session) {
     const std::string line = session.line(footer_row);
     const std::string_view lead = "q:quit  ";
     std::size_t start = line.find(lead);
@@ -101,7 +103,7 @@ std::string footer_position(const PtySession& session) {
 class DemoFeed : public ::testing::Test {
 protected:
     void start_client(const std::string& url, std::vector<std::string> env = {}, const char* program = TICKVANE_BINARY) {
-        PtyOptions options;
+        test_support::PtyOptions options;
         options.program = program;
         options.args = {"--url", url, "--max-rows", "1000"};
         options.env = {"TERM=xterm-256color"};
@@ -109,10 +111,10 @@ protected:
         options.unset_env = {"NO_COLOR"};
         options.columns = columns;
         options.rows = rows;
-        session = std::make_unique<PtySession>(options);
+        session = std::make_unique<test_support::PtySession>(options);
         ASSERT_TRUE(session->started()) << session->start_error();
         ASSERT_TRUE(session->wait_until(
-            [](const PtySession& s) { return s.line(tab_bar_row).find("[8:All]") != std::string::npos; },
+            [](const test_support::PtySession& s) { return s.line(tab_bar_row).find("[8:All]") != std::string::npos; },
             start_limit))
             << dump();
     }
@@ -123,7 +125,7 @@ protected:
         return out;
     }
 
-    static bool status_is(const PtySession& s, std::string_view status) {
+    static bool status_is(const test_support::PtySession& s, std::string_view status) {
         const std::string line = s.line(status_row);
         const bool disconnected = line.find("● Disconnected  │") != std::string::npos;
         return status == "Connected" ? !disconnected && line.find("● Connected  │") != std::string::npos
@@ -131,23 +133,23 @@ protected:
     }
 
     bool wait_for_status(std::string_view status, std::chrono::milliseconds limit = screen_limit) {
-        return session->wait_until([&](const PtySession& s) { return status_is(s, status); }, limit);
+        return session->wait_until([&](const test_support::PtySession& s) { return status_is(s, status); }, limit);
     }
 
     bool wait_for_symbols(const std::vector<std::string>& expected) {
-        return session->wait_until([&](const PtySession& s) { return listed_symbols(s, first_table_row) == expected; }, screen_limit);
+        return session->wait_until([&](const test_support::PtySession& s) { return test_support::listed_symbols(s, first_table_row) == expected; }, screen_limit);
     }
 
     bool wait_for_footer(const std::string& position) {
-        return session->wait_until([&](const PtySession& s) { return footer_position(s) == position; },
+        return session->wait_until([&](const test_support::PtySession& s) { return footer_position(s) == position; },
                                    screen_limit);
     }
 
-    std::unique_ptr<PtySession> session;
+    std::unique_ptr<test_support::PtySession> session;
 };
 
 TEST_F(DemoFeed, ShowsTheServedMarketAndAnswersTabSearchAndPageKeys) {
-    FeedServer server({"--seed", seed, "--symbols", symbol_count, "--interval", "250"});
+    test_support::FeedServer server({"--seed", seed, "--symbols", symbol_count, "--interval", "250"});
     ASSERT_NE(server.port(), 0) << "the demo server did not start";
     const std::vector<std::string> all = all_tab_symbols(served_rows(server.port()));
     ASSERT_GT(all.size(), page) << "enough rows to page";
@@ -156,22 +158,22 @@ TEST_F(DemoFeed, ShowsTheServedMarketAndAnswersTabSearchAndPageKeys) {
     start_client("ws://127.0.0.1:" + std::to_string(server.port()) + "/ws");
     ASSERT_TRUE(wait_for_status("Connected")) << dump();
     EXPECT_TRUE(session->wait_until(
-        [&](const PtySession& s) { return s.line(status_row).find("│  " + count + " symbols  │") != std::string::npos; },
+        [&](const test_support::PtySession& s) { return s.line(status_row).find("│  " + count + " symbols  │") != std::string::npos; },
         screen_limit))
         << "served " << count << dump();
-    const int dot = column_of(session->screen(), status_row, "●");
+    const int dot = test_support::column_of(session->screen(), status_row, "●");
     ASSERT_GE(dot, 0) << dump();
-    EXPECT_EQ(session->cell_style(static_cast<std::uint16_t>(dot), status_row).fg, PtyColor::indexed(2));
+    EXPECT_EQ(session->cell_style(static_cast<std::uint16_t>(dot), status_row).fg, test_support::PtyColor::indexed(2));
 
     // Each tab key shows its caption as the current one (Black on White, bold), and only it.
-    const PtyCellStyle current{PtyColor::indexed(0), PtyColor::indexed(15), true};
-    const PtyCellStyle other{PtyColor::indexed(8), PtyColor{}, false};
+    const test_support::PtyCellStyle current{test_support::PtyColor::indexed(0), test_support::PtyColor::indexed(15), true};
+    const test_support::PtyCellStyle other{test_support::PtyColor::indexed(8), test_support::PtyColor{}, false};
     for (std::size_t tab = 0; tab < tab_captions.size(); ++tab) {
         SCOPED_TRACE(tab_captions[tab]);
         ASSERT_TRUE(session->send(std::string(1, static_cast<char>('1' + tab))));
-        const auto shown = [&](const PtySession& s) {
+        const auto shown = [&](const test_support::PtySession& s) {
             for (std::size_t i = 0; i < tab_captions.size(); ++i) {
-                const int x = column_of(s.screen(), tab_bar_row, tab_captions[i]);
+                const int x = test_support::column_of(s.screen(), tab_bar_row, tab_captions[i]);
                 if (x < 0) return false;
                 for (std::size_t dx = 0; dx < tab_captions[i].size(); ++dx) {
                     if (s.cell_style(static_cast<std::uint16_t>(x + dx), tab_bar_row) != (i == tab ? current : other)) {
@@ -193,12 +195,12 @@ TEST_F(DemoFeed, ShowsTheServedMarketAndAnswersTabSearchAndPageKeys) {
     const std::size_t paged = std::min(page, all.size() - page);
     ASSERT_TRUE(session->send("\x1b[6~"));
     EXPECT_TRUE(wait_for_footer(std::to_string(paged + 1) + "/" + count)) << dump();
-    EXPECT_EQ(listed_symbols(*session, first_table_row).front(), all[paged]) << dump();
+    EXPECT_EQ(test_support::listed_symbols(*session, first_table_row).front(), all[paged]) << dump();
 
     // "/" with text lists only the matching rows, by symbol or company name.
     const std::string wanted = upper_ascii(all[all.size() / 2].substr(0, 2));
     std::vector<std::string> matching;
-    for (const SymbolRow& row : served_rows(server.port())) {
+    for (const model::SymbolRow& row : served_rows(server.port())) {
         const bool match = row.sym.find(wanted) != std::string::npos ||
                            (row.name && upper_ascii(*row.name).find(wanted) != std::string::npos);
         if (row.last > 0 && match) matching.push_back(row.sym);
@@ -219,7 +221,7 @@ TEST_F(DemoFeed, ShowsTheServedMarketAndAnswersTabSearchAndPageKeys) {
 }
 
 TEST_F(DemoFeed, ServerStopTurnsDisconnectedAndItsReturnReconnects) {
-    auto server = std::make_unique<FeedServer>(
+    auto server = std::make_unique<test_support::FeedServer>(
         std::vector<std::string>{"--seed", seed, "--symbols", symbol_count, "--interval", "250"});
     const std::uint16_t port = server->port();
     ASSERT_NE(port, 0) << "the demo server did not start";
@@ -233,7 +235,7 @@ TEST_F(DemoFeed, ServerStopTurnsDisconnectedAndItsReturnReconnects) {
     EXPECT_EQ(server->process().finish(SIGTERM, exit_limit), 0) << "a clean stop";
     EXPECT_TRUE(wait_for_status("Disconnected")) << dump();
 
-    server = std::make_unique<FeedServer>(
+    server = std::make_unique<test_support::FeedServer>(
         std::vector<std::string>{"--seed", seed, "--symbols", symbol_count, "--interval", "250"}, port);
     ASSERT_EQ(server->port(), port) << "the port is free again";
     const auto listening = Clock::now();
@@ -244,7 +246,7 @@ TEST_F(DemoFeed, ServerStopTurnsDisconnectedAndItsReturnReconnects) {
 
     // "q" quits with status 0 and gives the terminal back as it was.
     ASSERT_TRUE(session->send("q"));
-    EXPECT_EQ(session->wait_exit(exit_limit), (PtyExit{false, 0}));
+    EXPECT_EQ(session->wait_exit(exit_limit), (test_support::PtyExit{false, 0}));
     EXPECT_FALSE(session->screen().alt_screen());
     EXPECT_TRUE(session->screen().cursor_visible());
     EXPECT_EQ(session->screen().mouse_mode(), 0);
@@ -255,16 +257,16 @@ TEST_F(DemoFeed, ServerStopTurnsDisconnectedAndItsReturnReconnects) {
 }
 
 TEST_F(DemoFeed, ConnectsOverWssWithTheTestAuthorityAndOnlyWithIt) {
-    const TlsTestCa ca;
-    const TlsIdentity identity = ca.issue({.ip_addresses = {"127.0.0.1"}});
+    const test_support::TlsTestCa ca;
+    const test_support::TlsIdentity identity = ca.issue({.ip_addresses = {"127.0.0.1"}});
     const auto dir = std::filesystem::temp_directory_path() / ("tickvane-e2e-tls-" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir / "certs");
     std::ofstream(dir / "cert.pem") << identity.certificate_pem;
     std::ofstream(dir / "key.pem") << identity.private_key_pem;
     std::ofstream(dir / "ca.pem") << ca.certificate_pem();
-    std::ofstream(dir / "other-ca.pem") << TlsTestCa().certificate_pem();
+    std::ofstream(dir / "other-ca.pem") << test_support::TlsTestCa().certificate_pem();
     {
-        FeedServer server({"--seed", seed, "--symbols", symbol_count, "--tls-cert", (dir / "cert.pem").string(),
+        test_support::FeedServer server({"--seed", seed, "--symbols", symbol_count, "--tls-cert", (dir / "cert.pem").string(),
                            "--tls-key", (dir / "key.pem").string()});
         ASSERT_NE(server.port(), 0) << "the demo server did not start";
         const std::string url = "wss://127.0.0.1:" + std::to_string(server.port()) + "/ws";
@@ -272,17 +274,19 @@ TEST_F(DemoFeed, ConnectsOverWssWithTheTestAuthorityAndOnlyWithIt) {
 
         start_client(url, {"SSL_CERT_FILE=" + (dir / "ca.pem").string(), cert_dir});
         EXPECT_TRUE(wait_for_status("Connected")) << dump();
-        EXPECT_TRUE(session->wait_until([](const PtySession& s) { return !listed_symbols(s, first_table_row).empty(); }, screen_limit))
+        EXPECT_TRUE(session->wait_until([](const test_support::PtySession& s) { return !test_support::listed_symbols(s, first_table_row).empty(); }, screen_limit))
             << dump();
 
         // Trusting another authority, the same server is refused.
         start_client(url, {"SSL_CERT_FILE=" + (dir / "other-ca.pem").string(), cert_dir});
         session->pump_for(2s);
         EXPECT_TRUE(status_is(*session, "Disconnected")) << dump();
-        EXPECT_TRUE(listed_symbols(*session, first_table_row).empty()) << dump();
+        EXPECT_TRUE(test_support::listed_symbols(*session, first_table_row).empty()) << dump();
         session.reset();
     }
     std::filesystem::remove_all(dir);
 }
 
 }  // namespace
+
+}  // namespace tv::shell

@@ -27,6 +27,8 @@
 #include "support/screen_reading.hpp"
 #include "support/ws_test_server.hpp"
 
+namespace tv::shell {
+
 namespace {
 
 using namespace std::chrono_literals;
@@ -81,7 +83,7 @@ std::string fragmented(std::string text, std::uint64_t size, std::uint64_t frame
     std::string bytes;
     for (std::uint64_t at = 0; at < text.size(); at += frame) {
         bool last = at + frame >= text.size();
-        bytes += ws_test::frame_bytes(at == 0 ? ws_test::op_text : ws_test::op_continuation,
+        bytes += test_support::ws_test::frame_bytes(at == 0 ? test_support::ws_test::op_text : test_support::ws_test::op_continuation,
                                       std::string_view(text).substr(at, frame), last);
     }
     return bytes;
@@ -101,21 +103,21 @@ protected:
     }
 
     void start_client() {
-        PtyOptions options;
+        test_support::PtyOptions options;
         options.program = TICKVANE_TEST_WAITS_BINARY;
         options.args = {"--url", server->url()};
         options.env = {"TERM=xterm-256color",
                        "TICKVANE_TEST_RETRY_WAIT_MS=" + std::to_string(std::chrono::milliseconds(retry_wait).count())};
         options.columns = columns;
         options.rows = rows;
-        session = std::make_unique<PtySession>(options);
+        session = std::make_unique<test_support::PtySession>(options);
         ASSERT_TRUE(session->started()) << session->start_error();
         ASSERT_TRUE(session->wait_until(
-            [](const PtySession& s) { return s.line(tab_bar_row).find("[8:All]") != std::string::npos; },
+            [](const test_support::PtySession& s) { return s.line(tab_bar_row).find("[8:All]") != std::string::npos; },
             start_limit))
             << dump();
-        tab2_column = column_of(session->screen(), tab_bar_row, "[2:Gainers]");
-        tab8_column = column_of(session->screen(), tab_bar_row, "[8:All]");
+        tab2_column = test_support::column_of(session->screen(), tab_bar_row, "[2:Gainers]");
+        tab8_column = test_support::column_of(session->screen(), tab_bar_row, "[8:All]");
         ASSERT_GT(tab2_column, 0);
         ASSERT_GT(tab8_column, 0);
     }
@@ -137,7 +139,7 @@ protected:
             auto sent = Clock::now();
             ASSERT_TRUE(session->send(key));
             bool changed = session->wait_until(
-                [&](const PtySession&) { return tab_shown(shown) && !tab_shown(other); }, key_limit * 10);
+                [&](const test_support::PtySession&) { return tab_shown(shown) && !tab_shown(other); }, key_limit * 10);
             auto took = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - sent);
             slowest_key = std::max(slowest_key, took);
             ASSERT_TRUE(changed) << "key " << key << " not shown after " << took.count() << " ms" << dump();
@@ -147,7 +149,7 @@ protected:
 
     bool wait_for_status(std::string_view status) {
         return session->wait_until(
-            [&](const PtySession& s) {
+            [&](const test_support::PtySession& s) {
                 std::string line = s.line(1);
                 return line.find(status) != std::string::npos &&
                        (status != "Connected" || line.find("Disconnected") == std::string::npos);
@@ -156,20 +158,20 @@ protected:
     }
 
     bool wait_for_symbols(const std::vector<std::string>& expected, std::chrono::milliseconds limit = screen_limit) {
-        return session->wait_until([&](const PtySession& s) { return listed_symbols(s, first_table_row) == expected; }, limit);
+        return session->wait_until([&](const test_support::PtySession& s) { return test_support::listed_symbols(s, first_table_row) == expected; }, limit);
     }
 
     // Accepts the client's next connection and answers its handshake.
-    ws_test::Connection* next_connection(std::chrono::milliseconds limit = reconnect_limit) {
-        ws_test::Connection* connection = server->accept(limit);
+    test_support::ws_test::Connection* next_connection(std::chrono::milliseconds limit = reconnect_limit) {
+        test_support::ws_test::Connection* connection = server->accept(limit);
         if (connection == nullptr || !connection->accept_handshake()) return nullptr;
         if (!wait_for_status("Connected")) return nullptr;
         return connection;
     }
 
     // Opens a connection, sends the good snapshot and keeps its table lines.
-    ws_test::Connection* open_with_good_rows() {
-        ws_test::Connection* connection = next_connection();
+    test_support::ws_test::Connection* open_with_good_rows() {
+        test_support::ws_test::Connection* connection = next_connection();
         if (connection == nullptr) return nullptr;
         std::vector<std::string> rows_json;
         for (std::string_view sym : good_symbols) rows_json.push_back(row_json(sym, 10.0 + rows_json.size()));
@@ -194,8 +196,8 @@ protected:
         expect_rows_intact();
     }
 
-    std::unique_ptr<ws_test::Server> server = std::make_unique<ws_test::Server>();
-    std::unique_ptr<PtySession> session;
+    std::unique_ptr<test_support::ws_test::Server> server = std::make_unique<test_support::ws_test::Server>();
+    std::unique_ptr<test_support::PtySession> session;
     const std::vector<std::string> good_symbols{"AGD0", "AGD1", "AGD2", "AGD3", "AGD4"};
     std::vector<std::string> good_lines;
     int tab2_column = -1;
@@ -206,7 +208,7 @@ protected:
 // Messages the decoder or the transport refuses are skipped on the open
 // connection; the marker update sent after them shows the connection served on.
 TEST_F(HostileFeed, RefusedMessagesAreSkippedOnTheOpenConnection) {
-    ws_test::Connection* connection = open_with_good_rows();
+    test_support::ws_test::Connection* connection = open_with_good_rows();
     ASSERT_NE(connection, nullptr) << dump();
     expect_responsive();
 
@@ -216,18 +218,18 @@ TEST_F(HostileFeed, RefusedMessagesAreSkippedOnTheOpenConnection) {
         std::string bytes;
     };
     const Case cases[] = {
-        {"128 levels in an extra key", ws_test::frame_bytes(ws_test::op_text, message("snapshot", {row_json("NEST", 1, "\"x\":" + deep)}))},
-        {"a million levels", ws_test::frame_bytes(ws_test::op_text, std::string(1000000, '[') + std::string(1000000, ']'))},
-        {"a million open objects", ws_test::frame_bytes(ws_test::op_text, [] {
+        {"128 levels in an extra key", test_support::ws_test::frame_bytes(test_support::ws_test::op_text, message("snapshot", {row_json("NEST", 1, "\"x\":" + deep)}))},
+        {"a million levels", test_support::ws_test::frame_bytes(test_support::ws_test::op_text, std::string(1000000, '[') + std::string(1000000, ']'))},
+        {"a million open objects", test_support::ws_test::frame_bytes(test_support::ws_test::op_text, [] {
              std::string text;
              for (int i = 0; i < 1000000; ++i) text += "{\"a\":";
              return text;
          }())},
-        {"invalid UTF-8 in a binary message", ws_test::frame_bytes(ws_test::op_binary, message("snapshot", {row_json("BAD\xff\xfe", 1)}))},
-        {"a UTF-8 surrogate in a binary message", ws_test::frame_bytes(ws_test::op_binary, message("snapshot", {row_json("BAD\xed\xa0\x80", 1)}))},
-        {"an overlong encoding in a binary message", ws_test::frame_bytes(ws_test::op_binary, message("snapshot", {row_json("BAD\xc0\xaf", 1)}))},
-        {"a truncated sequence ending a binary message", ws_test::frame_bytes(ws_test::op_binary, message("snapshot", {}) + "\xe2\x82")},
-        {"invalid UTF-8 in a ping payload", ws_test::frame_bytes(ws_test::op_ping, "\xff")},
+        {"invalid UTF-8 in a binary message", test_support::ws_test::frame_bytes(test_support::ws_test::op_binary, message("snapshot", {row_json("BAD\xff\xfe", 1)}))},
+        {"a UTF-8 surrogate in a binary message", test_support::ws_test::frame_bytes(test_support::ws_test::op_binary, message("snapshot", {row_json("BAD\xed\xa0\x80", 1)}))},
+        {"an overlong encoding in a binary message", test_support::ws_test::frame_bytes(test_support::ws_test::op_binary, message("snapshot", {row_json("BAD\xc0\xaf", 1)}))},
+        {"a truncated sequence ending a binary message", test_support::ws_test::frame_bytes(test_support::ws_test::op_binary, message("snapshot", {}) + "\xe2\x82")},
+        {"invalid UTF-8 in a ping payload", test_support::ws_test::frame_bytes(test_support::ws_test::op_ping, "\xff")},
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(test.name);
@@ -245,7 +247,7 @@ TEST_F(HostileFeed, RefusedMessagesAreSkippedOnTheOpenConnection) {
 // Terminal controls in the feed's texts are data: the cells show what is
 // printable of them, and not one of them reaches the terminal as a control.
 TEST_F(HostileFeed, ControlCharactersInTextsNeverReachTheTerminal) {
-    ws_test::Connection* connection = open_with_good_rows();
+    test_support::ws_test::Connection* connection = open_with_good_rows();
     ASSERT_NE(connection, nullptr) << dump();
     std::size_t before = session->output().size();
 
@@ -266,10 +268,10 @@ TEST_F(HostileFeed, ControlCharactersInTextsNeverReachTheTerminal) {
     expect_still_well();
     // Typing the name's printable part into the search finds its row.
     session->send("/+Q544E");
-    EXPECT_TRUE(session->wait_until([](const PtySession& s) { return listed_symbols(s, first_table_row).size() == 1; }, screen_limit))
+    EXPECT_TRUE(session->wait_until([](const test_support::PtySession& s) { return test_support::listed_symbols(s, first_table_row).size() == 1; }, screen_limit))
         << dump();
     session->send("\x1b");
-    EXPECT_TRUE(session->wait_until([](const PtySession& s) { return listed_symbols(s, first_table_row).size() == 10; }, screen_limit));
+    EXPECT_TRUE(session->wait_until([](const test_support::PtySession& s) { return test_support::listed_symbols(s, first_table_row).size() == 10; }, screen_limit));
 
     // What the injected sequences would have done, had they passed.
     EXPECT_TRUE(session->screen().alt_screen());
@@ -299,7 +301,7 @@ TEST_F(HostileFeed, ControlCharactersInTextsNeverReachTheTerminal) {
 // 10,000 small updates a second, paced in batches of 100 every 10 ms, over
 // 1,000 symbols; keys are pressed all along.
 TEST_F(HostileFeed, FloodOfSmallUpdatesKeepsTheLoopResponsive) {
-    ws_test::Connection* connection = open_with_good_rows();
+    test_support::ws_test::Connection* connection = open_with_good_rows();
     ASSERT_NE(connection, nullptr) << dump();
     const auto span = std::chrono::seconds(env_number("TICKVANE_FLOOD_SECONDS", 10));
 
@@ -313,7 +315,7 @@ TEST_F(HostileFeed, FloodOfSmallUpdatesKeepsTheLoopResponsive) {
             for (int i = 0; i < 100; ++i, ++sent) {
                 char sym[8];
                 std::snprintf(sym, sizeof sym, "ZF%03u", static_cast<unsigned>(sent % 1000));
-                batch += ws_test::frame_bytes(ws_test::op_text,
+                batch += test_support::ws_test::frame_bytes(test_support::ws_test::op_text,
                                               message("update", {row_json(sym, 1.0 + static_cast<double>(sent % 97))}));
             }
             if (!connection->send_raw(batch)) failed = true;
@@ -342,7 +344,7 @@ TEST_F(HostileFeed, FloodOfSmallUpdatesKeepsTheLoopResponsive) {
 // Each of these ends the connection; the client shows it, keeps its rows and
 // connects again after its wait, with the old rows still listed.
 TEST_F(HostileFeed, ConnectionEndingMessagesAreFollowedByAReconnect) {
-    ws_test::Connection* connection = open_with_good_rows();
+    test_support::ws_test::Connection* connection = open_with_good_rows();
     ASSERT_NE(connection, nullptr) << dump();
 
     struct Case {
@@ -353,10 +355,10 @@ TEST_F(HostileFeed, ConnectionEndingMessagesAreFollowedByAReconnect) {
     const std::string prefix = message("update", {row_json("ZBIG", 1)});
     const Case cases[] = {
         {"a message of 64 MiB + 1 in frames of 1 MiB", fragmented(prefix, 64 * MiB + 1, MiB)},
-        {"a frame header announcing 16 MiB + 1", ws_test::frame_header(ws_test::op_text, 16 * MiB + 1)},
-        {"a frame header announcing 2^63 - 1", ws_test::frame_header(ws_test::op_binary, (1ull << 63) - 1)},
-        {"invalid UTF-8 in a text message", ws_test::frame_bytes(ws_test::op_text, message("update", {row_json("ZBAD\xff", 1)}))},
-        {"an abrupt close mid-message", ws_test::frame_header(ws_test::op_text, 1000) + prefix.substr(0, 20), true},
+        {"a frame header announcing 16 MiB + 1", test_support::ws_test::frame_header(test_support::ws_test::op_text, 16 * MiB + 1)},
+        {"a frame header announcing 2^63 - 1", test_support::ws_test::frame_header(test_support::ws_test::op_binary, (1ull << 63) - 1)},
+        {"invalid UTF-8 in a text message", test_support::ws_test::frame_bytes(test_support::ws_test::op_text, message("update", {row_json("ZBAD\xff", 1)}))},
+        {"an abrupt close mid-message", test_support::ws_test::frame_header(test_support::ws_test::op_text, 1000) + prefix.substr(0, 20), true},
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(test.name);
@@ -376,23 +378,23 @@ TEST_F(HostileFeed, ConnectionEndingMessagesAreFollowedByAReconnect) {
 // comes after the wait; a server that never answers holds the attempt, but
 // neither the screen nor quitting.
 TEST_F(HostileFeed, FailedAndUnansweredHandshakesLeaveTheClientUsable) {
-    ws_test::Connection* connection = open_with_good_rows();
+    test_support::ws_test::Connection* connection = open_with_good_rows();
     ASSERT_NE(connection, nullptr) << dump();
     connection->close();
     ASSERT_TRUE(wait_for_status("Disconnected")) << dump();
 
-    ws_test::Connection* wrong = server->accept(reconnect_limit);
+    test_support::ws_test::Connection* wrong = server->accept(reconnect_limit);
     ASSERT_NE(wrong, nullptr);
     ASSERT_TRUE(wrong->read_request());
     ASSERT_TRUE(wrong->send_raw("HTTP/1.1 101 Switching Protocols\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
                                 "Sec-WebSocket-Accept: " +
-                                ws_test::accept_key_for("not the client's key") + "\r\n\r\n"));
+                                test_support::ws_test::accept_key_for("not the client's key") + "\r\n\r\n"));
     EXPECT_TRUE(wrong->wait_closed()) << "the client drops a wrong accept key";
     session->pump_for(300ms);
     EXPECT_NE(session->line(1).find("Disconnected"), std::string::npos) << dump();
     expect_still_well();
 
-    ws_test::Connection* silent = server->accept(reconnect_limit);
+    test_support::ws_test::Connection* silent = server->accept(reconnect_limit);
     ASSERT_NE(silent, nullptr);
     EXPECT_GE(silent->accepted_at() - wrong->accepted_at(), retry_wait);
     ASSERT_TRUE(silent->read_request());
@@ -404,7 +406,7 @@ TEST_F(HostileFeed, FailedAndUnansweredHandshakesLeaveTheClientUsable) {
     EXPECT_EQ(server->accepted_count(), 3u) << "no new attempt while the handshake hangs";
 
     ASSERT_TRUE(session->send("q"));
-    EXPECT_EQ(session->wait_exit(5s), (PtyExit{false, 0})) << "quitting does not wait for the handshake";
+    EXPECT_EQ(session->wait_exit(5s), (test_support::PtyExit{false, 0})) << "quitting does not wait for the handshake";
 }
 
 // The server goes away and comes back on the same port, again and again; each
@@ -413,7 +415,7 @@ TEST_F(HostileFeed, FailedAndUnansweredHandshakesLeaveTheClientUsable) {
 TEST_F(HostileFeed, ServerRestartsInARowAreEachFollowedByAReconnect) {
     const std::uint64_t restarts = env_number("TICKVANE_RESTARTS", 3);
     const std::uint16_t port = server->port();
-    ws_test::Connection* connection = next_connection();
+    test_support::ws_test::Connection* connection = next_connection();
     ASSERT_NE(connection, nullptr) << dump();
     expect_responsive();  // leaves "8:All" showing, where the order is known
     std::chrono::milliseconds shortest{60000}, longest{0};
@@ -438,7 +440,7 @@ TEST_F(HostileFeed, ServerRestartsInARowAreEachFollowedByAReconnect) {
         auto down = Clock::now();
         server.reset();  // drops the connection without a closing handshake
         ASSERT_TRUE(wait_for_status("Disconnected")) << dump();
-        server = std::make_unique<ws_test::Server>(ws_test::ServerOptions{.port = port});
+        server = std::make_unique<test_support::ws_test::Server>(test_support::ws_test::ServerOptions{.port = port});
         connection = next_connection();
         ASSERT_NE(connection, nullptr) << dump();
         auto gap = std::chrono::duration_cast<std::chrono::milliseconds>(connection->accepted_at() - down);
@@ -451,3 +453,5 @@ TEST_F(HostileFeed, ServerRestartsInARowAreEachFollowedByAReconnect) {
 }
 
 }  // namespace
+
+}  // namespace tv::shell

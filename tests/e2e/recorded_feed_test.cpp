@@ -19,6 +19,8 @@
 #include "support/pty_session.hpp"
 #include "support/screen_reading.hpp"
 
+namespace tv::shell {
+
 namespace {
 
 using namespace std::chrono_literals;
@@ -29,14 +31,14 @@ constexpr std::uint16_t rows = 40;
 constexpr std::uint16_t status_row = 1;
 constexpr std::uint16_t first_table_row = 10;
 
-std::unique_ptr<PtySession> start_client(const std::string& url) {
-    PtyOptions options;
+std::unique_ptr<test_support::PtySession> start_client(const std::string& url) {
+    test_support::PtyOptions options;
     options.program = TICKVANE_BINARY;
     options.args = {"--url", url, "--max-rows", "1000"};
     options.env = {"TERM=xterm-256color"};
     options.columns = columns;
     options.rows = rows;
-    return std::make_unique<PtySession>(options);
+    return std::make_unique<test_support::PtySession>(options);
 }
 
 std::string dump(const std::vector<std::string>& lines) {
@@ -52,9 +54,9 @@ std::size_t line_count(const std::string& path) {
     return count;
 }
 
-bool shows_rows(const PtySession& session) {
+bool shows_rows(const test_support::PtySession& session) {
     return session.line(status_row).find("● Connected") != std::string::npos &&
-           !listed_symbols(session, first_table_row).empty();
+           !test_support::listed_symbols(session, first_table_row).empty();
 }
 
 TEST(RecordedFeed, ReplayShowsTheSameScreenAsTheLiveRunItCameFrom) {
@@ -62,10 +64,10 @@ TEST(RecordedFeed, ReplayShowsTheSameScreenAsTheLiveRunItCameFrom) {
     std::filesystem::create_directories(dir);
     const std::string path = (dir / "session.jsonl").string();
 
-    FeedServer live_server({"--seed", "5", "--symbols", "80", "--interval", "150", "--snapshot-every", "0"});
+    test_support::FeedServer live_server({"--seed", "5", "--symbols", "80", "--interval", "150", "--snapshot-every", "0"});
     const std::string live_url = "ws://127.0.0.1:" + std::to_string(live_server.port()) + "/ws";
-    FeedProcess record({"record", live_url, path});
-    std::unique_ptr<PtySession> live = start_client(live_url);
+    test_support::FeedProcess record({"record", live_url, path});
+    std::unique_ptr<test_support::PtySession> live = start_client(live_url);
     ASSERT_TRUE(live->started()) << live->start_error();
     ASSERT_TRUE(live->wait_until(shows_rows, 15s)) << dump(live->lines());
 
@@ -82,13 +84,13 @@ TEST(RecordedFeed, ReplayShowsTheSameScreenAsTheLiveRunItCameFrom) {
     const std::size_t kept = line_count(path);
     ASSERT_GE(kept, 12u) << "a snapshot and some updates";
 
-    FeedServer replay_server({"--replay", path, "--speed", "4"});
-    std::unique_ptr<PtySession> replayed =
+    test_support::FeedServer replay_server({"--replay", path, "--speed", "4"});
+    std::unique_ptr<test_support::PtySession> replayed =
         start_client("ws://127.0.0.1:" + std::to_string(replay_server.port()) + "/ws");
     ASSERT_TRUE(replayed->started()) << replayed->start_error();
     EXPECT_EQ(replay_server.process().line_starting("replay ended"),
               "replay ended after " + std::to_string(kept) + " messages; serving the last state");
-    EXPECT_TRUE(replayed->wait_until([&](const PtySession& s) { return s.lines() == live_screen; }, 10s))
+    EXPECT_TRUE(replayed->wait_until([&](const test_support::PtySession& s) { return s.lines() == live_screen; }, 10s))
         << "live:" << dump(live_screen) << "replayed:" << dump(replayed->lines());
 
     replayed.reset();
@@ -96,3 +98,5 @@ TEST(RecordedFeed, ReplayShowsTheSameScreenAsTheLiveRunItCameFrom) {
 }
 
 }  // namespace
+
+}  // namespace tv::shell

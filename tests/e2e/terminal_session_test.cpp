@@ -11,6 +11,8 @@
 
 #include "support/pty_session.hpp"
 
+namespace tv::shell {
+
 namespace {
 
 using namespace std::chrono_literals;
@@ -25,8 +27,8 @@ constexpr std::string_view hide_cursor = "\x1b[?25l";
 constexpr auto start_limit = 15s;
 constexpr auto exit_limit = 10s;
 
-PtyOptions tickvane_options(std::uint16_t columns, std::uint16_t rows) {
-    PtyOptions options;
+test_support::PtyOptions tickvane_options(std::uint16_t columns, std::uint16_t rows) {
+    test_support::PtyOptions options;
     options.program = TICKVANE_BINARY;
     options.args = {"--url", closed_url};
     options.env = {"TERM=xterm-256color"};
@@ -36,7 +38,7 @@ PtyOptions tickvane_options(std::uint16_t columns, std::uint16_t rows) {
     return options;
 }
 
-bool both_boxes_drawn(const PtySession& s) {
+bool both_boxes_drawn(const test_support::PtySession& s) {
     return s.line(0).starts_with("┌ Korvelle Scanner ") && s.line(6).starts_with("┌") &&
            s.line(static_cast<std::uint16_t>(s.rows() - 1)).starts_with("└") &&
            s.line(static_cast<std::uint16_t>(s.rows() - 1)).ends_with("┘");
@@ -49,7 +51,7 @@ std::size_t count(std::string_view text, std::string_view piece) {
 }
 
 // Echo and line editing are what a shell's user needs back.
-void expect_cooked(const PtySession& session) {
+void expect_cooked(const test_support::PtySession& session) {
     std::optional<termios> settings = session.line_settings();
     ASSERT_TRUE(settings.has_value());
     EXPECT_TRUE(settings->c_lflag & ECHO);
@@ -57,7 +59,7 @@ void expect_cooked(const PtySession& session) {
     EXPECT_TRUE(settings->c_lflag & ISIG);
 }
 
-void expect_screen_restored(const PtySession& session) {
+void expect_screen_restored(const test_support::PtySession& session) {
     EXPECT_FALSE(session.screen().alt_screen());
     EXPECT_TRUE(session.screen().cursor_visible());
     EXPECT_EQ(session.screen().mouse_mode(), 0);
@@ -68,8 +70,8 @@ class TickvaneSession : public ::testing::Test {
 protected:
     void start(std::uint16_t columns = 80, std::uint16_t rows = 24) { start(tickvane_options(columns, rows)); }
 
-    void start(const PtyOptions& options) {
-        session = std::make_unique<PtySession>(options);
+    void start(const test_support::PtyOptions& options) {
+        session = std::make_unique<test_support::PtySession>(options);
         ASSERT_TRUE(session->started()) << session->start_error();
         ASSERT_TRUE(session->wait_until(both_boxes_drawn, start_limit)) << screen_dump();
     }
@@ -80,7 +82,7 @@ protected:
         return out;
     }
 
-    std::unique_ptr<PtySession> session;
+    std::unique_ptr<test_support::PtySession> session;
 };
 
 TEST_F(TickvaneSession, TakesOverTheTerminalAndDrawsBothBoxes) {
@@ -106,9 +108,9 @@ TEST_F(TickvaneSession, QuitKeysRestoreTheTerminalInOrderAndExitZero) {
         start();
         std::size_t before = session->output().size();
         ASSERT_TRUE(session->send(key));
-        std::optional<PtyExit> ended = session->wait_exit(exit_limit);
+        std::optional<test_support::PtyExit> ended = session->wait_exit(exit_limit);
         ASSERT_TRUE(ended.has_value()) << "still running";
-        EXPECT_EQ(*ended, (PtyExit{false, 0}));
+        EXPECT_EQ(*ended, (test_support::PtyExit{false, 0}));
 
         // Frames may still come before the key is read; the quit sequence follows the last one.
         std::string tail = session->output().substr(before);
@@ -127,42 +129,42 @@ TEST_F(TickvaneSession, OtherKeysAndMouseMotionDoNotQuitOrStop) {
     EXPECT_FALSE(session->wait_exit(0ms).has_value());
     EXPECT_TRUE(session->screen().alt_screen());
     ASSERT_TRUE(session->send("q"));
-    EXPECT_EQ(session->wait_exit(exit_limit), (PtyExit{false, 0}));
+    EXPECT_EQ(session->wait_exit(exit_limit), (test_support::PtyExit{false, 0}));
 }
 
 TEST_F(TickvaneSession, SearchModeShowsAtEightyColumns) {
     start(80, 24);
     constexpr std::uint16_t tab_bar_row = 7;
     ASSERT_TRUE(session->send("/"));
-    EXPECT_TRUE(session->wait_until([](const PtySession& s) { return s.line(tab_bar_row).ends_with("  Search: _│"); },
+    EXPECT_TRUE(session->wait_until([](const test_support::PtySession& s) { return s.line(tab_bar_row).ends_with("  Search: _│"); },
                                     start_limit))
         << screen_dump();
     // In search mode "q" is text, and the screen says so.
     ASSERT_TRUE(session->send("q"));
-    EXPECT_TRUE(session->wait_until([](const PtySession& s) { return s.line(tab_bar_row).ends_with("  Search: q_│"); },
+    EXPECT_TRUE(session->wait_until([](const test_support::PtySession& s) { return s.line(tab_bar_row).ends_with("  Search: q_│"); },
                                     start_limit))
         << screen_dump();
     EXPECT_FALSE(session->wait_exit(0ms).has_value());
     // Esc leaves search mode, and the tab bar says that too.
     ASSERT_TRUE(session->send("\x1b"));
     EXPECT_TRUE(session->wait_until(
-        [](const PtySession& s) { return s.line(tab_bar_row).find("Search:") == std::string::npos; }, start_limit))
+        [](const test_support::PtySession& s) { return s.line(tab_bar_row).find("Search:") == std::string::npos; }, start_limit))
         << screen_dump();
     ASSERT_TRUE(session->send("q"));
-    EXPECT_EQ(session->wait_exit(exit_limit), (PtyExit{false, 0}));
+    EXPECT_EQ(session->wait_exit(exit_limit), (test_support::PtyExit{false, 0}));
 }
 
 // A resize starts a pass at once. The program runs as built for the tests,
 // with an idle tick of an hour: only the resize itself can bring the new frame.
 TEST_F(TickvaneSession, ResizeRedrawsAtTheNewSizeAtOnce) {
-    PtyOptions options = tickvane_options(80, 24);
+    test_support::PtyOptions options = tickvane_options(80, 24);
     options.program = TICKVANE_TEST_WAITS_BINARY;
     options.env.push_back("TICKVANE_TEST_INPUT_WAIT_MS=3600000");
     start(options);
     std::size_t before = session->output().size();
     session->resize(100, 30);
     bool redrawn = session->wait_until(
-        [](const PtySession& s) { return both_boxes_drawn(s) && s.line(0).ends_with("┐") && s.line(0).size() > 100; },
+        [](const test_support::PtySession& s) { return both_boxes_drawn(s) && s.line(0).ends_with("┐") && s.line(0).size() > 100; },
         start_limit);
     ASSERT_TRUE(redrawn) << screen_dump();
     std::string after = session->output().substr(before);
@@ -179,9 +181,9 @@ TEST_F(TickvaneSession, TerminatingSignalsRestoreTheTerminalAndEndByThatSignal) 
         SCOPED_TRACE(strsignal(signal_number));
         start();
         session->signal(signal_number);
-        std::optional<PtyExit> ended = session->wait_exit(exit_limit);
+        std::optional<test_support::PtyExit> ended = session->wait_exit(exit_limit);
         ASSERT_TRUE(ended.has_value()) << "still running";
-        EXPECT_EQ(*ended, (PtyExit{true, signal_number}));
+        EXPECT_EQ(*ended, (test_support::PtyExit{true, signal_number}));
         expect_screen_restored(*session);
     }
 }
@@ -210,14 +212,14 @@ TEST_F(TickvaneSession, IdleFramesSendOnlyResetAndCursorHide) {
 // With standard output unwritable the set-up fails after raw mode is on; the
 // terminal must still come back cooked, with the error on standard error.
 TEST(TickvaneFailure, SetUpFailureRestoresTheTerminalAndReportsTheError) {
-    PtyOptions options = tickvane_options(80, 24);
+    test_support::PtyOptions options = tickvane_options(80, 24);
     options.program = "/bin/sh";
     options.args = {"-c", "exec \"$0\" --url \"$1\" >/dev/full", TICKVANE_BINARY, closed_url};
-    PtySession session(options);
+    test_support::PtySession session(options);
     ASSERT_TRUE(session.started()) << session.start_error();
-    std::optional<PtyExit> ended = session.wait_exit(exit_limit);
+    std::optional<test_support::PtyExit> ended = session.wait_exit(exit_limit);
     ASSERT_TRUE(ended.has_value()) << "still running";
-    EXPECT_EQ(*ended, (PtyExit{false, 1}));
+    EXPECT_EQ(*ended, (test_support::PtyExit{false, 1}));
     EXPECT_TRUE(session.screen_contains("Error: No space left on device (os error 28)")) << session.output();
     expect_cooked(session);
 }
@@ -229,16 +231,18 @@ namespace {
 // Under nohup the hang-up signal is ignored; losing the terminal then fails
 // the loop's I/O, and the program ends with status 1 instead of spinning on.
 TEST(TickvaneFailure, LostTerminalUnderNohupEndsWithStatusOne) {
-    PtyOptions options = tickvane_options(80, 24);
+    test_support::PtyOptions options = tickvane_options(80, 24);
     options.program = "/bin/sh";
     options.args = {"-c", "trap '' HUP; exec \"$0\" --url \"$1\"", TICKVANE_BINARY, closed_url};
-    PtySession session(options);
+    test_support::PtySession session(options);
     ASSERT_TRUE(session.started()) << session.start_error();
     ASSERT_TRUE(session.wait_until(both_boxes_drawn, start_limit));
     session.hang_up();
-    std::optional<PtyExit> ended = session.wait_exit(exit_limit);
+    std::optional<test_support::PtyExit> ended = session.wait_exit(exit_limit);
     ASSERT_TRUE(ended.has_value()) << "still running";
-    EXPECT_EQ(*ended, (PtyExit{false, 1}));
+    EXPECT_EQ(*ended, (test_support::PtyExit{false, 1}));
 }
 
 }  // namespace
+
+}  // namespace tv::shell

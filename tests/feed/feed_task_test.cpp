@@ -23,6 +23,8 @@
 #include "feed_testing.hpp"
 #include "support/ws_test_server.hpp"
 
+namespace tv::feed {
+
 namespace {
 
 using Prices = std::map<std::string, double>;
@@ -46,11 +48,11 @@ struct PauseLog {
     }
 };
 
-bool wait_for_prices(SharedApp& shared, const Prices& expected) {
-    return wait_for_app(shared, [&](const App& a) {
+bool wait_for_prices(model::SharedApp& shared, const Prices& expected) {
+    return wait_for_app(shared, [&](const model::App& a) {
         if (a.rows.size() != expected.size()) return false;
         for (const auto& [sym, last] : expected) {
-            const SymbolRow* row = a.rows.find(sym);
+            const model::SymbolRow* row = a.rows.find(sym);
             if (row == nullptr || row->last != last) return false;
         }
         return true;
@@ -58,10 +60,10 @@ bool wait_for_prices(SharedApp& shared, const Prices& expected) {
 }
 
 // Accepts the task's next connection and answers its handshake.
-ws_test::Connection* open_next(ws_test::Server& server, SharedApp& shared) {
-    ws_test::Connection* next = server.accept();
+test_support::ws_test::Connection* open_next(test_support::ws_test::Server& server, model::SharedApp& shared) {
+    test_support::ws_test::Connection* next = server.accept();
     if (next == nullptr || !next->accept_handshake()) return nullptr;
-    if (!wait_for_app(shared, [](const App& a) { return a.connected; })) return nullptr;
+    if (!wait_for_app(shared, [](const model::App& a) { return a.connected; })) return nullptr;
     return next;
 }
 
@@ -76,17 +78,17 @@ TEST(FeedTask, AnyExceptionWhileApplyingEndsOnlyThatAttempt) {
         std::function<void()> raise;
     };
     const Case cases[] = {
-        {"std::bad_alloc from a text message", ws_test::op_text, [] { throw std::bad_alloc(); }},
-        {"boost::system::system_error from a ping payload", ws_test::op_ping,
+        {"std::bad_alloc from a text message", test_support::ws_test::op_text, [] { throw std::bad_alloc(); }},
+        {"boost::system::system_error from a ping payload", test_support::ws_test::op_ping,
          [] { throw boost::system::system_error(make_error_code(boost::system::errc::too_many_files_open)); }},
-        {"std::length_error from a binary message", ws_test::op_binary, [] { throw std::length_error("rows"); }},
-        {"no std::exception at all, from a pong payload", ws_test::op_pong, [] { throw 42; }},
+        {"std::length_error from a binary message", test_support::ws_test::op_binary, [] { throw std::length_error("rows"); }},
+        {"no std::exception at all, from a pong payload", test_support::ws_test::op_pong, [] { throw 42; }},
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(test.name);
-        ws_test::Server server;
+        test_support::ws_test::Server server;
         ClientRuntime runtime;
-        SharedAppHandle app = make_shared_app();
+        model::SharedAppHandle app = make_shared_app();
         PauseLog pauses;
         FeedTaskSeams seams;
         seams.pause = pauses.recorder(20ms);
@@ -95,7 +97,7 @@ TEST(FeedTask, AnyExceptionWhileApplyingEndsOnlyThatAttempt) {
         };
         spawn_feed_task(runtime.context(), server.url(), app, seams);
 
-        ws_test::Connection* first = open_next(server, *app);
+        test_support::ws_test::Connection* first = open_next(server, *app);
         ASSERT_NE(first, nullptr);
         first->send_text(feed_message("snapshot", {feed_row("S1", 1)}));
         ASSERT_TRUE(wait_for_prices(*app, {{"S1", 1}}));
@@ -104,10 +106,10 @@ TEST(FeedTask, AnyExceptionWhileApplyingEndsOnlyThatAttempt) {
         ASSERT_LE(boom.size(), 125u) << "fits a control frame";
         ASSERT_TRUE(first->send_frame(test.opcode, boom));
         EXPECT_TRUE(first->wait_closed()) << "the failed attempt drops its connection";
-        EXPECT_TRUE(wait_for_app(*app, [](const App& a) { return !a.connected; }));
+        EXPECT_TRUE(wait_for_app(*app, [](const model::App& a) { return !a.connected; }));
         EXPECT_EQ(last_prices(*app), (Prices{{"S1", 1}}));
 
-        ws_test::Connection* second = open_next(server, *app);
+        test_support::ws_test::Connection* second = open_next(server, *app);
         ASSERT_NE(second, nullptr) << "the task goes on after the pause";
         second->send_text(feed_message("snapshot", {feed_row("S2", 2)}));
         EXPECT_TRUE(wait_for_prices(*app, {{"S2", 2}}));
@@ -118,27 +120,27 @@ TEST(FeedTask, AnyExceptionWhileApplyingEndsOnlyThatAttempt) {
 // After failed attempts of every kind and after ended connections, cycle after
 // cycle, the task asks for the same 5 seconds: no backoff, no jitter.
 TEST(FeedTask, AsksForFiveSecondsAfterEveryAttemptWithoutBackoff) {
-    ws_test::Server server;
+    test_support::ws_test::Server server;
     ClientRuntime runtime;
-    SharedAppHandle app = make_shared_app();
+    model::SharedAppHandle app = make_shared_app();
     PauseLog pauses;
     FeedTaskSeams seams;
     seams.pause = pauses.recorder(10ms);
     spawn_feed_task(runtime.context(), server.url(), app, seams);
     for (int cycle = 0; cycle < 3; ++cycle) {
-        ws_test::Connection* refused = server.accept();  // a handshake refused
+        test_support::ws_test::Connection* refused = server.accept();  // a handshake refused
         ASSERT_NE(refused, nullptr);
         ASSERT_TRUE(refused->read_request());
         refused->send_raw("HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\n\r\n");
-        ws_test::Connection* ended = open_next(server, *app);  // a connection the server drops
+        test_support::ws_test::Connection* ended = open_next(server, *app);  // a connection the server drops
         ASSERT_NE(ended, nullptr);
         ended->close();
-        ASSERT_TRUE(wait_for_app(*app, [](const App& a) { return !a.connected; }));
+        ASSERT_TRUE(wait_for_app(*app, [](const model::App& a) { return !a.connected; }));
     }
     // Then connections refused, with nothing listening any more.
     server.stop_listening();
     const std::size_t before = pauses.snapshot().size();
-    ASSERT_TRUE(wait_for_app(*app, [&](const App&) { return pauses.snapshot().size() >= before + 4; }));
+    ASSERT_TRUE(wait_for_app(*app, [&](const model::App&) { return pauses.snapshot().size() >= before + 4; }));
 
     std::vector<Duration> asked = pauses.snapshot();
     for (std::size_t i = 0; i < asked.size(); ++i) {
@@ -162,23 +164,23 @@ TEST(FeedTask, ProtocolViolationsEndTheConnectionAndKeepTheRows) {
         {"a fragmented ping", std::string("\x09\x00", 2)},
         {"a continuation with no message begun", std::string("\x80\x02{}", 4)},
     };
-    ws_test::Server server;
+    test_support::ws_test::Server server;
     ClientRuntime runtime;
-    SharedAppHandle app = make_shared_app();
+    model::SharedAppHandle app = make_shared_app();
     spawn_feed_loop(runtime.context(), server.url(), app, 20ms);
-    ws_test::Connection* connection = open_next(server, *app);
+    test_support::ws_test::Connection* connection = open_next(server, *app);
     ASSERT_NE(connection, nullptr);
     connection->send_text(feed_message("snapshot", {feed_row("S1", 1)}));
     ASSERT_TRUE(wait_for_prices(*app, {{"S1", 1}}));
     for (const Case& test : cases) {
         SCOPED_TRACE(test.name);
         ASSERT_TRUE(connection->send_raw(test.bytes));
-        std::optional<ws_test::Frame> reply = connection->read_frame();
+        std::optional<test_support::ws_test::Frame> reply = connection->read_frame();
         ASSERT_TRUE(reply);
-        EXPECT_EQ(reply->opcode, ws_test::op_close);
+        EXPECT_EQ(reply->opcode, test_support::ws_test::op_close);
         EXPECT_EQ(reply->payload.substr(0, 2), std::string("\x03\xea", 2)) << "1002: protocol error";
         EXPECT_TRUE(connection->wait_closed());
-        EXPECT_TRUE(wait_for_app(*app, [](const App& a) { return !a.connected; }));
+        EXPECT_TRUE(wait_for_app(*app, [](const model::App& a) { return !a.connected; }));
         EXPECT_EQ(last_prices(*app), (Prices{{"S1", 1}}));
         connection = open_next(server, *app);
         ASSERT_NE(connection, nullptr);
@@ -188,11 +190,11 @@ TEST(FeedTask, ProtocolViolationsEndTheConnectionAndKeepTheRows) {
 // A close frame's reason reaches the decoder like any message text: a feed
 // message there is applied before the connection ends.
 TEST(FeedTask, CloseReasonHoldingAFeedMessageIsApplied) {
-    ws_test::Server server;
+    test_support::ws_test::Server server;
     ClientRuntime runtime;
-    SharedAppHandle app = make_shared_app();
+    model::SharedAppHandle app = make_shared_app();
     spawn_feed_loop(runtime.context(), server.url(), app, 20ms);
-    ws_test::Connection* connection = open_next(server, *app);
+    test_support::ws_test::Connection* connection = open_next(server, *app);
     ASSERT_NE(connection, nullptr);
     connection->send_text(feed_message("snapshot", {feed_row("S1", 1)}));
     ASSERT_TRUE(wait_for_prices(*app, {{"S1", 1}}));
@@ -203,7 +205,7 @@ TEST(FeedTask, CloseReasonHoldingAFeedMessageIsApplied) {
     ASSERT_TRUE(connection->send_close(1000, update));
     EXPECT_TRUE(wait_for_prices(*app, {{"S1", 1}, {"C", 7}}));
     EXPECT_TRUE(connection->wait_closed());
-    EXPECT_TRUE(wait_for_app(*app, [](const App& a) { return !a.connected; }));
+    EXPECT_TRUE(wait_for_app(*app, [](const model::App& a) { return !a.connected; }));
     EXPECT_NE(open_next(server, *app), nullptr);
 }
 
@@ -231,9 +233,9 @@ int socket_option(int fd, int level, int name) {
 // 30 seconds: keepalive probes end the connection after at most that long of
 // silence, and so does sent data left unacknowledged.
 TEST(FeedTask, SocketAsksTheSystemToNoticeASilentPeerWithin30Seconds) {
-    ws_test::Server server;
+    test_support::ws_test::Server server;
     ClientRuntime runtime;
-    SharedAppHandle app = make_shared_app();
+    model::SharedAppHandle app = make_shared_app();
     spawn_feed_loop(runtime.context(), server.url(), app, 20ms);
     ASSERT_NE(open_next(server, *app), nullptr);
     std::optional<int> fd = client_socket_to(server.port());
@@ -253,3 +255,5 @@ TEST(FeedTask, SocketAsksTheSystemToNoticeASilentPeerWithin30Seconds) {
 }
 
 }  // namespace
+
+}  // namespace tv::feed

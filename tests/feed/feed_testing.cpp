@@ -7,6 +7,8 @@
 #include <boost/asio/use_future.hpp>
 #include <gtest/gtest.h>
 
+namespace tv::feed {
+
 ClientRuntime::ClientRuntime() : context_(std::make_unique<boost::asio::io_context>()) {
     for (int i = 0; i < 2; ++i) {
         workers_.emplace_back([context = context_.get()] {
@@ -27,13 +29,13 @@ std::chrono::milliseconds ClientRuntime::shutdown() {
     return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
 }
 
-SharedAppHandle make_shared_app() {
-    auto shared = std::make_shared<SharedApp>();
-    shared->app = App::create(50);
+model::SharedAppHandle make_shared_app() {
+    auto shared = std::make_shared<model::SharedApp>();
+    shared->app = model::App::create(50);
     return shared;
 }
 
-bool wait_for_app(SharedApp& shared, const std::function<bool(const App&)>& condition,
+bool wait_for_app(model::SharedApp& shared, const std::function<bool(const model::App&)>& condition,
                   std::chrono::milliseconds timeout) {
     auto deadline = std::chrono::steady_clock::now() + timeout;
     for (;;) {
@@ -46,19 +48,19 @@ bool wait_for_app(SharedApp& shared, const std::function<bool(const App&)>& cond
     }
 }
 
-std::map<std::string, double> last_prices(SharedApp& shared) {
+std::map<std::string, double> last_prices(model::SharedApp& shared) {
     std::lock_guard lock(shared.mutex);
     std::map<std::string, double> prices;
-    for (const SymbolRow& row : shared.app.rows) prices[row.sym] = row.last;
+    for (const model::SymbolRow& row : shared.app.rows) prices[row.sym] = row.last;
     return prices;
 }
 
-bool is_connected(SharedApp& shared) {
+bool is_connected(model::SharedApp& shared) {
     std::lock_guard lock(shared.mutex);
     return shared.app.connected;
 }
 
-SessionEnd run_session(ClientRuntime& runtime, const std::string& url, SharedAppHandle app,
+SessionEnd run_session(ClientRuntime& runtime, const std::string& url, model::SharedAppHandle app,
                        std::chrono::milliseconds timeout, bool* finished) {
     std::future<SessionEnd> end =
         boost::asio::co_spawn(runtime.context(), run_feed_session(url, std::move(app)), boost::asio::use_future);
@@ -81,3 +83,5 @@ std::string feed_message(std::string_view type, const std::vector<std::string>& 
     for (std::size_t i = 0; i < rows.size(); ++i) text += (i ? "," : "") + rows[i];
     return text + "]}";
 }
+
+}  // namespace tv::feed

@@ -16,6 +16,8 @@
 
 using namespace std::chrono_literals;
 
+namespace tv::feed {
+
 // The client's side of a feed test: an io_context run by two worker threads,
 // as the program runs it, shut down the way the program quits.
 class ClientRuntime {
@@ -34,22 +36,24 @@ private:
     std::vector<std::thread> workers_;
 };
 
-SharedAppHandle make_shared_app();
+model::SharedAppHandle make_shared_app();
 
 // Polls `condition` on the locked record until it holds or `timeout` passes.
-bool wait_for_app(SharedApp& shared, const std::function<bool(const App&)>& condition,
+bool wait_for_app(model::SharedApp& shared, const std::function<bool(const model::App&)>& condition,
                   std::chrono::milliseconds timeout = 5000ms);
 
 // Symbol -> last price of every row, under the lock.
-std::map<std::string, double> last_prices(SharedApp& shared);
-bool is_connected(SharedApp& shared);
+std::map<std::string, double> last_prices(model::SharedApp& shared);
+bool is_connected(model::SharedApp& shared);
 
 // One connection attempt of the feed task, bounded: fails the test and
 // returns an empty end when it has not finished within `timeout`.
-SessionEnd run_session(ClientRuntime& runtime, const std::string& url, SharedAppHandle app,
+SessionEnd run_session(ClientRuntime& runtime, const std::string& url, model::SharedAppHandle app,
                        std::chrono::milliseconds timeout = 5000ms, bool* finished = nullptr);
 
 // A row with the eight required keys; `last` tells rows of one symbol apart.
 std::string feed_row(std::string_view sym, double last);
 // {"type":TYPE,"symbols":[ROWS]}
 std::string feed_message(std::string_view type, const std::vector<std::string>& rows);
+
+}  // namespace tv::feed

@@ -6,6 +6,8 @@
 #include "feed/connect/frame_limiter.hpp"
 #include "support/ws_test_server.hpp"
 
+namespace tv::feed {
+
 namespace {
 
 constexpr std::uint64_t MiB = 1u << 20;
@@ -24,8 +26,8 @@ boost::system::error_code scan_in_steps(const std::string& bytes, std::size_t st
 
 // Headers only: payload bytes are stood in for by a run of 'x' where small.
 TEST(FrameLimiter, CountsFramesAndMessagesWhereverTheReadsSplitThem) {
-    using ws_test::frame_bytes;
-    using ws_test::frame_header;
+    using test_support::ws_test::frame_bytes;
+    using test_support::ws_test::frame_header;
     struct Case {
         const char* name;
         std::string frames;
@@ -57,10 +59,12 @@ TEST(FrameLimiter, MessageOverTheLimitFailsAtTheHeaderThatCrossesIt) {
     auto scan = [&](const std::string& bytes) {
         return limiter.scan({reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size()});
     };
-    EXPECT_FALSE(scan(response + ws_test::frame_bytes(1, chunk, false)));
-    for (int i = 1; i < 64; ++i) ASSERT_FALSE(scan(ws_test::frame_bytes(0, chunk, false))) << i;
-    EXPECT_EQ(scan(ws_test::frame_header(0, 1, true)), FeedError::message_too_big);
+    EXPECT_FALSE(scan(response + test_support::ws_test::frame_bytes(1, chunk, false)));
+    for (int i = 1; i < 64; ++i) ASSERT_FALSE(scan(test_support::ws_test::frame_bytes(0, chunk, false))) << i;
+    EXPECT_EQ(scan(test_support::ws_test::frame_header(0, 1, true)), FeedError::message_too_big);
     EXPECT_EQ(scan("x"), FeedError::message_too_big) << "the failure sticks";
 }
 
 }  // namespace
+
+}  // namespace tv::feed

@@ -9,6 +9,8 @@
 #include "feed_testing.hpp"
 #include "support/ws_test_server.hpp"
 
+namespace tv::feed {
+
 namespace {
 
 std::size_t decoded_size(const std::string& base64) {
@@ -23,17 +25,17 @@ std::size_t decoded_size(const std::string& base64) {
 }
 
 TEST(OpeningHandshake, RequestHoldsExactlyTheFiveHeadersWithAFreshKeyPerAttempt) {
-    ws_test::Server server;
+    test_support::ws_test::Server server;
     ClientRuntime runtime;
-    SharedAppHandle app = make_shared_app();
+    model::SharedAppHandle app = make_shared_app();
     spawn_feed_loop(runtime.context(), server.url("/feed/ws?depth=2&x=%20"), app, 50ms);
 
     std::vector<std::string> keys;
     for (int attempt = 0; attempt < 2; ++attempt) {
-        ws_test::Connection* connection = server.accept();
+        test_support::ws_test::Connection* connection = server.accept();
         ASSERT_NE(connection, nullptr);
         ASSERT_TRUE(connection->read_request());
-        std::string key = ws_test::header_value(connection->request(), "Sec-WebSocket-Key").value_or("");
+        std::string key = test_support::ws_test::header_value(connection->request(), "Sec-WebSocket-Key").value_or("");
         EXPECT_EQ(connection->request(), "GET /feed/ws?depth=2&x=%20 HTTP/1.1\r\n"
                                          "Host: 127.0.0.1:" + std::to_string(server.port()) + "\r\n"
                                          "Connection: Upgrade\r\n"
@@ -49,10 +51,10 @@ TEST(OpeningHandshake, RequestHoldsExactlyTheFiveHeadersWithAFreshKeyPerAttempt)
 }
 
 TEST(OpeningHandshake, UrlWithoutPathAsksForTheRoot) {
-    ws_test::Server server;
+    test_support::ws_test::Server server;
     ClientRuntime runtime;
     spawn_feed_loop(runtime.context(), "ws://127.0.0.1:" + std::to_string(server.port()), make_shared_app(), 50ms);
-    ws_test::Connection* connection = server.accept();
+    test_support::ws_test::Connection* connection = server.accept();
     ASSERT_NE(connection, nullptr);
     ASSERT_TRUE(connection->read_request());
     EXPECT_TRUE(connection->request().starts_with("GET / HTTP/1.1\r\n")) << connection->request();
@@ -86,25 +88,25 @@ TEST(OpeningHandshake, ResponseChecks) {
         {"garbage instead of HTTP", std::string("\x16\x03\x01\x02\x00\x01\x00\x01\xfc\xff\r\n\r\n", 14), false},
         {"HTTP/1.0", "HTTP/1.0 101 OK\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n" + good_tail, false},
     };
-    ws_test::Server server;
+    test_support::ws_test::Server server;
     ClientRuntime runtime;
     for (const Case& test : cases) {
         SCOPED_TRACE(test.name);
-        SharedAppHandle app = make_shared_app();
+        model::SharedAppHandle app = make_shared_app();
         std::future<SessionEnd> end = std::async(std::launch::async, [&] {
             return run_session(runtime, server.url(), app);
         });
-        ws_test::Connection* connection = server.accept();
+        test_support::ws_test::Connection* connection = server.accept();
         ASSERT_NE(connection, nullptr);
         ASSERT_TRUE(connection->read_request());
-        std::string key = ws_test::header_value(connection->request(), "Sec-WebSocket-Key").value_or("");
+        std::string key = test_support::ws_test::header_value(connection->request(), "Sec-WebSocket-Key").value_or("");
         std::string response = test.response;
         if (auto at = response.find("{accept}"); at != std::string::npos) {
-            response.replace(at, 8, ws_test::accept_key_for(key));
+            response.replace(at, 8, test_support::ws_test::accept_key_for(key));
         }
         ASSERT_TRUE(connection->send_raw(response));
         if (test.opens) {
-            EXPECT_TRUE(wait_for_app(*app, [](const App& a) { return a.connected; }));
+            EXPECT_TRUE(wait_for_app(*app, [](const model::App& a) { return a.connected; }));
             connection->close();
         }
         SessionEnd result = end.get();
@@ -117,3 +119,5 @@ TEST(OpeningHandshake, ResponseChecks) {
 }
 
 }  // namespace
+
+}  // namespace tv::feed

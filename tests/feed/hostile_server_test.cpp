@@ -11,23 +11,25 @@
 #include "feed_testing.hpp"
 #include "support/ws_test_server.hpp"
 
+namespace tv::feed {
+
 namespace {
 
 constexpr std::uint64_t MiB = 1u << 20;
 
 // Opens one connection through the feed task's own session code.
 struct OpenSession {
-    explicit OpenSession(ws_test::Server& server) {
+    explicit OpenSession(test_support::ws_test::Server& server) {
         end = std::async(std::launch::async, [this, &server] { return run_session(runtime, server.url(), app, 30000ms); });
         connection = server.accept();
         if (connection == nullptr || !connection->accept_handshake()) return;
-        wait_for_app(*app, [](const App& a) { return a.connected; });
+        wait_for_app(*app, [](const model::App& a) { return a.connected; });
     }
 
     ClientRuntime runtime;
-    SharedAppHandle app = make_shared_app();
+    model::SharedAppHandle app = make_shared_app();
     std::future<SessionEnd> end;
-    ws_test::Connection* connection = nullptr;
+    test_support::ws_test::Connection* connection = nullptr;
 };
 
 std::string padded_update(std::uint64_t size) {
@@ -41,21 +43,21 @@ std::string fragmented(const std::string& text, std::uint64_t frame) {
     std::string bytes;
     for (std::uint64_t at = 0; at < text.size(); at += frame) {
         bool last = at + frame >= text.size();
-        bytes += ws_test::frame_bytes(at == 0 ? ws_test::op_text : ws_test::op_continuation,
+        bytes += test_support::ws_test::frame_bytes(at == 0 ? test_support::ws_test::op_text : test_support::ws_test::op_continuation,
                                       std::string_view(text).substr(at, frame), last);
     }
     return bytes;
 }
 
 TEST(SizeLimits, LargestMessageAndFramePassOneByteMoreEndsTheConnection) {
-    ws_test::Server server;
+    test_support::ws_test::Server server;
     {
         SCOPED_TRACE("64 MiB in four frames of 16 MiB");
         OpenSession session(server);
         ASSERT_NE(session.connection, nullptr);
         session.connection->timeout = 60000ms;
         ASSERT_TRUE(session.connection->send_raw(fragmented(padded_update(64 * MiB), 16 * MiB)));
-        EXPECT_TRUE(wait_for_app(*session.app, [](const App& a) { return a.rows.contains("BIG"); }, 30000ms));
+        EXPECT_TRUE(wait_for_app(*session.app, [](const model::App& a) { return a.rows.contains("BIG"); }, 30000ms));
         EXPECT_TRUE(is_connected(*session.app));
         session.connection->close();
         EXPECT_TRUE(session.end.get().opened);
@@ -66,12 +68,12 @@ TEST(SizeLimits, LargestMessageAndFramePassOneByteMoreEndsTheConnection) {
         FeedError error;
     };
     const Case cases[] = {
-        {"a frame header announcing 16 MiB + 1", ws_test::frame_header(ws_test::op_binary, 16 * MiB + 1),
+        {"a frame header announcing 16 MiB + 1", test_support::ws_test::frame_header(test_support::ws_test::op_binary, 16 * MiB + 1),
          FeedError::frame_too_big},
-        {"a frame header announcing 2^63 - 1", ws_test::frame_header(ws_test::op_text, (1ull << 63) - 1),
+        {"a frame header announcing 2^63 - 1", test_support::ws_test::frame_header(test_support::ws_test::op_text, (1ull << 63) - 1),
          FeedError::frame_too_big},
-        {"a continuation frame over 16 MiB", ws_test::frame_bytes(ws_test::op_text, "{", false) +
-                                                 ws_test::frame_header(ws_test::op_continuation, 16 * MiB + 1),
+        {"a continuation frame over 16 MiB", test_support::ws_test::frame_bytes(test_support::ws_test::op_text, "{", false) +
+                                                 test_support::ws_test::frame_header(test_support::ws_test::op_continuation, 16 * MiB + 1),
          FeedError::frame_too_big},
         {"64 MiB + 1 in frames of 8 MiB", fragmented(padded_update(64 * MiB + 1), 8 * MiB),
          FeedError::message_too_big},
@@ -93,11 +95,11 @@ TEST(SizeLimits, LargestMessageAndFramePassOneByteMoreEndsTheConnection) {
 
 // A message that never ends: continuation frames without a final one.
 TEST(HostileServer, EndlessMessageIsCutAtTheMessageLimit) {
-    ws_test::Server server;
+    test_support::ws_test::Server server;
     OpenSession session(server);
     ASSERT_NE(session.connection, nullptr);
-    session.connection->send_raw(ws_test::frame_bytes(ws_test::op_text, "[", false));
-    session.connection->flood(ws_test::frame_bytes(ws_test::op_continuation, std::string(MiB, ' '), false));
+    session.connection->send_raw(test_support::ws_test::frame_bytes(test_support::ws_test::op_text, "[", false));
+    session.connection->flood(test_support::ws_test::frame_bytes(test_support::ws_test::op_continuation, std::string(MiB, ' '), false));
     ASSERT_EQ(session.end.wait_for(30s), std::future_status::ready);
     EXPECT_EQ(session.end.get().error, make_error_code(FeedError::message_too_big));
     EXPECT_LT(session.connection->flooded_bytes(), 80 * MiB);
@@ -118,14 +120,14 @@ TEST(HostileServer, EndlessOrHugeHandshakeAnswersFailTheAttempt) {
         {"a 1 MiB header", "HTTP/1.1 101 Switching Protocols\r\nX-Huge: " + std::string(MiB, 'h') + "\r\n\r\n", ""},
         {"an endless status line", "HTTP/1.1 101 ", "Switching "},
     };
-    ws_test::Server server;
+    test_support::ws_test::Server server;
     ClientRuntime runtime;
     for (const Case& test : cases) {
         SCOPED_TRACE(test.name);
-        SharedAppHandle app = make_shared_app();
+        model::SharedAppHandle app = make_shared_app();
         std::future<SessionEnd> end =
             std::async(std::launch::async, [&] { return run_session(runtime, server.url(), app, 10000ms); });
-        ws_test::Connection* connection = server.accept();
+        test_support::ws_test::Connection* connection = server.accept();
         ASSERT_NE(connection, nullptr);
         ASSERT_TRUE(connection->read_request());
         if (!test.first.empty()) connection->send_raw(test.first);
@@ -155,11 +157,11 @@ TEST(HostileServer, ShuttingTheRuntimeDownCancelsAStuckAttemptPromptly) {
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(test.name);
-        ws_test::Server server;
+        test_support::ws_test::Server server;
         ClientRuntime runtime;
-        SharedAppHandle app = make_shared_app();
+        model::SharedAppHandle app = make_shared_app();
         spawn_feed_task(runtime.context(), test.scheme + "://127.0.0.1:" + std::to_string(server.port()) + "/ws", app);
-        ws_test::Connection* connection = server.accept();
+        test_support::ws_test::Connection* connection = server.accept();
         ASSERT_NE(connection, nullptr);
         if (test.answer_request) {
             ASSERT_TRUE(connection->read_request());
@@ -194,3 +196,5 @@ TEST(HostileServer, ShuttingDownDoesNotWaitForANameLookup) {
 }
 
 }  // namespace
+
+}  // namespace tv::feed

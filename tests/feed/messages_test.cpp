@@ -7,6 +7,8 @@
 #include "feed_testing.hpp"
 #include "support/ws_test_server.hpp"
 
+namespace tv::feed {
+
 namespace {
 
 using Prices = std::map<std::string, double>;
@@ -21,18 +23,18 @@ protected:
         ASSERT_NE(connection, nullptr);
     }
 
-    ws_test::Connection* open_next() {
-        ws_test::Connection* next = server.accept();
+    test_support::ws_test::Connection* open_next() {
+        test_support::ws_test::Connection* next = server.accept();
         if (next == nullptr || !next->accept_handshake()) return nullptr;
-        if (!wait_for_app(*app, [](const App& a) { return a.connected; })) return nullptr;
+        if (!wait_for_app(*app, [](const model::App& a) { return a.connected; })) return nullptr;
         return next;
     }
 
     bool wait_for_prices(const Prices& expected) {
-        bool reached = wait_for_app(*app, [&](const App& a) {
+        bool reached = wait_for_app(*app, [&](const model::App& a) {
             if (a.rows.size() != expected.size()) return false;
             for (const auto& [sym, last] : expected) {
-                const SymbolRow* row = a.rows.find(sym);
+                const model::SymbolRow* row = a.rows.find(sym);
                 if (row == nullptr || row->last != last) return false;
             }
             return true;
@@ -41,10 +43,10 @@ protected:
         return reached;
     }
 
-    ws_test::Server server;
+    test_support::ws_test::Server server;
     ClientRuntime runtime;
-    SharedAppHandle app = make_shared_app();
-    ws_test::Connection* connection = nullptr;
+    model::SharedAppHandle app = make_shared_app();
+    test_support::ws_test::Connection* connection = nullptr;
 };
 
 TEST_F(OpenFeed, SnapshotUpdateAndSnapshotReplacingLeaveTheViewStateAlone) {
@@ -83,7 +85,7 @@ TEST_F(OpenFeed, UnusableMessagesAreSkippedAndBinaryFeedMessagesApplied) {
     connection->send_text(std::string(200000, '[') + std::string(200000, ']'));      // far too deep
     connection->send_binary("\xff\xfe{\"type\":\"snapshot\",\"symbols\":[]}");          // invalid UTF-8
     connection->send_binary(std::string("{\"type\":\"snapshot\",\"symbols\":[]}\xed\xa0\x80", 35));  // a surrogate
-    connection->send_frame(ws_test::op_pong, "");                                    // unasked pong
+    connection->send_frame(test_support::ws_test::op_pong, "");                                    // unasked pong
     connection->send_binary(feed_message("update", {feed_row("S9", 9)}));
 
     wait_for_prices({{"S1", 1}, {"S9", 9}});
@@ -93,10 +95,10 @@ TEST_F(OpenFeed, UnusableMessagesAreSkippedAndBinaryFeedMessagesApplied) {
 
 TEST_F(OpenFeed, MessagesSplitIntoFramesAreJoined) {
     std::string text = feed_message("snapshot", {feed_row("S1", 1), feed_row("S2", 2)});
-    connection->send_frame(ws_test::op_text, text.substr(0, 10), false);
+    connection->send_frame(test_support::ws_test::op_text, text.substr(0, 10), false);
     connection->send_ping("between the frames");
-    connection->send_frame(ws_test::op_continuation, text.substr(10, 30), false);
-    connection->send_frame(ws_test::op_continuation, text.substr(40), true);
+    connection->send_frame(test_support::ws_test::op_continuation, text.substr(10, 30), false);
+    connection->send_frame(test_support::ws_test::op_continuation, text.substr(40), true);
     wait_for_prices({{"S1", 1}, {"S2", 2}});
 }
 
@@ -105,9 +107,9 @@ TEST_F(OpenFeed, PingIsAnsweredWithPongOfTheSamePayload) {
     wait_for_prices({{"S1", 1}});
 
     ASSERT_TRUE(connection->send_ping("are you there"));
-    std::optional<ws_test::Frame> pong = connection->read_frame();
+    std::optional<test_support::ws_test::Frame> pong = connection->read_frame();
     ASSERT_TRUE(pong);
-    EXPECT_EQ(pong->opcode, ws_test::op_pong);
+    EXPECT_EQ(pong->opcode, test_support::ws_test::op_pong);
     EXPECT_TRUE(pong->masked);
     EXPECT_TRUE(pong->fin);
     EXPECT_EQ(pong->payload, "are you there");
@@ -122,7 +124,7 @@ TEST_F(OpenFeed, PingPayloadHoldingAFeedMessageIsApplied) {
     ASSERT_LE(update.size(), 125u);
     ASSERT_TRUE(connection->send_ping(update));
     wait_for_prices({{"P", 5}});
-    std::optional<ws_test::Frame> pong = connection->read_frame();
+    std::optional<test_support::ws_test::Frame> pong = connection->read_frame();
     ASSERT_TRUE(pong);
     EXPECT_EQ(pong->payload, update);
 }
@@ -133,17 +135,17 @@ TEST_F(OpenFeed, ServerCloseEndsTheConnectionKeepsRowsAndTheNextAttemptWaits) {
 
     ASSERT_TRUE(connection->send_close(1001, "going away"));
     auto closed_at = std::chrono::steady_clock::now();
-    std::optional<ws_test::Frame> reply = connection->read_frame();
+    std::optional<test_support::ws_test::Frame> reply = connection->read_frame();
     ASSERT_TRUE(reply);
-    EXPECT_EQ(reply->opcode, ws_test::op_close);
+    EXPECT_EQ(reply->opcode, test_support::ws_test::op_close);
     EXPECT_EQ(reply->payload.substr(0, 2), std::string("\x03\xe9", 2)) << "the reply echoes the status code";
     EXPECT_TRUE(connection->wait_closed()) << "the client drops the socket after the closing handshake";
-    EXPECT_TRUE(wait_for_app(*app, [](const App& a) { return !a.connected; }));
+    EXPECT_TRUE(wait_for_app(*app, [](const model::App& a) { return !a.connected; }));
     EXPECT_EQ(last_prices(*app), (Prices{{"S1", 1}, {"S2", 2}}));
 
     // Old rows stay until the new connection's first snapshot; updates before
     // it land on top of them.
-    ws_test::Connection* next = open_next();
+    test_support::ws_test::Connection* next = open_next();
     ASSERT_NE(next, nullptr);
     EXPECT_GE(next->accepted_at() - closed_at, retry_wait);
     next->send_text(feed_message("update", {feed_row("S3", 3)}));
@@ -155,9 +157,9 @@ TEST_F(OpenFeed, ServerCloseEndsTheConnectionKeepsRowsAndTheNextAttemptWaits) {
 TEST_F(OpenFeed, AbruptDropMidMessageKeepsRowsAndReconnects) {
     connection->send_text(feed_message("snapshot", {feed_row("S1", 1)}));
     wait_for_prices({{"S1", 1}});
-    connection->send_raw(ws_test::frame_header(ws_test::op_text, 1000) + "{\"type\":\"snap");
+    connection->send_raw(test_support::ws_test::frame_header(test_support::ws_test::op_text, 1000) + "{\"type\":\"snap");
     connection->close();
-    EXPECT_TRUE(wait_for_app(*app, [](const App& a) { return !a.connected; }));
+    EXPECT_TRUE(wait_for_app(*app, [](const model::App& a) { return !a.connected; }));
     EXPECT_NE(open_next(), nullptr);
     EXPECT_EQ(last_prices(*app), (Prices{{"S1", 1}}));
 }
@@ -168,12 +170,12 @@ TEST_F(OpenFeed, InvalidUtf8TextEndsTheConnectionAndKeepsRows) {
     connection->send_text(feed_message("snapshot", {feed_row("S1", 1)}));
     wait_for_prices({{"S1", 1}});
     connection->send_text("{\"type\":\"ping\",\"x\":\"\xff\"}");
-    std::optional<ws_test::Frame> reply = connection->read_frame();
+    std::optional<test_support::ws_test::Frame> reply = connection->read_frame();
     ASSERT_TRUE(reply);
-    EXPECT_EQ(reply->opcode, ws_test::op_close);
+    EXPECT_EQ(reply->opcode, test_support::ws_test::op_close);
     EXPECT_EQ(reply->payload.substr(0, 2), std::string("\x03\xef", 2)) << "1007: invalid payload data";
     EXPECT_TRUE(connection->wait_closed());
-    EXPECT_TRUE(wait_for_app(*app, [](const App& a) { return !a.connected; }));
+    EXPECT_TRUE(wait_for_app(*app, [](const model::App& a) { return !a.connected; }));
     EXPECT_NE(open_next(), nullptr);
     EXPECT_EQ(last_prices(*app), (Prices{{"S1", 1}}));
 }
@@ -184,9 +186,9 @@ TEST_F(OpenFeed, ControlCharactersInTextsReachTheRecordUnchanged) {
     std::string row = "{\"sym\":\"\\u001b[2JX\",\"name\":\"\\u001b]0;title\\u0007\",\"sector\":\"\\r\\n\\u009b31m\","
                       "\"last\":1,\"vol\":1,\"hod\":1,\"hodc\":0,\"dvol\":1,\"tc\":1,\"vpm\":1}";
     connection->send_text(feed_message("snapshot", {row}));
-    ASSERT_TRUE(wait_for_app(*app, [](const App& a) { return a.rows.size() == 1; }));
+    ASSERT_TRUE(wait_for_app(*app, [](const model::App& a) { return a.rows.size() == 1; }));
     std::lock_guard lock(app->mutex);
-    const SymbolRow* stored = app->app.rows.find("\x1b[2JX");
+    const model::SymbolRow* stored = app->app.rows.find("\x1b[2JX");
     ASSERT_NE(stored, nullptr);
     EXPECT_EQ(stored->name, "\x1b]0;title\x07");
     EXPECT_EQ(stored->sector, "\r\n\xc2\x9b" "31m");
@@ -194,35 +196,35 @@ TEST_F(OpenFeed, ControlCharactersInTextsReachTheRecordUnchanged) {
 
 TEST(FeedTask, ServerDownAtStartIsRetriedUntilItComesUp) {
     // Bound but not listening: every attempt is refused, and the port stays ours.
-    ws_test::Server server({.listening = false});
+    test_support::ws_test::Server server({.listening = false});
     ClientRuntime runtime;
-    SharedAppHandle app = make_shared_app();
+    model::SharedAppHandle app = make_shared_app();
     spawn_feed_loop(runtime.context(), server.url(), app, retry_wait);
     std::this_thread::sleep_for(4 * retry_wait);
     EXPECT_FALSE(is_connected(*app));
 
     server.start_listening();
-    ws_test::Connection* connection = server.accept(2000ms);
+    test_support::ws_test::Connection* connection = server.accept(2000ms);
     ASSERT_NE(connection, nullptr);
     ASSERT_TRUE(connection->accept_handshake());
-    EXPECT_TRUE(wait_for_app(*app, [](const App& a) { return a.connected; }));
+    EXPECT_TRUE(wait_for_app(*app, [](const model::App& a) { return a.connected; }));
 }
 
 // The one test that sits through the real wait.
 TEST(FeedTask, NextAttemptComesFiveSecondsAfterTheConnectionEnds) {
-    ws_test::Server server;
+    test_support::ws_test::Server server;
     ClientRuntime runtime;
-    SharedAppHandle app = make_shared_app();
+    model::SharedAppHandle app = make_shared_app();
     spawn_feed_task(runtime.context(), server.url(), app);
-    ws_test::Connection* first = server.accept();
+    test_support::ws_test::Connection* first = server.accept();
     ASSERT_NE(first, nullptr);
     ASSERT_TRUE(first->accept_handshake());
-    ASSERT_TRUE(wait_for_app(*app, [](const App& a) { return a.connected; }));
+    ASSERT_TRUE(wait_for_app(*app, [](const model::App& a) { return a.connected; }));
 
     auto dropped_at = std::chrono::steady_clock::now();
     first->close();
-    ASSERT_TRUE(wait_for_app(*app, [](const App& a) { return !a.connected; }));
-    ws_test::Connection* second = server.accept(8000ms);
+    ASSERT_TRUE(wait_for_app(*app, [](const model::App& a) { return !a.connected; }));
+    test_support::ws_test::Connection* second = server.accept(8000ms);
     ASSERT_NE(second, nullptr);
     auto gap = std::chrono::duration_cast<std::chrono::milliseconds>(second->accepted_at() - dropped_at);
     std::cout << "reconnect gap: " << gap.count() << " ms\n";
@@ -231,3 +233,5 @@ TEST(FeedTask, NextAttemptComesFiveSecondsAfterTheConnectionEnds) {
 }
 
 }  // namespace
+
+}  // namespace tv::feed

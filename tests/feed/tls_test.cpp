@@ -9,6 +9,8 @@
 #include "support/tls_test_certs.hpp"
 #include "support/ws_test_server.hpp"
 
+namespace tv::feed {
+
 namespace {
 
 // The trust store holds only the test authority for the whole suite; it is
@@ -16,24 +18,24 @@ namespace {
 class Wss : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        ca = new TlsTestCa();
-        trust = new ScopedTrustStore(ca->certificate_pem());
+        ca = new test_support::TlsTestCa();
+        trust = new test_support::ScopedTrustStore(ca->certificate_pem());
     }
     static void TearDownTestSuite() {
         delete trust;
         delete ca;
     }
 
-    static TlsIdentity issued(std::vector<std::string> names, std::vector<std::string> addresses = {}) {
+    static test_support::TlsIdentity issued(std::vector<std::string> names, std::vector<std::string> addresses = {}) {
         return ca->issue({.dns_names = std::move(names), .ip_addresses = std::move(addresses)});
     }
 
-    static TlsTestCa* ca;
-    static ScopedTrustStore* trust;
+    static test_support::TlsTestCa* ca;
+    static test_support::ScopedTrustStore* trust;
 };
 
-TlsTestCa* Wss::ca = nullptr;
-ScopedTrustStore* Wss::trust = nullptr;
+test_support::TlsTestCa* Wss::ca = nullptr;
+test_support::ScopedTrustStore* Wss::trust = nullptr;
 
 TEST_F(Wss, CertificateFromTheTrustedAuthorityConnectsAndCarriesTheFeed) {
     struct Case {
@@ -43,11 +45,11 @@ TEST_F(Wss, CertificateFromTheTrustedAuthorityConnectsAndCarriesTheFeed) {
     const Case cases[] = {{"localhost", "localhost"}, {"127.0.0.1", ""}};
     for (const Case& test : cases) {
         SCOPED_TRACE(test.host);
-        ws_test::Server server({.tls = issued({"localhost"}, {"127.0.0.1"})});
+        test_support::ws_test::Server server({.tls = issued({"localhost"}, {"127.0.0.1"})});
         ClientRuntime runtime;
-        SharedAppHandle app = make_shared_app();
+        model::SharedAppHandle app = make_shared_app();
         spawn_feed_loop(runtime.context(), server.url("/ws", test.host), app, 100ms);
-        ws_test::Connection* connection = server.accept();
+        test_support::ws_test::Connection* connection = server.accept();
         ASSERT_NE(connection, nullptr);
         ASSERT_TRUE(connection->tls_ok());
         EXPECT_EQ(connection->sni(), test.sni);
@@ -55,23 +57,23 @@ TEST_F(Wss, CertificateFromTheTrustedAuthorityConnectsAndCarriesTheFeed) {
         EXPECT_TRUE(connection->request().find("\r\nHost: " + std::string(test.host) + ":" +
                                                std::to_string(server.port()) + "\r\n") != std::string::npos);
         connection->send_text(feed_message("snapshot", {feed_row("TLS", 1)}));
-        EXPECT_TRUE(wait_for_app(*app, [](const App& a) { return a.connected && a.rows.contains("TLS"); }));
+        EXPECT_TRUE(wait_for_app(*app, [](const model::App& a) { return a.connected && a.rows.contains("TLS"); }));
         ASSERT_TRUE(connection->send_ping("over tls"));
         auto pong = connection->read_frame();
         ASSERT_TRUE(pong);
         EXPECT_EQ(pong->payload, "over tls");
 
         // The frame limit also holds under TLS.
-        connection->send_raw(ws_test::frame_header(ws_test::op_binary, (16u << 20) + 1));
+        connection->send_raw(test_support::ws_test::frame_header(test_support::ws_test::op_binary, (16u << 20) + 1));
         EXPECT_TRUE(connection->wait_closed());
-        EXPECT_TRUE(wait_for_app(*app, [](const App& a) { return !a.connected && a.rows.contains("TLS"); }));
+        EXPECT_TRUE(wait_for_app(*app, [](const model::App& a) { return !a.connected && a.rows.contains("TLS"); }));
     }
 }
 
 TEST_F(Wss, UntrustedOrMismatchedCertificatesFailTheAttempt) {
     struct Case {
         const char* name;
-        TlsIdentity identity;
+        test_support::TlsIdentity identity;
         const char* host;
     };
     const Case cases[] = {
@@ -85,17 +87,17 @@ TEST_F(Wss, UntrustedOrMismatchedCertificatesFailTheAttempt) {
         {"not valid yet", ca->issue({.dns_names = {"localhost"}, .valid_from = std::chrono::seconds(86400),
                                      .valid_until = std::chrono::seconds(172800)}),
          "localhost"},
-        {"self-signed, not in the store", make_self_signed({.dns_names = {"localhost"}}), "localhost"},
+        {"self-signed, not in the store", test_support::make_self_signed({.dns_names = {"localhost"}}), "localhost"},
     };
     ClientRuntime runtime;
     for (const Case& test : cases) {
         SCOPED_TRACE(test.name);
-        ws_test::Server server({.tls = test.identity});
-        SharedAppHandle app = make_shared_app();
+        test_support::ws_test::Server server({.tls = test.identity});
+        model::SharedAppHandle app = make_shared_app();
         SessionEnd end = run_session(runtime, server.url("/ws", test.host), app);
         EXPECT_FALSE(end.opened);
         EXPECT_EQ(end.error.category(), boost::asio::error::get_ssl_category()) << end.error.message();
-        ws_test::Connection* connection = server.accept();
+        test_support::ws_test::Connection* connection = server.accept();
         ASSERT_NE(connection, nullptr);
         EXPECT_FALSE(connection->tls_ok());
         EXPECT_FALSE(is_connected(*app));
@@ -103,3 +105,5 @@ TEST_F(Wss, UntrustedOrMismatchedCertificatesFailTheAttempt) {
 }
 
 }  // namespace
+
+}  // namespace tv::feed

@@ -9,6 +9,8 @@
 #include "feed_testing.hpp"
 #include "support/ws_test_server.hpp"
 
+namespace tv::feed {
+
 namespace {
 
 TEST(FeedUrl, ReadsWhatOneAttemptNeeds) {
@@ -47,31 +49,31 @@ TEST(FeedUrl, ReadsWhatOneAttemptNeeds) {
 
 // The scheme is checked after the TCP connection is made, and fails it.
 TEST(FeedUrl, OtherSchemeWithPortConnectsThenFails) {
-    ws_test::Server server;
+    test_support::ws_test::Server server;
     ClientRuntime runtime;
     for (std::string scheme : {"WS", "http", "wss2"}) {
         SCOPED_TRACE(scheme);
-        SharedAppHandle app = make_shared_app();
+        model::SharedAppHandle app = make_shared_app();
         SessionEnd end = run_session(runtime, scheme + "://127.0.0.1:" + std::to_string(server.port()) + "/ws", app);
         EXPECT_FALSE(end.opened);
         EXPECT_EQ(end.error, make_error_code(FeedError::unsupported_scheme));
-        ws_test::Connection* connection = server.accept();
+        test_support::ws_test::Connection* connection = server.accept();
         ASSERT_NE(connection, nullptr);
         EXPECT_TRUE(connection->wait_closed());
     }
 }
 
 TEST(FeedUrl, Ipv6LiteralIsReachedAndSentInBrackets) {
-    std::optional<ws_test::Server> server;
+    std::optional<test_support::ws_test::Server> server;
     try {
-        server.emplace(ws_test::ServerOptions{.address = "::1"});
+        server.emplace(test_support::ws_test::ServerOptions{.address = "::1"});
     } catch (const std::exception&) {
         GTEST_SKIP() << "no IPv6 loopback here";
     }
     ClientRuntime runtime;
-    SharedAppHandle app = make_shared_app();
+    model::SharedAppHandle app = make_shared_app();
     std::future<SessionEnd> end = std::async(std::launch::async, [&] { return run_session(runtime, server->url(), app); });
-    ws_test::Connection* connection = server->accept();
+    test_support::ws_test::Connection* connection = server->accept();
     ASSERT_NE(connection, nullptr);
     ASSERT_TRUE(connection->accept_handshake());
     EXPECT_NE(connection->request().find("\r\nHost: [::1]:" + std::to_string(server->port()) + "\r\n"), std::string::npos)
@@ -82,10 +84,12 @@ TEST(FeedUrl, Ipv6LiteralIsReachedAndSentInBrackets) {
 
 TEST(FeedUrl, UnknownHostFailsTheAttempt) {
     ClientRuntime runtime;
-    SharedAppHandle app = make_shared_app();
+    model::SharedAppHandle app = make_shared_app();
     SessionEnd end = run_session(runtime, "ws://no-such-host.invalid:1/ws", app, 20000ms);
     EXPECT_FALSE(end.opened);
     EXPECT_EQ(end.error, make_error_code(FeedError::no_address));
 }
 
 }  // namespace
+
+}  // namespace tv::feed

@@ -46,6 +46,8 @@ void operator delete[](void* p, std::size_t) noexcept { release(p); }
 void operator delete(void* p, const std::nothrow_t&) noexcept { release(p); }
 void operator delete[](void* p, const std::nothrow_t&) noexcept { release(p); }
 
+namespace tv::model {
+
 namespace {
 
 std::vector<SymbolRow> rows_named(const std::string& prefix, int count) {
@@ -102,3 +104,5 @@ TEST(AllocationFailure, FailedSnapshotOrUpdateLeavesTheRowsWhole) {
 }
 
 }  // namespace
+
+}  // namespace tv::model

@@ -4,6 +4,8 @@
 
 #include "model/app.hpp"
 
+namespace tv::model {
+
 namespace {
 
 SymbolRow row(std::string sym, double last, std::optional<std::string> name = std::nullopt) {
@@ -78,3 +80,5 @@ TEST(App, ViewStateSurvivesSnapshots) {
 }
 
 }  // namespace
+
+}  // namespace tv::model

@@ -11,6 +11,8 @@
 #include "model/get_rows.hpp"
 #include "model/tabs.hpp"
 
+namespace tv::model {
+
 namespace {
 
 std::vector<std::string> symbols(const std::vector<SymbolRow>& rows) {
@@ -350,3 +352,5 @@ TEST(GetRows, SelectionEqualsStableSortAndCut) {
 }
 
 }  // namespace
+
+}  // namespace tv::model

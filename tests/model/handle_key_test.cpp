@@ -6,6 +6,8 @@
 #include "model/app.hpp"
 #include "model/handle_key.hpp"
 
+namespace tv::model {
+
 namespace {
 
 // A state with `count` rows listed on every numeric tab and "8:All".
@@ -35,17 +37,17 @@ void PrintTo(const ViewState& s, std::ostream* out) {
 struct KeyCase {
     const char* what;
     ViewState before;
-    KeyEvent key;
+    base::KeyEvent key;
     ViewState after;
     bool quit = false;
 };
 
-const KeyEvent ch(char32_t c, std::uint8_t mods = NoModifier) {
-    return KeyEvent::character(c, mods);
+const base::KeyEvent ch(char32_t c, std::uint8_t mods = base::NoModifier) {
+    return base::KeyEvent::character(c, mods);
 }
 
-const KeyEvent key(KeyCode code, std::uint8_t mods = NoModifier) {
-    return KeyEvent::key(code, mods);
+const base::KeyEvent key(base::KeyCode code, std::uint8_t mods = base::NoModifier) {
+    return base::KeyEvent::key(code, mods);
 }
 
 // 100 listed rows, a page of 20: last = 80.
@@ -65,17 +67,17 @@ void run_cases(const std::vector<KeyCase>& cases) {
 
 TEST(HandleKey, CommandMode) {
     run_cases({
-        {"Up", {.scroll = 5}, key(KeyCode::Up), {.scroll = 4}},
-        {"Up at 0", {}, key(KeyCode::Up), {}},
+        {"Up", {.scroll = 5}, key(base::KeyCode::Up), {.scroll = 4}},
+        {"Up at 0", {}, key(base::KeyCode::Up), {}},
         {"k", {.scroll = 5}, ch('k'), {.scroll = 4}},
-        {"Down", {.scroll = 5}, key(KeyCode::Down), {.scroll = 6}},
+        {"Down", {.scroll = 5}, key(base::KeyCode::Down), {.scroll = 6}},
         {"j", {.scroll = 79}, ch('j'), {.scroll = 80}},
         {"j at last", {.scroll = 80}, ch('j'), {.scroll = 80}},
-        {"Down beyond last pulls back", {.scroll = 95}, key(KeyCode::Down), {.scroll = 80}},
-        {"Up beyond last moves by one", {.scroll = 95}, key(KeyCode::Up), {.scroll = 94}},
-        {"PageDown near last", {.scroll = 70}, key(KeyCode::PageDown), {.scroll = 80}},
-        {"PageDown beyond last pulls back", {.scroll = 500}, key(KeyCode::PageDown), {.scroll = 80}},
-        {"PageUp below 0", {.scroll = 19}, key(KeyCode::PageUp), {}},
+        {"Down beyond last pulls back", {.scroll = 95}, key(base::KeyCode::Down), {.scroll = 80}},
+        {"Up beyond last moves by one", {.scroll = 95}, key(base::KeyCode::Up), {.scroll = 94}},
+        {"PageDown near last", {.scroll = 70}, key(base::KeyCode::PageDown), {.scroll = 80}},
+        {"PageDown beyond last pulls back", {.scroll = 500}, key(base::KeyCode::PageDown), {.scroll = 80}},
+        {"PageUp below 0", {.scroll = 19}, key(base::KeyCode::PageUp), {}},
         {"/ starts an empty search", {.search = "OLD", .scroll = 7}, ch('/'), {.search_mode = true}},
         {"1", {.tab = 7, .scroll = 3}, ch('1'), {}},
         {"8 keeps the search", {.search = "AB", .scroll = 3}, ch('8'), {.search = "AB", .tab = 7}},
@@ -85,26 +87,26 @@ TEST(HandleKey, CommandMode) {
         {"Q is no command", {.scroll = 3}, ch('Q'), {.scroll = 3}},
         {"K is no command", {.scroll = 3}, ch('K'), {.scroll = 3}},
         {"J is no command", {.scroll = 3}, ch('J'), {.scroll = 3}},
-        {"Ctrl+c quits", {}, ch('c', Control), {}, true},
-        {"Ctrl+Shift+c quits", {}, ch('c', Control | Shift), {}, true},
+        {"Ctrl+c quits", {}, ch('c', base::Control), {}, true},
+        {"Ctrl+Shift+c quits", {}, ch('c', base::Control | base::Shift), {}, true},
         {"c alone", {}, ch('c'), {}},
-        {"Alt+c", {}, ch('c', Alt), {}},
-        {"Ctrl+C capital", {}, ch('C', Control), {}},
-        {"Ctrl+q quits", {}, ch('q', Control), {}, true},
-        {"Alt+j moves", {.scroll = 1}, ch('j', Alt), {.scroll = 2}},
-        {"Shift+3 switches", {}, ch('3', Shift), {.tab = 2}},
-        {"Ctrl+/ searches", {.search = "X"}, ch('/', Control), {.search_mode = true}},
-        {"Esc clears a kept search", {.search = "AB", .scroll = 4}, key(KeyCode::Esc), {}},
-        {"Enter", {.search = "AB", .scroll = 4}, key(KeyCode::Enter), {.search = "AB", .scroll = 4}},
-        {"Backspace", {.search = "AB", .scroll = 4}, key(KeyCode::Backspace), {.search = "AB", .scroll = 4}},
-        {"Left", {.scroll = 4}, key(KeyCode::Left), {.scroll = 4}},
-        {"Right", {.scroll = 4}, key(KeyCode::Right), {.scroll = 4}},
-        {"Home", {.scroll = 4}, key(KeyCode::Home), {.scroll = 4}},
-        {"End", {.scroll = 4}, key(KeyCode::End), {.scroll = 4}},
-        {"Tab", {.scroll = 4}, key(KeyCode::Tab), {.scroll = 4}},
-        {"Delete", {.scroll = 4}, key(KeyCode::Delete), {.scroll = 4}},
-        {"F1", {.scroll = 4}, KeyEvent{KeyCode::F, 0, 1}, {.scroll = 4}},
-        {"Release of Down still moves", {.scroll = 4}, KeyEvent{KeyCode::Down, 0, 0, NoModifier, KeyKind::Release},
+        {"Alt+c", {}, ch('c', base::Alt), {}},
+        {"Ctrl+C capital", {}, ch('C', base::Control), {}},
+        {"Ctrl+q quits", {}, ch('q', base::Control), {}, true},
+        {"Alt+j moves", {.scroll = 1}, ch('j', base::Alt), {.scroll = 2}},
+        {"Shift+3 switches", {}, ch('3', base::Shift), {.tab = 2}},
+        {"Ctrl+/ searches", {.search = "X"}, ch('/', base::Control), {.search_mode = true}},
+        {"Esc clears a kept search", {.search = "AB", .scroll = 4}, key(base::KeyCode::Esc), {}},
+        {"Enter", {.search = "AB", .scroll = 4}, key(base::KeyCode::Enter), {.search = "AB", .scroll = 4}},
+        {"Backspace", {.search = "AB", .scroll = 4}, key(base::KeyCode::Backspace), {.search = "AB", .scroll = 4}},
+        {"Left", {.scroll = 4}, key(base::KeyCode::Left), {.scroll = 4}},
+        {"Right", {.scroll = 4}, key(base::KeyCode::Right), {.scroll = 4}},
+        {"Home", {.scroll = 4}, key(base::KeyCode::Home), {.scroll = 4}},
+        {"End", {.scroll = 4}, key(base::KeyCode::End), {.scroll = 4}},
+        {"Tab", {.scroll = 4}, key(base::KeyCode::Tab), {.scroll = 4}},
+        {"Delete", {.scroll = 4}, key(base::KeyCode::Delete), {.scroll = 4}},
+        {"F1", {.scroll = 4}, base::KeyEvent{base::KeyCode::F, 0, 1}, {.scroll = 4}},
+        {"Release of Down still moves", {.scroll = 4}, base::KeyEvent{base::KeyCode::Down, 0, 0, base::NoModifier, base::KeyKind::Release},
          {.scroll = 5}},
     });
 }
@@ -113,7 +115,7 @@ TEST(HandleKey, SearchMode) {
     run_cases({
         {"letter appended", {.search_mode = true, .search = "A", .scroll = 9}, ch('b'), {.search_mode = true, .search = "Ab"}},
         {"q is typed", {.search_mode = true}, ch('q'), {.search_mode = true, .search = "q"}},
-        {"Ctrl+c is typed", {.search_mode = true}, ch('c', Control), {.search_mode = true, .search = "c"}},
+        {"Ctrl+c is typed", {.search_mode = true}, ch('c', base::Control), {.search_mode = true, .search = "c"}},
         {"digits are typed", {.search_mode = true, .tab = 4}, ch('1'), {.search_mode = true, .search = "1", .tab = 4}},
         {"/ is typed", {.search_mode = true, .search = "A"}, ch('/'), {.search_mode = true, .search = "A/"}},
         {"two-byte", {.search_mode = true, .search = "a"}, ch(U'é'), {.search_mode = true, .search = "aé"}},
@@ -122,32 +124,32 @@ TEST(HandleKey, SearchMode) {
         {"surrogate is no character", {.search_mode = true, .search = "a", .scroll = 3}, ch(0xD800),
          {.search_mode = true, .search = "a"}},
         {"beyond Unicode", {.search_mode = true, .search = "a"}, ch(0x110000), {.search_mode = true, .search = "a"}},
-        {"Backspace removes one", {.search_mode = true, .search = "ab", .scroll = 2}, key(KeyCode::Backspace),
+        {"Backspace removes one", {.search_mode = true, .search = "ab", .scroll = 2}, key(base::KeyCode::Backspace),
          {.search_mode = true, .search = "a"}},
-        {"Backspace removes é whole", {.search_mode = true, .search = "aé"}, key(KeyCode::Backspace),
+        {"Backspace removes é whole", {.search_mode = true, .search = "aé"}, key(base::KeyCode::Backspace),
          {.search_mode = true, .search = "a"}},
-        {"Backspace removes € whole", {.search_mode = true, .search = "€"}, key(KeyCode::Backspace),
+        {"Backspace removes € whole", {.search_mode = true, .search = "€"}, key(base::KeyCode::Backspace),
          {.search_mode = true}},
-        {"Backspace removes 😀 whole", {.search_mode = true, .search = "x😀"}, key(KeyCode::Backspace),
+        {"Backspace removes 😀 whole", {.search_mode = true, .search = "x😀"}, key(base::KeyCode::Backspace),
          {.search_mode = true, .search = "x"}},
-        {"Backspace on empty", {.search_mode = true, .scroll = 6}, key(KeyCode::Backspace), {.search_mode = true}},
-        {"Enter keeps the search", {.search_mode = true, .search = "AB", .scroll = 5}, key(KeyCode::Enter),
+        {"Backspace on empty", {.search_mode = true, .scroll = 6}, key(base::KeyCode::Backspace), {.search_mode = true}},
+        {"Enter keeps the search", {.search_mode = true, .search = "AB", .scroll = 5}, key(base::KeyCode::Enter),
          {.search = "AB", .scroll = 5}},
-        {"Esc clears", {.search_mode = true, .search = "AB", .scroll = 5}, key(KeyCode::Esc), {}},
-        {"Up is ignored", {.search_mode = true, .scroll = 5}, key(KeyCode::Up), {.search_mode = true, .scroll = 5}},
-        {"Down is ignored", {.search_mode = true, .scroll = 5}, key(KeyCode::Down), {.search_mode = true, .scroll = 5}},
-        {"PageDown is ignored", {.search_mode = true, .scroll = 5}, key(KeyCode::PageDown),
+        {"Esc clears", {.search_mode = true, .search = "AB", .scroll = 5}, key(base::KeyCode::Esc), {}},
+        {"Up is ignored", {.search_mode = true, .scroll = 5}, key(base::KeyCode::Up), {.search_mode = true, .scroll = 5}},
+        {"Down is ignored", {.search_mode = true, .scroll = 5}, key(base::KeyCode::Down), {.search_mode = true, .scroll = 5}},
+        {"PageDown is ignored", {.search_mode = true, .scroll = 5}, key(base::KeyCode::PageDown),
          {.search_mode = true, .scroll = 5}},
-        {"Left", {.search_mode = true, .search = "A", .scroll = 5}, key(KeyCode::Left),
+        {"Left", {.search_mode = true, .search = "A", .scroll = 5}, key(base::KeyCode::Left),
          {.search_mode = true, .search = "A", .scroll = 5}},
-        {"Delete", {.search_mode = true, .search = "A", .scroll = 5}, key(KeyCode::Delete),
+        {"Delete", {.search_mode = true, .search = "A", .scroll = 5}, key(base::KeyCode::Delete),
          {.search_mode = true, .search = "A", .scroll = 5}},
-        {"Tab", {.search_mode = true, .search = "A", .scroll = 5}, key(KeyCode::Tab),
+        {"Tab", {.search_mode = true, .search = "A", .scroll = 5}, key(base::KeyCode::Tab),
          {.search_mode = true, .search = "A", .scroll = 5}},
     });
 }
 
-std::vector<std::uint64_t> scroll_after(App app, std::uint64_t start, const KeyEvent& key, int presses,
+std::vector<std::uint64_t> scroll_after(App app, std::uint64_t start, const base::KeyEvent& key, int presses,
                                         std::uint64_t page) {
     app.scroll = start;
     std::vector<std::uint64_t> seen;
@@ -160,39 +162,39 @@ std::vector<std::uint64_t> scroll_after(App app, std::uint64_t start, const KeyE
 
 TEST(HandleKey, PagingLimits) {
     const App hundred = app_with_rows(100);
-    EXPECT_EQ(scroll_after(hundred, 0, key(KeyCode::PageDown), 5, 20), (std::vector<std::uint64_t>{20, 40, 60, 80, 80}));
-    EXPECT_EQ(scroll_after(hundred, 30, key(KeyCode::PageUp), 2, 20), (std::vector<std::uint64_t>{10, 0}));
+    EXPECT_EQ(scroll_after(hundred, 0, key(base::KeyCode::PageDown), 5, 20), (std::vector<std::uint64_t>{20, 40, 60, 80, 80}));
+    EXPECT_EQ(scroll_after(hundred, 30, key(base::KeyCode::PageUp), 2, 20), (std::vector<std::uint64_t>{10, 0}));
     EXPECT_EQ(scroll_after(hundred, 78, ch('j'), 3, 20), (std::vector<std::uint64_t>{79, 80, 80}));
 
     const App three = app_with_rows(3);
-    EXPECT_EQ(scroll_after(three, 0, key(KeyCode::Down), 2, 20), (std::vector<std::uint64_t>{0, 0}));
-    EXPECT_EQ(scroll_after(three, 0, key(KeyCode::PageDown), 2, 20), (std::vector<std::uint64_t>{0, 0}));
-    EXPECT_EQ(scroll_after(three, 0, key(KeyCode::Down), 3, 1), (std::vector<std::uint64_t>{1, 2, 2}));
-    EXPECT_EQ(scroll_after(three, 0, key(KeyCode::Down), 4, 0), (std::vector<std::uint64_t>{1, 2, 3, 3}));
+    EXPECT_EQ(scroll_after(three, 0, key(base::KeyCode::Down), 2, 20), (std::vector<std::uint64_t>{0, 0}));
+    EXPECT_EQ(scroll_after(three, 0, key(base::KeyCode::PageDown), 2, 20), (std::vector<std::uint64_t>{0, 0}));
+    EXPECT_EQ(scroll_after(three, 0, key(base::KeyCode::Down), 3, 1), (std::vector<std::uint64_t>{1, 2, 2}));
+    EXPECT_EQ(scroll_after(three, 0, key(base::KeyCode::Down), 4, 0), (std::vector<std::uint64_t>{1, 2, 3, 3}));
 
     const App empty = app_with_rows(0);
-    EXPECT_EQ(scroll_after(empty, 7, key(KeyCode::Down), 1, 20), (std::vector<std::uint64_t>{0}));
-    EXPECT_EQ(scroll_after(empty, 7, key(KeyCode::PageUp), 1, UINT64_MAX), (std::vector<std::uint64_t>{0}));
-    EXPECT_EQ(scroll_after(hundred, UINT64_MAX, key(KeyCode::Up), 1, 20), (std::vector<std::uint64_t>{UINT64_MAX - 1}));
+    EXPECT_EQ(scroll_after(empty, 7, key(base::KeyCode::Down), 1, 20), (std::vector<std::uint64_t>{0}));
+    EXPECT_EQ(scroll_after(empty, 7, key(base::KeyCode::PageUp), 1, UINT64_MAX), (std::vector<std::uint64_t>{0}));
+    EXPECT_EQ(scroll_after(hundred, UINT64_MAX, key(base::KeyCode::Up), 1, 20), (std::vector<std::uint64_t>{UINT64_MAX - 1}));
 }
 
 TEST(HandleKey, RowCountFollowsTabSearchAndLimit) {
     App app = app_with_rows(100);
     // Only S1 and S10..S19 contain "S1": 11 rows, so with a page of 5 the last offset is 6.
     app.search = "s1";
-    EXPECT_EQ(scroll_after(app, 0, key(KeyCode::PageDown), 3, 5), (std::vector<std::uint64_t>{5, 6, 6}));
+    EXPECT_EQ(scroll_after(app, 0, key(base::KeyCode::PageDown), 3, 5), (std::vector<std::uint64_t>{5, 6, 6}));
     app.search.clear();
     app.max_rows = 30;
-    EXPECT_EQ(scroll_after(app, 0, key(KeyCode::PageDown), 3, 20), (std::vector<std::uint64_t>{10, 10, 10}));
+    EXPECT_EQ(scroll_after(app, 0, key(base::KeyCode::PageDown), 3, 20), (std::vector<std::uint64_t>{10, 10, 10}));
     app.max_rows = 1000;
     app.tab = 2;  // every row is a gainer, none a loser
-    EXPECT_EQ(scroll_after(app, 4, key(KeyCode::Down), 1, 20), (std::vector<std::uint64_t>{0}));
+    EXPECT_EQ(scroll_after(app, 4, key(base::KeyCode::Down), 1, 20), (std::vector<std::uint64_t>{0}));
 }
 
 TEST(HandleKey, SearchSessionEndToEnd) {
     App app = app_with_rows(100);
     app.scroll = 12;
-    for (const KeyEvent& k : {ch('/'), ch('s'), ch(U'ß'), key(KeyCode::Backspace), ch('9'), key(KeyCode::Enter)}) {
+    for (const base::KeyEvent& k : {ch('/'), ch('s'), ch(U'ß'), key(base::KeyCode::Backspace), ch('9'), key(base::KeyCode::Enter)}) {
         EXPECT_FALSE(handle_key(k, app, 20));
     }
     EXPECT_FALSE(app.search_mode);
@@ -205,8 +207,10 @@ TEST(HandleKey, SearchSessionEndToEnd) {
     EXPECT_TRUE(app.search_mode);
     EXPECT_EQ(app.search, "");
     EXPECT_FALSE(handle_key(ch('q'), app, 20));
-    EXPECT_FALSE(handle_key(key(KeyCode::Esc), app, 20));
+    EXPECT_FALSE(handle_key(key(base::KeyCode::Esc), app, 20));
     EXPECT_TRUE(handle_key(ch('q'), app, 20));
 }
 
 }  // namespace
+
+}  // namespace tv::model

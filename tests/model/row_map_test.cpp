@@ -13,6 +13,8 @@
 #include "model/app.hpp"
 #include "model/row_facts.hpp"
 
+namespace tv::model {
+
 namespace {
 
 SymbolRow row(std::string sym, double last) {
@@ -205,3 +207,5 @@ TEST(RowMap, DescriptionsFollowEveryChange) {
 }
 
 }  // namespace
+
+}  // namespace tv::model

@@ -4,6 +4,8 @@
 
 #include "model/upper_case.hpp"
 
+namespace tv::model {
+
 namespace {
 
 struct UpperCase {
@@ -48,3 +50,5 @@ TEST(UpperCase, ReusedBufferIsReplaced) {
 }
 
 }  // namespace
+
+}  // namespace tv::model

@@ -28,6 +28,8 @@
 #include "support/screen_reading.hpp"
 #include "support/ws_test_server.hpp"
 
+namespace tv::shell {
+
 namespace {
 
 using namespace std::chrono_literals;
@@ -92,13 +94,13 @@ struct Client {
     explicit Client(const char* name) : name(name) {}
 
     bool start() {
-        PtyOptions options;
+        test_support::PtyOptions options;
         options.program = TICKVANE_TEST_WAITS_BINARY;
         options.args = {"--url", server.url()};
         options.env = {"TERM=xterm-256color", "TICKVANE_TEST_RETRY_WAIT_MS=200"};
         options.columns = 120;
         options.rows = 30;
-        session = std::make_unique<PtySession>(options);
+        session = std::make_unique<test_support::PtySession>(options);
         return session->started();
     }
 
@@ -109,13 +111,13 @@ struct Client {
         connection->send_text("{\"type\":\"snapshot\",\"symbols\":[{\"sym\":\"" + symbol +
                               "\",\"last\":1,\"vol\":1,\"hod\":1,\"hodc\":0,\"dvol\":1,\"tc\":1,\"vpm\":1}]}");
         return session->wait_until(
-            [&](const PtySession& s) {
-                return connected(s) && listed_symbols(s, first_table_row) == std::vector<std::string>{symbol};
+            [&](const test_support::PtySession& s) {
+                return connected(s) && test_support::listed_symbols(s, first_table_row) == std::vector<std::string>{symbol};
             },
             screen_limit);
     }
 
-    static bool connected(const PtySession& s) { return s.line(status_row).find("● Connected") != std::string::npos; }
+    static bool connected(const test_support::PtySession& s) { return s.line(status_row).find("● Connected") != std::string::npos; }
     bool connected() const { return connected(*session); }
 
     std::string dump() const {
@@ -125,9 +127,9 @@ struct Client {
     }
 
     const char* name;
-    ws_test::Server server{{.address = server_address}};
-    std::unique_ptr<PtySession> session;
-    ws_test::Connection* connection = nullptr;
+    test_support::ws_test::Server server{{.address = server_address}};
+    std::unique_ptr<test_support::PtySession> session;
+    test_support::ws_test::Connection* connection = nullptr;
     std::optional<std::chrono::milliseconds> noticed;  // from the silence to "Disconnected" on screen
 };
 
@@ -198,7 +200,7 @@ TEST(SilentPeer, VanishedServerIsNoticedWithin30SecondsAndAQuietOneIsNot) {
     EXPECT_LE(*vanished.noticed, noticed_limit + screen_slack);
     EXPECT_LE(*unacknowledged.noticed, noticed_limit + screen_slack);
     EXPECT_FALSE(quiet.noticed.has_value()) << quiet.dump();
-    EXPECT_EQ(listed_symbols(*vanished.session, first_table_row), std::vector<std::string>{"ONE"})
+    EXPECT_EQ(test_support::listed_symbols(*vanished.session, first_table_row), std::vector<std::string>{"ONE"})
         << "the rows stay" << vanished.dump();
 
     // Once the path is back, the pause and a new connection follow.
@@ -213,3 +215,5 @@ TEST(SilentPeer, VanishedServerIsNoticedWithin30SecondsAndAQuietOneIsNot) {
 }
 
 }  // namespace
+
+}  // namespace tv::shell

@@ -7,6 +7,8 @@
 
 #include "command_line_run.hpp"
 
+namespace tv::shell {
+
 namespace {
 
 const std::string help =
@@ -154,3 +156,5 @@ TEST(BinaryStart, RuntimeThatCannotBeBuiltComesFirst) {
 }
 
 }  // namespace
+
+}  // namespace tv::shell

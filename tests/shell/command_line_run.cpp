@@ -11,6 +11,8 @@
 
 extern char** environ;
 
+namespace tv::shell {
+
 namespace {
 
 void check(int result, const char* what) {
@@ -76,3 +78,5 @@ ProgramRun run_program(const std::string& path, const std::vector<std::string>& 
     run.status = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : 128 + WTERMSIG(wait_status);
     return run;
 }
+
+}  // namespace tv::shell

@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+namespace tv::shell {
+
 // What a finished program left behind.
 struct ProgramRun {
     int status = -1;  // exit status, or 128 + signal number
@@ -13,3 +15,5 @@ struct ProgramRun {
 // Runs `path` with exactly `argv` (argv[0] included, any bytes), standard
 // input from /dev/null and both output streams captured through pipes.
 ProgramRun run_program(const std::string& path, const std::vector<std::string>& argv);
+
+}  // namespace tv::shell

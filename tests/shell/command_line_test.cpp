@@ -12,6 +12,8 @@
 #include "shell/command_line_suggest.hpp"
 #include "shell/command_line_text.hpp"
 
+namespace tv::shell {
+
 namespace {
 
 CommandLineOutcome parse(std::vector<std::string> arguments, StreamStyles styles = {}) {
@@ -205,7 +207,7 @@ TEST(CommandLine, ArbitraryBytesNeverBreakTheParser) {
         if (exit == nullptr) continue;
         const std::string shown = testing::PrintToString(argv);
         ASSERT_TRUE(exit->status == 0 || exit->status == 2) << shown;
-        ASSERT_TRUE(is_valid_utf8(exit->out) && is_valid_utf8(exit->err)) << shown;
+        ASSERT_TRUE(base::is_valid_utf8(exit->out) && base::is_valid_utf8(exit->err)) << shown;
         if (exit->status == 2) {
             ASSERT_EQ(exit->out, "") << shown;
             ASSERT_TRUE(exit->err.ends_with("For more information, try '--help'.\n") ||
@@ -231,3 +233,5 @@ TEST(CommandLineSuggest, PicksTheMostSimilarCandidateAboveTheThreshold) {
 }
 
 }  // namespace
+
+}  // namespace tv::shell

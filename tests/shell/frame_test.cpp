@@ -11,6 +11,8 @@
 #include "shell/main_loop.hpp"
 #include "support/pty_session.hpp"
 
+namespace tv::shell {
+
 namespace {
 
 std::string repeat(std::string_view piece, int times) {
@@ -22,20 +24,20 @@ std::string repeat(std::string_view piece, int times) {
 struct RegionCase {
     std::uint16_t columns;
     std::uint16_t rows;
-    Rect summary;
-    Rect table;
+    tui::Rect summary;
+    tui::Rect table;
 };
 
 TEST(FrameLayout, SummaryTakesSixRowsAndTheTableTheRest) {
     const std::vector<RegionCase> cases{
-        {120, 40, Rect{0, 0, 120, 6}, Rect{0, 6, 120, 34}},
-        {80, 7, Rect{0, 0, 80, 6}, Rect{0, 6, 80, 1}},
-        {80, 6, Rect{0, 0, 80, 6}, Rect{0, 6, 80, 0}},
-        {80, 4, Rect{0, 0, 80, 4}, Rect{0, 4, 80, 0}},
-        {0, 0, Rect{0, 0, 0, 0}, Rect{0, 0, 0, 0}},
+        {120, 40, tui::Rect{0, 0, 120, 6}, tui::Rect{0, 6, 120, 34}},
+        {80, 7, tui::Rect{0, 0, 80, 6}, tui::Rect{0, 6, 80, 1}},
+        {80, 6, tui::Rect{0, 0, 80, 6}, tui::Rect{0, 6, 80, 0}},
+        {80, 4, tui::Rect{0, 0, 80, 4}, tui::Rect{0, 4, 80, 0}},
+        {0, 0, tui::Rect{0, 0, 0, 0}, tui::Rect{0, 0, 0, 0}},
     };
     for (const RegionCase& c : cases) {
-        FrameRegions regions = frame_regions(Rect{0, 0, c.columns, c.rows});
+        FrameRegions regions = frame_regions(tui::Rect{0, 0, c.columns, c.rows});
         EXPECT_EQ(regions.summary, c.summary) << c.columns << "x" << c.rows;
         EXPECT_EQ(regions.table, c.table) << c.columns << "x" << c.rows;
     }
@@ -44,34 +46,34 @@ TEST(FrameLayout, SummaryTakesSixRowsAndTheTableTheRest) {
 TEST(VisibleRows, HeightLessTwelveRowsWithoutData) {
     const std::vector<std::pair<std::uint16_t, std::uint64_t>> cases{{0, 0}, {11, 0}, {12, 0}, {13, 1}, {40, 28}, {50, 38}};
     for (auto [rows, expected] : cases) {
-        EXPECT_EQ(visible_rows_for(Result<TerminalSize>{TerminalSize{80, rows}}), expected) << rows << " rows";
+        EXPECT_EQ(visible_rows_for(base::Result<tui::TerminalSize>{tui::TerminalSize{80, rows}}), expected) << rows << " rows";
     }
-    EXPECT_EQ(visible_rows_for(Result<TerminalSize>{Error{"no terminal"}}), 20u);
+    EXPECT_EQ(visible_rows_for(base::Result<tui::TerminalSize>{base::Error{"no terminal"}}), 20u);
 }
 
 // The page size the loop hands to the keys is the number of data rows the
 // table draws: paged to the end of a 100-row list, the last row sits on the
 // bottom data line, just above the key help, at every height.
 TEST(VisibleRows, PagingToTheEndShowsTheLastRowOnTheBottomLine) {
-    SharedApp shared{{}, App::create(100)};
-    std::vector<SymbolRow> rows(100);
+    model::SharedApp shared{{}, model::App::create(100)};
+    std::vector<model::SymbolRow> rows(100);
     for (std::size_t i = 0; i < rows.size(); ++i) {
         rows[i].sym = "S" + std::to_string(1000 + i);
         rows[i].last = 1;  // untraded rows are not listed
     }
-    apply_snapshot(shared.app, std::move(rows));
+    model::apply_snapshot(shared.app, std::move(rows));
     shared.app.tab = 7;  // every row, by symbol: S1000 first, S1099 last
 
     for (std::uint16_t height = 0; height <= 60; ++height) {
-        const TerminalSize size{80, height};
-        const std::uint64_t page = visible_rows_for(Result<TerminalSize>{size});
+        const tui::TerminalSize size{80, height};
+        const std::uint64_t page = visible_rows_for(base::Result<tui::TerminalSize>{size});
         shared.app.scroll = 0;
-        for (int press = 0; press < 101; ++press) handle_key(KeyEvent::key(KeyCode::PageDown), shared.app, page);
+        for (int press = 0; press < 101; ++press) model::handle_key(base::KeyEvent::key(base::KeyCode::PageDown), shared.app, page);
 
         Screen screen = Screen::blank(size);
         std::string bytes;
         compose_frame(screen, size, shared, false, bytes);
-        VtScreen vt(80, std::max<std::uint16_t>(height, 1));
+        test_support::VtScreen vt(80, std::max<std::uint16_t>(height, 1));
         vt.write(bytes);
         std::vector<std::uint16_t> data_lines;
         for (std::uint16_t y = 0; y < height; ++y) {
@@ -89,22 +91,22 @@ TEST(VisibleRows, PagingToTheEndShowsTheLastRowOnTheBottomLine) {
 // Frames composed without a terminal, replayed into an emulated one.
 class FrameTest : public ::testing::Test {
 protected:
-    std::string frame(TerminalSize size) {
+    std::string frame(tui::TerminalSize size) {
         std::string out;
         compose_frame(screen, size, shared, false, out);
         return out;
     }
 
-    SharedApp shared{{}, App::create(50)};
-    Screen screen = Screen::blank(TerminalSize{80, 24});
+    model::SharedApp shared{{}, model::App::create(50)};
+    Screen screen = Screen::blank(tui::TerminalSize{80, 24});
 };
 
 TEST_F(FrameTest, FirstFrameDrawsBothBoxesAndHidesTheCursor) {
-    std::string bytes = frame(TerminalSize{80, 24});
+    std::string bytes = frame(tui::TerminalSize{80, 24});
     EXPECT_NE(bytes.rfind("\x1b[2J", 0), 0u) << "same size: no clear";
     EXPECT_TRUE(bytes.ends_with("\x1b[?25l"));
 
-    VtScreen vt(80, 24);
+    test_support::VtScreen vt(80, 24);
     vt.write(bytes);
     EXPECT_EQ(vt.line(0).rfind("┌ Korvelle Scanner ", 0), 0u) << vt.line(0);
     EXPECT_TRUE(vt.line(1).find("Disconnected") != std::string::npos) << vt.line(1);
@@ -118,14 +120,14 @@ TEST_F(FrameTest, FirstFrameDrawsBothBoxesAndHidesTheCursor) {
 }
 
 TEST_F(FrameTest, UnchangedStateSendsNoCellText) {
-    std::string first = frame(TerminalSize{80, 24});
-    std::string second = frame(TerminalSize{80, 24});
-    std::string third = frame(TerminalSize{80, 24});
+    std::string first = frame(tui::TerminalSize{80, 24});
+    std::string second = frame(tui::TerminalSize{80, 24});
+    std::string third = frame(tui::TerminalSize{80, 24});
     EXPECT_EQ(second, third);
     EXPECT_TRUE(second.ends_with("\x1b[?25l"));
     EXPECT_LT(second.size(), 16u) << "idle frame: " << testing::PrintToString(second);
 
-    VtScreen vt(80, 24);
+    test_support::VtScreen vt(80, 24);
     vt.write(first);
     std::vector<std::string> shown = vt.lines();
     vt.write(second);
@@ -133,32 +135,32 @@ TEST_F(FrameTest, UnchangedStateSendsNoCellText) {
 }
 
 TEST_F(FrameTest, StateChangeRewritesOnlyWhatDiffers) {
-    VtScreen vt(80, 24);
-    vt.write(frame(TerminalSize{80, 24}));
+    test_support::VtScreen vt(80, 24);
+    vt.write(frame(tui::TerminalSize{80, 24}));
     shared.app.connected = true;
-    std::string bytes = frame(TerminalSize{80, 24});
+    std::string bytes = frame(tui::TerminalSize{80, 24});
     EXPECT_EQ(bytes.find("Korvelle"), std::string::npos) << "the unchanged title is not resent";
     vt.write(bytes);
     EXPECT_TRUE(vt.line(1).find("Connected") != std::string::npos) << vt.line(1);
     EXPECT_EQ(vt.line(1).find("Disconnected"), std::string::npos) << vt.line(1);
 
     // The same frame drawn from scratch looks the same.
-    Screen fresh = Screen::blank(TerminalSize{80, 24});
+    Screen fresh = Screen::blank(tui::TerminalSize{80, 24});
     std::string full;
-    compose_frame(fresh, TerminalSize{80, 24}, shared, false, full);
-    VtScreen reference(80, 24);
+    compose_frame(fresh, tui::TerminalSize{80, 24}, shared, false, full);
+    test_support::VtScreen reference(80, 24);
     reference.write(full);
     EXPECT_EQ(vt.lines(), reference.lines());
 }
 
 TEST_F(FrameTest, ResizeClearsAndRedrawsEverythingAtTheNewSize) {
-    VtScreen vt(80, 24);
-    vt.write(frame(TerminalSize{80, 24}));
-    std::string bytes = frame(TerminalSize{100, 30});
+    test_support::VtScreen vt(80, 24);
+    vt.write(frame(tui::TerminalSize{80, 24}));
+    std::string bytes = frame(tui::TerminalSize{100, 30});
     EXPECT_EQ(bytes.rfind("\x1b[2J", 0), 0u);
     EXPECT_NE(bytes.find("Korvelle"), std::string::npos) << "every non-blank cell is rewritten";
-    EXPECT_EQ(screen.size, (TerminalSize{100, 30}));
-    EXPECT_EQ(screen.previous.area(), (Rect{0, 0, 100, 30}));
+    EXPECT_EQ(screen.size, (tui::TerminalSize{100, 30}));
+    EXPECT_EQ(screen.previous.area(), (tui::Rect{0, 0, 100, 30}));
 
     vt.resize(100, 30);
     vt.write(bytes);
@@ -168,12 +170,12 @@ TEST_F(FrameTest, ResizeClearsAndRedrawsEverythingAtTheNewSize) {
     EXPECT_TRUE(vt.line(29).ends_with("┘")) << vt.line(29);
 
     // The next frame at the same size is idle again.
-    EXPECT_EQ(frame(TerminalSize{100, 30}).find("\x1b[2J"), std::string::npos);
+    EXPECT_EQ(frame(tui::TerminalSize{100, 30}).find("\x1b[2J"), std::string::npos);
 }
 
 TEST_F(FrameTest, ShortTerminalShowsOnlyTheSummaryBox) {
-    std::string bytes = frame(TerminalSize{40, 4});
-    VtScreen vt(40, 4);
+    std::string bytes = frame(tui::TerminalSize{40, 4});
+    test_support::VtScreen vt(40, 4);
     vt.write(bytes);
     EXPECT_EQ(vt.line(0).rfind("┌ Korvelle Scanner ", 0), 0u) << vt.line(0);
     EXPECT_EQ(vt.line(3).rfind("└", 0), 0u) << vt.line(3);
@@ -188,34 +190,34 @@ TEST(FrameInputsTest, ComposesOnlyWhenWhatItShowsMayHaveChanged) {
     const std::string closing = "\x1b[0m\x1b[?25l";
     struct Case {
         const char* what;
-        std::function<void(App&)> change;
+        std::function<void(model::App&)> change;
         bool no_color = false;
         bool composes = true;
     };
-    const SymbolRow row{.sym = "AB", .last = 2, .hod = 2};
+    const model::SymbolRow row{.sym = "AB", .last = 2, .hod = 2};
     const Case cases[] = {
-        {"nothing", [](App&) {}, false, false},
-        {"a key that changes nothing", [](App& app) { handle_key(KeyEvent::key(KeyCode::F), app, 20); }, false, false},
-        {"an update", [&](App& app) { apply_update(app, {row}); }},
-        {"a snapshot", [&](App& app) { apply_snapshot(app, {row}); }},
-        {"connected", [](App& app) { app.connected = true; }},
-        {"tab", [](App& app) { app.tab = 3; }},
-        {"scroll", [](App& app) { app.scroll = 1; }},
-        {"search", [](App& app) { app.search = "A"; }},
-        {"search mode", [](App& app) { app.search_mode = true; }},
-        {"colours off", [](App&) {}, true},
+        {"nothing", [](model::App&) {}, false, false},
+        {"a key that changes nothing", [](model::App& app) { model::handle_key(base::KeyEvent::key(base::KeyCode::F), app, 20); }, false, false},
+        {"an update", [&](model::App& app) { model::apply_update(app, {row}); }},
+        {"a snapshot", [&](model::App& app) { model::apply_snapshot(app, {row}); }},
+        {"connected", [](model::App& app) { app.connected = true; }},
+        {"tab", [](model::App& app) { app.tab = 3; }},
+        {"scroll", [](model::App& app) { app.scroll = 1; }},
+        {"search", [](model::App& app) { app.search = "A"; }},
+        {"search mode", [](model::App& app) { app.search_mode = true; }},
+        {"colours off", [](model::App&) {}, true},
     };
     for (const Case& c : cases) {
-        SharedApp shared{{}, App::create(50)};
-        apply_snapshot(shared.app, {SymbolRow{.sym = "XY", .last = 1, .hod = 1}});
-        Screen screen = Screen::blank(TerminalSize{80, 24});
+        model::SharedApp shared{{}, model::App::create(50)};
+        model::apply_snapshot(shared.app, {model::SymbolRow{.sym = "XY", .last = 1, .hod = 1}});
+        Screen screen = Screen::blank(tui::TerminalSize{80, 24});
         std::string out;
-        compose_frame(screen, TerminalSize{80, 24}, shared, false, out);
+        compose_frame(screen, tui::TerminalSize{80, 24}, shared, false, out);
         screen.previous.at(0, 0).symbol = "#";
 
         c.change(shared.app);
         out.clear();
-        compose_frame(screen, TerminalSize{80, 24}, shared, c.no_color, out);
+        compose_frame(screen, tui::TerminalSize{80, 24}, shared, c.no_color, out);
         if (c.composes) {
             EXPECT_NE(out.find("┌"), std::string::npos) << c.what << ": " << testing::PrintToString(out);
         } else {
@@ -226,3 +228,5 @@ TEST(FrameInputsTest, ComposesOnlyWhenWhatItShowsMayHaveChanged) {
 }
 
 }  // namespace
+
+}  // namespace tv::shell

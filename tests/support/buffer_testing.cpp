@@ -1,10 +1,12 @@
 #include "support/buffer_testing.hpp"
 
-std::vector<StyledRun> style_runs(const Buffer& buffer, std::uint16_t y) {
+namespace tv::test_support {
+
+std::vector<StyledRun> style_runs(const tui::Buffer& buffer, std::uint16_t y) {
     std::vector<StyledRun> runs;
-    const Rect& area = buffer.area();
+    const tui::Rect& area = buffer.area();
     for (std::uint16_t x = area.x; x < area.right(); ++x) {
-        const Cell& cell = buffer.at(x, y);
+        const tui::Cell& cell = buffer.at(x, y);
         if (!runs.empty() && runs.back().fg == cell.fg && runs.back().bg == cell.bg && runs.back().attrs == cell.attrs) {
             runs.back().text += cell.symbol;
         } else {
@@ -14,14 +16,22 @@ std::vector<StyledRun> style_runs(const Buffer& buffer, std::uint16_t y) {
     return runs;
 }
 
-std::vector<StyledRun> styled_runs(const Buffer& buffer, std::uint16_t y) {
+std::vector<StyledRun> styled_runs(const tui::Buffer& buffer, std::uint16_t y) {
     std::vector<StyledRun> out;
     for (StyledRun& run : style_runs(buffer, y)) {
-        bool plain = run.fg == Color{} && run.bg == Color{} && run.attrs == NoAttr;
+        bool plain = run.fg == tui::Color{} && run.bg == tui::Color{} && run.attrs == tui::NoAttr;
         if (!plain) out.push_back(std::move(run));
     }
     return out;
 }
+
+std::ostream& operator<<(std::ostream& out, const StyledRun& run) {
+    return out << "{\"" << run.text << "\" fg=" << run.fg << " bg=" << run.bg << " attrs=" << run.attrs << "}";
+}
+
+}  // namespace tv::test_support
+
+namespace tv::tui {
 
 std::ostream& operator<<(std::ostream& out, const Color& color) {
     switch (color.kind) {
@@ -35,6 +45,4 @@ std::ostream& operator<<(std::ostream& out, const Color& color) {
     return out;
 }
 
-std::ostream& operator<<(std::ostream& out, const StyledRun& run) {
-    return out << "{\"" << run.text << "\" fg=" << run.fg << " bg=" << run.bg << " attrs=" << run.attrs << "}";
-}
+}  // namespace tv::tui

@@ -23,6 +23,8 @@
 
 extern char** environ;
 
+namespace tv::test_support {
+
 namespace {
 
 namespace asio = boost::asio;
@@ -207,3 +209,5 @@ FeedClient::Read FeedClient::read(std::chrono::milliseconds limit) {
     if (ec) return {Read::ended, ec.message()};
     return {Read::message, beast::buffers_to_string(c.buffer.data())};
 }
+
+}  // namespace tv::test_support

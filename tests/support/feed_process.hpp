@@ -11,6 +11,8 @@
 
 using namespace std::chrono_literals;
 
+namespace tv::test_support {
+
 // `tickvane-feed ARGS` as a child process with its standard output and error
 // read through pipes.
 class FeedProcess {
@@ -81,3 +83,5 @@ private:
     struct Impl;
     std::unique_ptr<Impl> impl_;
 };
+
+}  // namespace tv::test_support

@@ -20,6 +20,8 @@
 
 extern char** environ;
 
+namespace tv::test_support {
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -112,7 +114,7 @@ std::string VtScreen::cell_text(std::uint16_t column, std::uint16_t row) const {
     VTermScreenCell cell{};
     vterm_screen_get_cell(screen_, VTermPos{row, column}, &cell);
     std::string out;
-    for (int i = 0; i < VTERM_MAX_CHARS_PER_CELL && cell.chars[i] != 0; ++i) append_utf8(out, cell.chars[i]);
+    for (int i = 0; i < VTERM_MAX_CHARS_PER_CELL && cell.chars[i] != 0; ++i) base::append_utf8(out, cell.chars[i]);
     return out;
 }
 
@@ -124,7 +126,7 @@ std::string VtScreen::line(std::uint16_t row) const {
         if (cell.chars[0] == 0) {
             out += ' ';
         } else {
-            for (int i = 0; i < VTERM_MAX_CHARS_PER_CELL && cell.chars[i] != 0; ++i) append_utf8(out, cell.chars[i]);
+            for (int i = 0; i < VTERM_MAX_CHARS_PER_CELL && cell.chars[i] != 0; ++i) base::append_utf8(out, cell.chars[i]);
         }
         column = static_cast<std::uint16_t>(column + std::max(1, static_cast<int>(cell.width)));
     }
@@ -318,3 +320,5 @@ void PtySession::kill() {
     }
     exit_ = PtyExit{true, SIGKILL};
 }
+
+}  // namespace tv::test_support

@@ -15,6 +15,8 @@
 struct VTerm;
 struct VTermScreen;
 
+namespace tv::test_support {
+
 // How to start a program in a pseudo-terminal.
 struct PtyOptions {
     std::string program;                 // path of the executable
@@ -159,3 +161,5 @@ private:
     VtScreen screen_;
     std::string output_;
 };
+
+}  // namespace tv::test_support

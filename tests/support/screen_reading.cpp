@@ -1,5 +1,7 @@
 #include "support/screen_reading.hpp"
 
+namespace tv::test_support {
+
 int column_of(const VtScreen& screen, std::uint16_t row, std::string_view text) {
     std::string line;
     std::vector<int> column_at;  // byte offset -> column
@@ -29,3 +31,5 @@ std::vector<std::string> listed_symbols(const PtySession& session, std::uint16_t
     }
     return symbols;
 }
+
+}  // namespace tv::test_support

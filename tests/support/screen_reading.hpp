@@ -7,9 +7,13 @@
 
 #include "support/pty_session.hpp"
 
+namespace tv::test_support {
+
 // The display column where `text` starts on `row`, or -1.
 int column_of(const VtScreen& screen, std::uint16_t row, std::string_view text);
 
 // The first word of every table line from `first_row` down to the footer:
 // the symbols listed, in order.
 std::vector<std::string> listed_symbols(const PtySession& session, std::uint16_t first_row);
+
+}  // namespace tv::test_support

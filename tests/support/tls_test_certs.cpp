@@ -13,6 +13,8 @@
 #include <memory>
 #include <stdexcept>
 
+namespace tv::test_support {
+
 namespace {
 
 template <class T, void (*Free)(T*)>
@@ -167,3 +169,5 @@ ScopedTrustStore::~ScopedTrustStore() {
     std::error_code ignored;
     std::filesystem::remove_all(folder_, ignored);
 }
+
+}  // namespace tv::test_support

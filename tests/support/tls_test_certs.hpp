@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+namespace tv::test_support {
+
 // Certificates made with the OpenSSL API while the tests run; private keys
 // stay in memory and are never written anywhere.
 
@@ -53,3 +55,5 @@ private:
     std::string old_file_, old_dir_;
     bool had_file_ = false, had_dir_ = false;
 };
+
+}  // namespace tv::test_support

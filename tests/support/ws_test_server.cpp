@@ -19,6 +19,9 @@
 #include <boost/asio/write.hpp>
 
 namespace asio = boost::asio;
+
+namespace tv::test_support {
+
 using asio::ip::tcp;
 using boost::system::error_code;
 
@@ -367,3 +370,5 @@ void Server::start_listening() {
 }
 
 }  // namespace ws_test
+
+}  // namespace tv::test_support

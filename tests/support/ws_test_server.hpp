@@ -19,6 +19,8 @@
 
 #include "tls_test_certs.hpp"
 
+namespace tv::test_support {
+
 // A scriptable WebSocket server for tests, written from the RFC with plain
 // sockets so it can misbehave on purpose: the test drives every connection
 // step by step, sees the client's bytes exactly as sent, and can send well
@@ -165,3 +167,5 @@ private:
 };
 
 }  // namespace ws_test
+
+}  // namespace tv::test_support

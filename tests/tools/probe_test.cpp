@@ -12,6 +12,8 @@
 #include "support/ws_test_server.hpp"
 #include "tool_testing.hpp"
 
+namespace tv::feed_tool {
+
 namespace {
 
 bool has_line(const std::vector<std::string>& lines, std::string_view wanted) {
@@ -28,7 +30,7 @@ std::string last_line(const ToolRun& run) {
 }
 
 TEST(Probe, WalksTheDemoServerStepByStepAndCountsEachKind) {
-    FeedServer server({"--symbols", "40", "--interval", "100", "--ping-every", "1"});
+    test_support::FeedServer server({"--symbols", "40", "--interval", "100", "--ping-every", "1"});
     const std::string port = std::to_string(server.port());
     const ToolRun run = run_tool({"probe", local_url(server.port()), "--seconds", "2"});
     EXPECT_EQ(run.status, 0) << run.out << run.err;
@@ -46,9 +48,9 @@ TEST(Probe, WalksTheDemoServerStepByStepAndCountsEachKind) {
 }
 
 TEST(Probe, ReportsEveryRejectionAndHowTheConnectionEnded) {
-    ws_test::Server server;
-    FeedProcess probe({"probe", server.url(), "--seconds", "20"});
-    ws_test::Connection* connection = server.accept();
+    test_support::ws_test::Server server;
+    test_support::FeedProcess probe({"probe", server.url(), "--seconds", "20"});
+    test_support::ws_test::Connection* connection = server.accept();
     ASSERT_NE(connection, nullptr);
     ASSERT_TRUE(connection->accept_handshake());
     const std::string row = R"({"sym":"AB","last":1,"vol":1,"hod":1,"hodc":0,"dvol":1,"tc":1,"vpm":1})";
@@ -83,17 +85,17 @@ TEST(Probe, ReportsEveryRejectionAndHowTheConnectionEnded) {
 }
 
 TEST(Probe, NamesWhyTheConnectionFails) {
-    FeedServer plain({"--symbols", "5"});
+    test_support::FeedServer plain({"--symbols", "5"});
     TempDir dir;
-    const TlsTestCa ca;
-    FeedServer secure([&] {
+    const test_support::TlsTestCa ca;
+    test_support::FeedServer secure([&] {
         auto args = tls_serve_args(dir, ca.issue({.ip_addresses = {"127.0.0.1"}}));
         args.insert(args.end(), {"--symbols", "5"});
         return args;
     }());
     std::uint16_t closed_port = 0;
     {
-        FeedServer gone({"--symbols", "1"});
+        test_support::FeedServer gone({"--symbols", "1"});
         closed_port = gone.port();
         ASSERT_EQ(gone.process().finish(SIGTERM), 0);
     }
@@ -137,9 +139,9 @@ TEST(Probe, NamesWhyTheConnectionFails) {
 
 TEST(Probe, TrustsAPrivateAuthorityThroughSslCertFileAndChecksTheName) {
     TempDir dir;
-    const TlsTestCa ca;
+    const test_support::TlsTestCa ca;
     struct Case {
-        TlsCertificateSpec certificate;
+        test_support::TlsCertificateSpec certificate;
         std::string host;
         std::string line;  // the TLS step's line; "*" stands for the cipher suite
         int status;
@@ -154,12 +156,12 @@ TEST(Probe, TrustsAPrivateAuthorityThroughSslCertFileAndChecksTheName) {
         {{.ip_addresses = {"127.0.0.1"}, .valid_from = -48h, .valid_until = -24h}, "127.0.0.1",
          "tls: certificate verify failed: certificate has expired (is this machine's clock right?)", 1},
     };
-    const ScopedTrustStore trust(ca.certificate_pem());
+    const test_support::ScopedTrustStore trust(ca.certificate_pem());
     for (const Case& test : cases) {
         SCOPED_TRACE(test.line);
         auto args = tls_serve_args(dir, ca.issue(test.certificate));
         args.insert(args.end(), {"--symbols", "5"});
-        FeedServer server(args);
+        test_support::FeedServer server(args);
         const ToolRun run = run_tool({"probe", "wss://" + test.host + ":" + std::to_string(server.port()) + "/ws",
                                       "--seconds", "1"});
         EXPECT_EQ(run.status, test.status) << run.out;
@@ -188,17 +190,17 @@ TEST(Probe, NamesWhatIsWrongWithTheServersAnswer) {
          "handshake: the server answered 301 Moved Permanently for /feed?x=1 (a redirect, which the client does not "
          "follow)"},
     };
-    ws_test::Server server;
+    test_support::ws_test::Server server;
     for (const auto& [response, line] : cases) {
         SCOPED_TRACE(line);
-        FeedProcess probe({"probe", server.url("/feed?x=1"), "--seconds", "1"});
-        ws_test::Connection* connection = server.accept();
+        test_support::FeedProcess probe({"probe", server.url("/feed?x=1"), "--seconds", "1"});
+        test_support::ws_test::Connection* connection = server.accept();
         ASSERT_NE(connection, nullptr);
         ASSERT_TRUE(connection->read_request());
         std::string answer = response;
         if (auto at = answer.find("{accept}"); at != std::string::npos) {
-            const auto key = ws_test::header_value(connection->request(), "Sec-WebSocket-Key").value_or("");
-            answer.replace(at, 8, ws_test::accept_key_for(key));
+            const auto key = test_support::ws_test::header_value(connection->request(), "Sec-WebSocket-Key").value_or("");
+            answer.replace(at, 8, test_support::ws_test::accept_key_for(key));
         }
         connection->send_raw(answer);
         EXPECT_EQ(probe.finish(0), 1);
@@ -210,3 +212,5 @@ TEST(Probe, NamesWhatIsWrongWithTheServersAnswer) {
 }
 
 }  // namespace
+
+}  // namespace tv::feed_tool

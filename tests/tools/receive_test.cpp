@@ -9,6 +9,8 @@
 #include "support/feed_process.hpp"
 #include "support/ws_test_server.hpp"
 
+namespace tv::feed_tool {
+
 namespace {
 
 std::string row(const std::string& sym) {
@@ -31,13 +33,13 @@ struct Sent {
 // snapshot leaves only its own rows, so the count tells whether each message
 // was applied in order.
 const std::vector<Sent> script = {
-    {ws_test::op_text, message("snapshot", {"OLD1", "OLD2"})},
-    {ws_test::op_text, message("snapshot", {"A", "B", "C"})},
-    {ws_test::op_text, message("update", {"C", "D"})},
-    {ws_test::op_text, R"({"type":"update","symbols":[{"sym":"X","last":1,"vol":1.5,"hod":1,"hodc":0,"dvol":1,"tc":1,"vpm":1}]})"},
-    {ws_test::op_binary, "\xff\xfe"},
-    {ws_test::op_binary, message("update", {"E"})},
-    {ws_test::op_text, R"({"type":"ping"})"},
+    {test_support::ws_test::op_text, message("snapshot", {"OLD1", "OLD2"})},
+    {test_support::ws_test::op_text, message("snapshot", {"A", "B", "C"})},
+    {test_support::ws_test::op_text, message("update", {"C", "D"})},
+    {test_support::ws_test::op_text, R"({"type":"update","symbols":[{"sym":"X","last":1,"vol":1.5,"hod":1,"hodc":0,"dvol":1,"tc":1,"vpm":1}]})"},
+    {test_support::ws_test::op_binary, "\xff\xfe"},
+    {test_support::ws_test::op_binary, message("update", {"E"})},
+    {test_support::ws_test::op_text, R"({"type":"ping"})"},
 };
 
 struct ReceiveCase {
@@ -51,20 +53,20 @@ TEST(FeedReceive, CountsTheStreamAndWithApplyKeepsTheClientsRows) {
     const std::string counts = "messages " + std::to_string(script.size()) + " bytes " + std::to_string(bytes);
 
     for (const ReceiveCase& c : {ReceiveCase{{}, ""}, ReceiveCase{{"--apply"}, " rows 5"}}) {
-        ws_test::Server server;
+        test_support::ws_test::Server server;
         std::vector<std::string> args{"receive"};
         args.insert(args.end(), c.options.begin(), c.options.end());
         args.push_back(server.url());
-        FeedProcess receive(args);
-        ws_test::Connection* connection = server.accept();
+        test_support::FeedProcess receive(args);
+        test_support::ws_test::Connection* connection = server.accept();
         ASSERT_NE(connection, nullptr);
         ASSERT_TRUE(connection->accept_handshake());
         for (const Sent& sent : script) ASSERT_TRUE(connection->send_frame(sent.opcode, sent.payload));
         // The closing handshake: the client answers, the server drops the socket.
         ASSERT_TRUE(connection->send_close(1000, ""));
-        const std::optional<ws_test::Frame> reply = connection->read_frame();
+        const std::optional<test_support::ws_test::Frame> reply = connection->read_frame();
         ASSERT_TRUE(reply.has_value());
-        EXPECT_EQ(reply->opcode, ws_test::op_close);
+        EXPECT_EQ(reply->opcode, test_support::ws_test::op_close);
         connection->close();
 
         EXPECT_EQ(receive.finish(0), 0) << receive.error_output();
@@ -76,10 +78,12 @@ TEST(FeedReceive, UsageErrors) {
     for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
              {"receive"}, {"receive", "--apply"}, {"receive", "--apply", "http://127.0.0.1:1/ws"},
              {"receive", "--bogus", "ws://127.0.0.1:1/ws"}}) {
-        FeedProcess receive(args);
+        test_support::FeedProcess receive(args);
         EXPECT_EQ(receive.finish(0), 2) << args.back();
         EXPECT_NE(receive.error_output().find("Usage: tickvane-feed receive [--apply] URL"), std::string::npos);
     }
 }
 
 }  // namespace
+
+}  // namespace tv::feed_tool

@@ -16,6 +16,8 @@
 #include "support/ws_test_server.hpp"
 #include "tool_testing.hpp"
 
+namespace tv::feed_tool {
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -42,10 +44,10 @@ std::vector<RecordedMessage> read_recording(const std::string& path) {
 TEST(Record, KeepsEveryMessageExactlyUntilTheServerCloses) {
     TempDir dir;
     const std::string path = dir.file("session.jsonl");
-    ws_test::Server server;
+    test_support::ws_test::Server server;
     const std::int64_t before = wall_us();
-    FeedProcess record({"record", server.url(), path});
-    ws_test::Connection* connection = server.accept();
+    test_support::FeedProcess record({"record", server.url(), path});
+    test_support::ws_test::Connection* connection = server.accept();
     ASSERT_NE(connection, nullptr);
     ASSERT_TRUE(connection->accept_handshake());
     const std::string snapshot =
@@ -95,13 +97,13 @@ TEST(Record, KeepsEveryMessageExactlyUntilTheServerCloses) {
 
 TEST(Record, RecordsTheDemoFeedOverWssUntilInterrupted) {
     TempDir dir;
-    const TlsTestCa ca;
-    const ScopedTrustStore trust(ca.certificate_pem());
+    const test_support::TlsTestCa ca;
+    const test_support::ScopedTrustStore trust(ca.certificate_pem());
     auto args = tls_serve_args(dir, ca.issue({.ip_addresses = {"127.0.0.1"}}));
     args.insert(args.end(), {"--symbols", "30", "--interval", "100"});
-    FeedServer server(args);
+    test_support::FeedServer server(args);
     const std::string path = dir.file("demo.jsonl");
-    FeedProcess record({"record", local_url(server.port(), "wss"), path});
+    test_support::FeedProcess record({"record", local_url(server.port(), "wss"), path});
     // A snapshot and a few updates.
     const auto start = Clock::now();
     while (lines_of(read_file(path)).size() < 4 && Clock::now() - start < 20s) std::this_thread::sleep_for(50ms);
@@ -117,11 +119,11 @@ TEST(Record, RecordsTheDemoFeedOverWssUntilInterrupted) {
 
 TEST(Record, FailuresLeaveNoRecording) {
     TempDir dir;
-    FeedServer plain({"--symbols", "5"});
-    const TlsTestCa ca;
+    test_support::FeedServer plain({"--symbols", "5"});
+    const test_support::TlsTestCa ca;
     auto args = tls_serve_args(dir, ca.issue({.ip_addresses = {"127.0.0.1"}}));
     args.insert(args.end(), {"--symbols", "5"});
-    FeedServer secure(args);
+    test_support::FeedServer secure(args);
     const std::string existing = dir.write("existing.jsonl", "keep me\n");
     const std::string fresh = dir.file("fresh.jsonl");
     struct Case {
@@ -152,3 +154,5 @@ TEST(Record, FailuresLeaveNoRecording) {
 }
 
 }  // namespace
+
+}  // namespace tv::feed_tool

@@ -11,6 +11,8 @@
 #include "recording.hpp"
 #include "recording_reader.hpp"
 
+namespace tv::feed_tool {
+
 namespace {
 
 constexpr std::int64_t at_us = 1748874601250000;  // 2025-06-02T14:30:01.250Z
@@ -178,3 +180,5 @@ TEST(RecordingReader, NamesTheFileAndLineOfTheFirstProblem) {
 }
 
 }  // namespace
+
+}  // namespace tv::feed_tool

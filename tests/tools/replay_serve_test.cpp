@@ -13,6 +13,8 @@
 #include "support/tls_test_certs.hpp"
 #include "tool_testing.hpp"
 
+namespace tv::feed_tool {
+
 namespace {
 
 constexpr std::int64_t t0 = 1'748'874'601'250'000;
@@ -35,16 +37,16 @@ std::string recording(const std::vector<std::pair<std::int64_t, std::string>>& m
 }
 
 // Symbol and price of each row of a snapshot, in order.
-std::vector<std::pair<std::string, double>> snapshot_rows(const FeedClient::Read& read) {
+std::vector<std::pair<std::string, double>> snapshot_rows(const test_support::FeedClient::Read& read) {
     std::vector<std::pair<std::string, double>> rows;
-    DecodeResult decoded = decode_message(read.text);
-    const auto* message = std::get_if<WsMessage>(&decoded);
-    const auto* snapshot = message ? std::get_if<Snapshot>(message) : nullptr;
+    feed::DecodeResult decoded = feed::decode_message(read.text);
+    const auto* message = std::get_if<feed::WsMessage>(&decoded);
+    const auto* snapshot = message ? std::get_if<feed::Snapshot>(message) : nullptr;
     if (snapshot == nullptr) {
         ADD_FAILURE() << "not a snapshot: " << read.text;
         return rows;
     }
-    for (const SymbolRow& r : snapshot->symbols) rows.emplace_back(r.sym, r.last);
+    for (const model::SymbolRow& r : snapshot->symbols) rows.emplace_back(r.sym, r.last);
     return rows;
 }
 
@@ -62,45 +64,45 @@ TEST(ServeReplay, ALateClientStartsFromTheStateSoFarThenGetsTheRestAsRecorded) {
                                                             {t0 + 1'500'000, later_update},
                                                             {t0 + 1'600'000, R"({"type":"ping"})"},
                                                         }));
-    FeedServer server({"--replay", path});
+    test_support::FeedServer server({"--replay", path});
     EXPECT_EQ(server.process().line_starting("replaying"), "replaying 5 messages over 1.600 s at speed 1");
 
     // The first client sees the first update, as recorded or folded into its snapshot.
-    FeedClient first(server.port());
-    for (FeedClient::Read read = first.read(); read.text != first_update;) {
-        if (read.outcome != FeedClient::Read::message || snapshot_rows(read) == Rows{{"S1", 1}, {"S2", 2.5}}) break;
+    test_support::FeedClient first(server.port());
+    for (test_support::FeedClient::Read read = first.read(); read.text != first_update;) {
+        if (read.outcome != test_support::FeedClient::Read::message || snapshot_rows(read) == Rows{{"S1", 1}, {"S2", 2.5}}) break;
         read = first.read();
     }
     // Joining now, a second client starts from those rows as one snapshot.
-    FeedClient late(server.port());
+    test_support::FeedClient late(server.port());
     EXPECT_EQ(snapshot_rows(late.read()), (Rows{{"S1", 1}, {"S2", 2.5}}));
     for (const std::string& text : {std::string("not json"), later_update, std::string(R"({"type":"ping"})")}) {
-        const FeedClient::Read read = late.read(5s);
-        ASSERT_EQ(read.outcome, FeedClient::Read::message);
+        const test_support::FeedClient::Read read = late.read(5s);
+        ASSERT_EQ(read.outcome, test_support::FeedClient::Read::message);
         EXPECT_EQ(read.text, text) << "sent exactly as recorded";
     }
     EXPECT_EQ(server.process().line_starting("replay ended"), "replay ended after 5 messages; serving the last state");
-    EXPECT_EQ(snapshot_rows(FeedClient(server.port()).read()), (Rows{{"S1", 1}, {"S2", 2.5}, {"S3", 3}}))
+    EXPECT_EQ(snapshot_rows(test_support::FeedClient(server.port()).read()), (Rows{{"S1", 1}, {"S2", 2.5}, {"S3", 3}}))
         << "after the end, the last state";
     EXPECT_EQ(server.process().finish(SIGTERM), 0) << server.process().error_output();
 }
 
 TEST(ServeReplay, LoopsAtItsSpeedOverWss) {
     TempDir dir;
-    const TlsTestCa ca;
+    const test_support::TlsTestCa ca;
     const std::string a = rows_message("update", {row("A", 1)});
     const std::string b = rows_message("update", {row("B", 2)});
     const std::string path = dir.write("loop.jsonl", recording({{t0, a}, {t0 + 2'000'000, b}}));
     auto args = tls_serve_args(dir, ca.issue({.ip_addresses = {"127.0.0.1"}}));
     args.insert(args.end(), {"--replay", path, "--speed", "10", "--loop"});
-    FeedServer server(args);
+    test_support::FeedServer server(args);
     EXPECT_EQ(server.process().line_starting("replaying"), "replaying 2 messages over 2.000 s at speed 10, looping");
 
-    FeedClient client(server.port(), ca.certificate_pem());
+    test_support::FeedClient client(server.port(), ca.certificate_pem());
     std::vector<std::string> texts;
     while (texts.size() < 6) {
-        const FeedClient::Read read = client.read(5s);
-        ASSERT_EQ(read.outcome, FeedClient::Read::message);
+        const test_support::FeedClient::Read read = client.read(5s);
+        ASSERT_EQ(read.outcome, test_support::FeedClient::Read::message);
         if (read.text == a || read.text == b) texts.push_back(read.text);
     }
     // Whichever comes first, the two alternate round after round.
@@ -131,3 +133,5 @@ TEST(ServeReplay, ABadRecordingIsRefusedBeforeAnythingIsServed) {
 }
 
 }  // namespace
+
+}  // namespace tv::feed_tool

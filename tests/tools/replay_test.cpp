@@ -13,6 +13,8 @@
 #include "recording.hpp"
 #include "replay.hpp"
 
+namespace tv::feed_tool {
+
 namespace {
 
 using namespace std::chrono_literals;
@@ -32,15 +34,15 @@ std::string message(std::string_view type, const std::vector<std::string>& rows)
 std::vector<std::pair<std::string, double>> snapshot_rows(const FeedMessage& text) {
     std::vector<std::pair<std::string, double>> rows;
     if (!text) return rows;
-    DecodeResult decoded = decode_message(*text);
-    const auto* snapshot = std::holds_alternative<WsMessage>(decoded)
-                               ? std::get_if<Snapshot>(&std::get<WsMessage>(decoded))
+    feed::DecodeResult decoded = feed::decode_message(*text);
+    const auto* snapshot = std::holds_alternative<feed::WsMessage>(decoded)
+                               ? std::get_if<feed::Snapshot>(&std::get<feed::WsMessage>(decoded))
                                : nullptr;
     if (snapshot == nullptr) {
         ADD_FAILURE() << "not a snapshot: " << *text;
         return rows;
     }
-    for (const SymbolRow& r : snapshot->symbols) rows.emplace_back(r.sym, r.last);
+    for (const model::SymbolRow& r : snapshot->symbols) rows.emplace_back(r.sym, r.last);
     return rows;
 }
 
@@ -68,11 +70,11 @@ TEST(ReplayState, HoldsWhatAClientHoldsAfterTheMessagesSoFar) {
 }
 
 TEST(ReplayState, SnapshotCarriesEveryMemberExactly) {
-    SymbolRow full{.sym = "A\"B\\é", .name = "Name\n\x01", .last = 0.1 + 0.2, .chg = -1e-300,
+    model::SymbolRow full{.sym = "A\"B\\é", .name = "Name\n\x01", .last = 0.1 + 0.2, .chg = -1e-300,
                    .vol = INT64_MIN, .rvol = 1.7976931348623157e308, .float_ = INT64_MAX, .gap = -0.0,
                    .hod = 1e-300, .hodc = UINT32_MAX, .dvol = 123456789.125, .mcap = 2.5e12,
                    .sector = "", .tc = -1, .vpm = 0};
-    SymbolRow sparse{.sym = "Z", .last = 1, .hod = 1};
+    model::SymbolRow sparse{.sym = "Z", .last = 1, .hod = 1};
     std::string text;
     begin_rows_message(text, "update");
     append_row_json(text, full, AbsentStyle::omit);
@@ -84,9 +86,9 @@ TEST(ReplayState, SnapshotCarriesEveryMemberExactly) {
     state.apply(text);
     const FeedMessage snapshot = state.snapshot();
     ASSERT_NE(snapshot, nullptr);
-    DecodeResult decoded = decode_message(*snapshot);
-    ASSERT_TRUE(std::holds_alternative<WsMessage>(decoded)) << std::get<Rejection>(decoded).reason;
-    EXPECT_EQ(std::get<WsMessage>(decoded), WsMessage(Snapshot{{full, sparse}}));
+    feed::DecodeResult decoded = feed::decode_message(*snapshot);
+    ASSERT_TRUE(std::holds_alternative<feed::WsMessage>(decoded)) << std::get<feed::Rejection>(decoded).reason;
+    EXPECT_EQ(std::get<feed::WsMessage>(decoded), feed::WsMessage(feed::Snapshot{{full, sparse}}));
 }
 
 class TempRecording {
@@ -135,3 +137,5 @@ TEST(Replay, MessagesAreDueAtTheirRecordedDistanceOverTheSpeed) {
 }
 
 }  // namespace
+
+}  // namespace tv::feed_tool

@@ -15,28 +15,30 @@
 #include "support/feed_process.hpp"
 #include "support/tls_test_certs.hpp"
 
+namespace tv::feed_tool {
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
 // The decoded message, or a test failure with the decoder's reason.
-WsMessage decoded(const FeedClient::Read& read) {
-    if (read.outcome != FeedClient::Read::message) {
-        ADD_FAILURE() << "no message: " << (read.outcome == FeedClient::Read::ended ? "ended, " : "timed out")
+feed::WsMessage decoded(const test_support::FeedClient::Read& read) {
+    if (read.outcome != test_support::FeedClient::Read::message) {
+        ADD_FAILURE() << "no message: " << (read.outcome == test_support::FeedClient::Read::ended ? "ended, " : "timed out")
                       << read.text;
-        return Ping{};
+        return feed::Ping{};
     }
-    DecodeResult result = decode_message(read.text);
-    if (const auto* rejection = std::get_if<Rejection>(&result)) {
+    feed::DecodeResult result = feed::decode_message(read.text);
+    if (const auto* rejection = std::get_if<feed::Rejection>(&result)) {
         ADD_FAILURE() << "rejected: " << rejection->reason << " in " << read.text.substr(0, 200);
-        return Ping{};
+        return feed::Ping{};
     }
-    return std::get<WsMessage>(std::move(result));
+    return std::get<feed::WsMessage>(std::move(result));
 }
 
-std::vector<SymbolRow> snapshot_rows(const FeedClient::Read& read) {
-    WsMessage message = decoded(read);
-    auto* snapshot = std::get_if<Snapshot>(&message);
+std::vector<model::SymbolRow> snapshot_rows(const test_support::FeedClient::Read& read) {
+    feed::WsMessage message = decoded(read);
+    auto* snapshot = std::get_if<feed::Snapshot>(&message);
     if (!snapshot) {
         ADD_FAILURE() << "expected a snapshot, got message kind " << message.index();
         return {};
@@ -45,15 +47,15 @@ std::vector<SymbolRow> snapshot_rows(const FeedClient::Read& read) {
 }
 
 TEST(FeedServe, SnapshotFirstThenUpdatesThatMoveLikeASession) {
-    FeedServer server({"--seed", "7", "--symbols", "500", "--interval", "100", "--snapshot-every", "0"});
-    FeedClient client(server.port());
+    test_support::FeedServer server({"--seed", "7", "--symbols", "500", "--interval", "100", "--snapshot-every", "0"});
+    test_support::FeedClient client(server.port());
 
-    const std::vector<SymbolRow> rows = snapshot_rows(client.read());
+    const std::vector<model::SymbolRow> rows = snapshot_rows(client.read());
     ASSERT_EQ(rows.size(), 500u);
-    std::map<std::string, SymbolRow> latest;
+    std::map<std::string, model::SymbolRow> latest;
     std::set<std::string> sectors;
     int without_name = 0, not_traded = 0, without_some_optional = 0;
-    for (const SymbolRow& row : rows) {
+    for (const model::SymbolRow& row : rows) {
         latest[row.sym] = row;
         if (row.sector) sectors.insert(*row.sector);
         without_name += !row.name;
@@ -75,15 +77,15 @@ TEST(FeedServe, SnapshotFirstThenUpdatesThatMoveLikeASession) {
     const auto start = Clock::now();
     int updates = 0, new_highs = 0, price_moves = 0;
     while (Clock::now() - start < 2s) {
-        WsMessage message = decoded(client.read(2s));
-        auto* update = std::get_if<Update>(&message);
+        feed::WsMessage message = decoded(client.read(2s));
+        auto* update = std::get_if<feed::Update>(&message);
         ASSERT_NE(update, nullptr) << "message kind " << message.index();
         ASSERT_FALSE(update->symbols.empty());
         ++updates;
-        for (const SymbolRow& row : update->symbols) {
+        for (const model::SymbolRow& row : update->symbols) {
             auto before = latest.find(row.sym);
             ASSERT_NE(before, latest.end()) << "unknown symbol " << row.sym;
-            const SymbolRow& old = before->second;
+            const model::SymbolRow& old = before->second;
             EXPECT_GT(row.vol, old.vol) << row.sym;
             EXPECT_GE(row.tc, old.tc) << row.sym;
             EXPECT_GE(row.dvol, old.dvol) << row.sym;
@@ -103,14 +105,14 @@ TEST(FeedServe, SnapshotFirstThenUpdatesThatMoveLikeASession) {
     EXPECT_GT(price_moves, 0);
 
     EXPECT_EQ(server.process().finish(SIGTERM), 0);
-    EXPECT_EQ(client.read(5s).outcome, FeedClient::Read::ended);
+    EXPECT_EQ(client.read(5s).outcome, test_support::FeedClient::Read::ended);
 }
 
 TEST(FeedServe, SameSeedSameMarket) {
     // Ticks far apart, so each client sees the market as it starts.
     const auto first_snapshot = [](const char* seed) {
-        FeedServer server({"--seed", seed, "--symbols", "300", "--interval", "600000"});
-        return FeedClient(server.port()).read().text;
+        test_support::FeedServer server({"--seed", seed, "--symbols", "300", "--interval", "600000"});
+        return test_support::FeedClient(server.port()).read().text;
     };
     const std::string a = first_snapshot("42");
     ASSERT_FALSE(a.empty());
@@ -119,20 +121,20 @@ TEST(FeedServe, SameSeedSameMarket) {
 }
 
 TEST(FeedServe, EveryClientGetsPeriodicSnapshotsAndPings) {
-    FeedServer server({"--symbols", "200", "--interval", "100", "--snapshot-every", "1", "--ping-every", "1"});
-    FeedClient first(server.port());
-    FeedClient second(server.port());
-    for (FeedClient* client : {&first, &second}) {
+    test_support::FeedServer server({"--symbols", "200", "--interval", "100", "--snapshot-every", "1", "--ping-every", "1"});
+    test_support::FeedClient first(server.port());
+    test_support::FeedClient second(server.port());
+    for (test_support::FeedClient* client : {&first, &second}) {
         EXPECT_EQ(snapshot_rows(client->read()).size(), 200u);
         int snapshots = 0, pings = 0;
         const auto start = Clock::now();
         while ((snapshots == 0 || pings == 0) && Clock::now() - start < 5s) {
-            const WsMessage message = decoded(client->read(2s));
-            if (const auto* snapshot = std::get_if<Snapshot>(&message)) {
+            const feed::WsMessage message = decoded(client->read(2s));
+            if (const auto* snapshot = std::get_if<feed::Snapshot>(&message)) {
                 EXPECT_EQ(snapshot->symbols.size(), 200u);
                 ++snapshots;
             }
-            pings += std::holds_alternative<Ping>(message);
+            pings += std::holds_alternative<feed::Ping>(message);
         }
         EXPECT_GT(snapshots, 0);
         EXPECT_GT(pings, 0);
@@ -140,18 +142,18 @@ TEST(FeedServe, EveryClientGetsPeriodicSnapshotsAndPings) {
 }
 
 TEST(FeedServe, ServesWssWithItsCertificate) {
-    const TlsTestCa ca;
-    const TlsIdentity identity = ca.issue({.ip_addresses = {"127.0.0.1"}});
+    const test_support::TlsTestCa ca;
+    const test_support::TlsIdentity identity = ca.issue({.ip_addresses = {"127.0.0.1"}});
     const auto dir = std::filesystem::temp_directory_path() / ("tickvane-serve-tls-" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
     std::ofstream(dir / "cert.pem") << identity.certificate_pem;
     std::ofstream(dir / "key.pem") << identity.private_key_pem;
     {
-        FeedServer server({"--symbols", "50", "--tls-cert", (dir / "cert.pem").string(), "--tls-key",
+        test_support::FeedServer server({"--symbols", "50", "--tls-cert", (dir / "cert.pem").string(), "--tls-key",
                            (dir / "key.pem").string()});
-        FeedClient client(server.port(), ca.certificate_pem());
+        test_support::FeedClient client(server.port(), ca.certificate_pem());
         EXPECT_EQ(snapshot_rows(client.read()).size(), 50u);
-        EXPECT_THROW(FeedClient{server.port()}, std::runtime_error) << "no plain WebSocket on a wss server";
+        EXPECT_THROW(test_support::FeedClient{server.port()}, std::runtime_error) << "no plain WebSocket on a wss server";
         EXPECT_EQ(server.process().finish(SIGINT), 0);
     }
     std::filesystem::remove_all(dir);
@@ -160,20 +162,20 @@ TEST(FeedServe, ServesWssWithItsCertificate) {
 TEST(FeedServe, DropsAClientThatStopsReading) {
     // Snapshots of about 5 MB a second against a backlog of 1 MiB: the kernel's
     // socket buffers fill within seconds, and then the backlog.
-    FeedServer server({"--symbols", "20000", "--interval", "100", "--snapshot-every", "1", "--max-backlog", "1"});
-    FeedClient stalled(server.port());
-    FeedClient reader(server.port());
+    test_support::FeedServer server({"--symbols", "20000", "--interval", "100", "--snapshot-every", "1", "--max-backlog", "1"});
+    test_support::FeedClient stalled(server.port());
+    test_support::FeedClient reader(server.port());
     const auto start = Clock::now();
     while (Clock::now() - start < 6s) {
-        ASSERT_EQ(reader.read(3s).outcome, FeedClient::Read::message);
+        ASSERT_EQ(reader.read(3s).outcome, test_support::FeedClient::Read::message);
     }
     // What was already on its way still arrives; then the connection ends.
-    FeedClient::Read read;
+    test_support::FeedClient::Read read;
     const auto draining = Clock::now();
-    while (Clock::now() - draining < 20s && (read = stalled.read(3s)).outcome == FeedClient::Read::message) {
+    while (Clock::now() - draining < 20s && (read = stalled.read(3s)).outcome == test_support::FeedClient::Read::message) {
     }
-    EXPECT_EQ(read.outcome, FeedClient::Read::ended);
-    EXPECT_EQ(reader.read(3s).outcome, FeedClient::Read::message) << "the others are still served";
+    EXPECT_EQ(read.outcome, test_support::FeedClient::Read::ended);
+    EXPECT_EQ(reader.read(3s).outcome, test_support::FeedClient::Read::message) << "the others are still served";
 }
 
 struct BadRun {
@@ -206,7 +208,7 @@ TEST(FeedServeOptions, UnusableArgumentsExitWithStatus2) {
         {{}, "Usage: tickvane-feed <COMMAND>"},
     };
     for (const BadRun& run : runs) {
-        FeedProcess process(run.args);
+        test_support::FeedProcess process(run.args);
         EXPECT_EQ(process.finish(0), 2) << run.message;
         EXPECT_EQ(process.first_line(0ms), "") << run.message;
         const std::string err = process.error_output();
@@ -216,13 +218,13 @@ TEST(FeedServeOptions, UnusableArgumentsExitWithStatus2) {
 }
 
 TEST(FeedServeOptions, StartFailuresExitWithStatus1) {
-    FeedServer taken({"--symbols", "10"});
+    test_support::FeedServer taken({"--symbols", "10"});
     const std::string address = "127.0.0.1:" + std::to_string(taken.port());
-    FeedProcess busy({"serve", "--listen", address});
+    test_support::FeedProcess busy({"serve", "--listen", address});
     EXPECT_EQ(busy.finish(0), 1);
     EXPECT_TRUE(busy.error_output().starts_with("Error: cannot listen on " + address)) << busy.error_output();
 
-    FeedProcess no_cert({"serve", "--listen", "127.0.0.1:0", "--tls-cert", "/nonexistent/cert.pem", "--tls-key",
+    test_support::FeedProcess no_cert({"serve", "--listen", "127.0.0.1:0", "--tls-cert", "/nonexistent/cert.pem", "--tls-key",
                          "/nonexistent/key.pem"});
     EXPECT_EQ(no_cert.finish(0), 1);
     EXPECT_TRUE(no_cert.error_output().starts_with("Error: cannot load the certificate '/nonexistent/cert.pem'"))
@@ -230,3 +232,5 @@ TEST(FeedServeOptions, StartFailuresExitWithStatus1) {
 }
 
 }  // namespace
+
+}  // namespace tv::feed_tool

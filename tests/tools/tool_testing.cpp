@@ -8,6 +8,8 @@
 
 #include "support/feed_process.hpp"
 
+namespace tv::feed_tool {
+
 TempDir::TempDir() {
     std::string pattern = (std::filesystem::temp_directory_path() / "tickvane-tool-XXXXXX").string();
     if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp");
@@ -25,13 +27,13 @@ std::string TempDir::write(std::string_view name, std::string_view content) cons
     return path;
 }
 
-std::vector<std::string> tls_serve_args(const TempDir& dir, const TlsIdentity& identity) {
+std::vector<std::string> tls_serve_args(const TempDir& dir, const test_support::TlsIdentity& identity) {
     return {"--tls-cert", dir.write("cert.pem", identity.certificate_pem), "--tls-key",
             dir.write("key.pem", identity.private_key_pem)};
 }
 
 ToolRun run_tool(const std::vector<std::string>& args, std::chrono::milliseconds limit) {
-    FeedProcess process(args);
+    test_support::FeedProcess process(args);
     ToolRun run;
     run.status = process.finish(0, limit);
     run.out = process.output();
@@ -60,3 +62,5 @@ std::string read_file(const std::string& path) {
 std::string local_url(std::uint16_t port, std::string_view scheme, std::string_view path) {
     return std::string(scheme) + "://127.0.0.1:" + std::to_string(port) + std::string(path);
 }
+
+}  // namespace tv::feed_tool

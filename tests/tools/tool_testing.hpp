@@ -10,6 +10,8 @@
 
 using namespace std::chrono_literals;
 
+namespace tv::feed_tool {
+
 // A fresh folder under the temporary directory, removed with its contents.
 class TempDir {
 public:
@@ -28,7 +30,7 @@ private:
 };
 
 // The serve options for wss with `identity`, its files written into `dir`.
-std::vector<std::string> tls_serve_args(const TempDir& dir, const TlsIdentity& identity);
+std::vector<std::string> tls_serve_args(const TempDir& dir, const test_support::TlsIdentity& identity);
 
 // One whole run of `tickvane-feed ARGS`.
 struct ToolRun {
@@ -43,3 +45,5 @@ std::string read_file(const std::string& path);
 
 // "ws://127.0.0.1:PORT/ws", or with another scheme or path.
 std::string local_url(std::uint16_t port, std::string_view scheme = "ws", std::string_view path = "/ws");
+
+}  // namespace tv::feed_tool

@@ -7,6 +7,8 @@
 #include "tui/widgets/paragraph.hpp"
 #include "tui/widgets/table.hpp"
 
+namespace tv::tui {
+
 namespace {
 
 TEST(Buffer, TextIsCutAtTheLimitAndNeverWraps) {
@@ -48,7 +50,7 @@ TEST(Buffer, StylesPatchColoursAndAttributes) {
     Buffer buffer = Buffer::empty(Rect{0, 0, 4, 1});
     buffer.set_style(Rect{0, 0, 4, 1}, Style{.bg = colors::Black, .add = Bold});
     buffer.set_stringn(1, 0, "ab", 2, Style{.fg = colors::Red, .sub = Bold});
-    EXPECT_EQ(style_runs(buffer, 0), (std::vector<StyledRun>{{" ", colors::Default, colors::Black, Bold},
+    EXPECT_EQ(test_support::style_runs(buffer, 0), (std::vector<test_support::StyledRun>{{" ", colors::Default, colors::Black, Bold},
                                                              {"ab", colors::Red, colors::Black, NoAttr},
                                                              {" ", colors::Default, colors::Black, Bold}}));
 }
@@ -77,7 +79,7 @@ TEST(Paragraph, LinesAreCutNotWrapped) {
     std::vector<Line> lines = {{{"abc", Style{.fg = colors::Green}}, {"defgh", Style{}}}, {{"x", Style{}}}, {{"y", Style{}}}};
     render_paragraph(buffer, buffer.area(), lines);
     EXPECT_EQ(buffer.lines(), (std::vector<std::string>{"abcdef", "x     "}));
-    EXPECT_EQ(style_runs(buffer, 0)[0], (StyledRun{"abc", colors::Green, colors::Default, NoAttr}));
+    EXPECT_EQ(test_support::style_runs(buffer, 0)[0], (test_support::StyledRun{"abc", colors::Green, colors::Default, NoAttr}));
 }
 
 TEST(Table, HeaderStyleCoversTheLineAndCellsAreCut) {
@@ -87,9 +89,11 @@ TEST(Table, HeaderStyleCoversTheLineAndCellsAreCut) {
     std::vector<TableRow> rows = {{{{"ABCDE", Style{.fg = colors::Yellow}}, {"1", {}}}, Style{.bg = colors::Black}}};
     render_table_widget(buffer, buffer.area(), header, widths, rows);
     EXPECT_EQ(buffer.lines(), (std::vector<std::string>{"Sym Last    ", "ABC 1       ", "            "}));
-    EXPECT_EQ(style_runs(buffer, 0), (std::vector<StyledRun>{{"Sym Last    ", colors::White, colors::Default, Underlined}}));
-    EXPECT_EQ(style_runs(buffer, 1), (std::vector<StyledRun>{{"ABC", colors::Yellow, colors::Black, NoAttr},
+    EXPECT_EQ(test_support::style_runs(buffer, 0), (std::vector<test_support::StyledRun>{{"Sym Last    ", colors::White, colors::Default, Underlined}}));
+    EXPECT_EQ(test_support::style_runs(buffer, 1), (std::vector<test_support::StyledRun>{{"ABC", colors::Yellow, colors::Black, NoAttr},
                                                              {" 1       ", colors::Default, colors::Black, NoAttr}}));
 }
 
 }  // namespace
+
+}  // namespace tv::tui

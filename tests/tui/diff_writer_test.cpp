@@ -9,6 +9,8 @@
 #include "tui/width.hpp"
 #include "vterm_screen.hpp"
 
+namespace tv::tui {
+
 namespace {
 
 constexpr std::string_view reset = "\x1b[0m";
@@ -184,7 +186,7 @@ TEST(DiffWriter, RandomCellBytesGiveOnlyPrintableText) {
         std::string text = without_own_sequences(diff(blank(8, 2), next));
         for (std::size_t pos = 0; pos < text.size();) {
             std::size_t start = pos;
-            char32_t c = next_code_point(text, pos);
+            char32_t c = base::next_code_point(text, pos);
             ASSERT_FALSE(is_control(c)) << "round " << round << " byte " << start;
             ASSERT_FALSE(c == 0xfffd && pos == start + 1) << "invalid UTF-8 at " << start;
         }
@@ -248,3 +250,5 @@ TEST(DiffWriter, IncrementalFramesLeaveTheScreenAsTheyDescribe) {
 }
 
 }  // namespace
+
+}  // namespace tv::tui

@@ -1,5 +1,7 @@
 #include "event_printing.hpp"
 
+namespace tv::base {
+
 std::ostream& operator<<(std::ostream& out, const KeyEvent& key) {
     out << "Key{code " << static_cast<int>(key.code);
     if (key.code == KeyCode::Char) out << " U+" << std::hex << static_cast<unsigned>(key.ch) << std::dec;
@@ -7,13 +9,17 @@ std::ostream& operator<<(std::ostream& out, const KeyEvent& key) {
     return out << " mods " << static_cast<int>(key.modifiers) << " kind " << static_cast<int>(key.kind) << "}";
 }
 
+}  // namespace tv::base
+
+namespace tv::tui {
+
 std::ostream& operator<<(std::ostream& out, const MouseEvent& mouse) {
     return out << "Mouse{kind " << static_cast<int>(mouse.kind) << " button " << static_cast<int>(mouse.button)
                << " at " << mouse.column << "," << mouse.row << " mods " << static_cast<int>(mouse.modifiers) << "}";
 }
 
 std::ostream& operator<<(std::ostream& out, const Event& event) {
-    if (auto* key = std::get_if<KeyEvent>(&event)) return out << *key;
+    if (auto* key = std::get_if<base::KeyEvent>(&event)) return out << *key;
     if (auto* mouse = std::get_if<MouseEvent>(&event)) return out << *mouse;
     if (auto* paste = std::get_if<PasteEvent>(&event)) return out << "Paste{\"" << paste->text << "\"}";
     if (auto* focus = std::get_if<FocusEvent>(&event)) return out << "Focus{" << focus->gained << "}";
@@ -25,3 +31,5 @@ std::ostream& operator<<(std::ostream& out, const std::optional<Event>& event) {
     if (!event) return out << "(none)";
     return out << *event;
 }
+
+}  // namespace tv::tui

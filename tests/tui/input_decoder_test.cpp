@@ -8,19 +8,21 @@
 #include "event_printing.hpp"
 #include "tui/input_decoder.hpp"
 
+namespace tv::tui {
+
 namespace {
 
 using Events = std::vector<Event>;
 
-KeyEvent key(KeyCode code, std::uint8_t mods = NoModifier) { return KeyEvent::key(code, mods); }
-KeyEvent ch(char32_t c, std::uint8_t mods = NoModifier) { return KeyEvent::character(c, mods); }
-KeyEvent fn(std::uint8_t n, std::uint8_t mods = NoModifier) {
-    KeyEvent k = KeyEvent::key(KeyCode::F, mods);
+base::KeyEvent key(base::KeyCode code, std::uint8_t mods = base::NoModifier) { return base::KeyEvent::key(code, mods); }
+base::KeyEvent ch(char32_t c, std::uint8_t mods = base::NoModifier) { return base::KeyEvent::character(c, mods); }
+base::KeyEvent fn(std::uint8_t n, std::uint8_t mods = base::NoModifier) {
+    base::KeyEvent k = base::KeyEvent::key(base::KeyCode::F, mods);
     k.f = n;
     return k;
 }
 MouseEvent mouse(MouseKind kind, MouseButton button, std::uint16_t column, std::uint16_t row,
-                 std::uint8_t mods = NoModifier) {
+                 std::uint8_t mods = base::NoModifier) {
     return MouseEvent{kind, button, column, row, mods};
 }
 
@@ -63,56 +65,56 @@ const std::vector<Row>& rows() {
         {"utf8 two bytes", "\xc3\xa9", {ch(U'é')}},
         {"utf8 three bytes", "\xe2\x82\xac", {ch(U'€')}},
         {"utf8 four bytes", "\xf0\x9f\x98\x80", {ch(U'😀')}},
-        {"ctrl+c", "\x03", {ch('c', Control)}},
-        {"ctrl+a and ctrl+z", "\x01\x1a", {ch('a', Control), ch('z', Control)}},
-        {"ctrl+space", std::string("\0", 1), {ch(' ', Control)}},
-        {"ctrl+backslash", "\x1c", {ch('4', Control)}},
-        {"enter cr", "\r", {key(KeyCode::Enter)}},
-        {"enter lf", "\n", {key(KeyCode::Enter)}},
-        {"tab", "\t", {key(KeyCode::Tab)}},
-        {"backspace del", "\x7f", {key(KeyCode::Backspace)}},
-        {"backspace bs", "\x08", {key(KeyCode::Backspace)}},
-        {"backtab", "\x1b[Z", {key(KeyCode::BackTab, Shift)}},
+        {"ctrl+c", "\x03", {ch('c', base::Control)}},
+        {"ctrl+a and ctrl+z", "\x01\x1a", {ch('a', base::Control), ch('z', base::Control)}},
+        {"ctrl+space", std::string("\0", 1), {ch(' ', base::Control)}},
+        {"ctrl+backslash", "\x1c", {ch('4', base::Control)}},
+        {"enter cr", "\r", {key(base::KeyCode::Enter)}},
+        {"enter lf", "\n", {key(base::KeyCode::Enter)}},
+        {"tab", "\t", {key(base::KeyCode::Tab)}},
+        {"backspace del", "\x7f", {key(base::KeyCode::Backspace)}},
+        {"backspace bs", "\x08", {key(base::KeyCode::Backspace)}},
+        {"backtab", "\x1b[Z", {key(base::KeyCode::BackTab, base::Shift)}},
         // Escape and Alt.
-        {"lone esc", "\x1b", {key(KeyCode::Esc)}},
-        {"esc esc", "\x1b\x1b", {key(KeyCode::Esc), key(KeyCode::Esc)}},
-        {"alt+x", "\x1bx", {ch('x', Alt)}},
-        {"alt+utf8", "\x1b\xc3\xa9", {ch(U'é', Alt)}},
-        {"alt+ctrl+c", "\x1b\x03", {ch('c', Control | Alt)}},
-        {"alt+backspace", "\x1b\x7f", {key(KeyCode::Backspace, Alt)}},
-        {"alt+[ settled", "\x1b[", {ch('[', Alt)}},
-        {"alt+O settled", "\x1bO", {ch('O', Alt)}},
+        {"lone esc", "\x1b", {key(base::KeyCode::Esc)}},
+        {"esc esc", "\x1b\x1b", {key(base::KeyCode::Esc), key(base::KeyCode::Esc)}},
+        {"alt+x", "\x1bx", {ch('x', base::Alt)}},
+        {"alt+utf8", "\x1b\xc3\xa9", {ch(U'é', base::Alt)}},
+        {"alt+ctrl+c", "\x1b\x03", {ch('c', base::Control | base::Alt)}},
+        {"alt+backspace", "\x1b\x7f", {key(base::KeyCode::Backspace, base::Alt)}},
+        {"alt+[ settled", "\x1b[", {ch('[', base::Alt)}},
+        {"alt+O settled", "\x1bO", {ch('O', base::Alt)}},
         // Cursor keys: CSI, SS3 and modifier parameters.
         {"csi arrows", "\x1b[A\x1b[B\x1b[C\x1b[D",
-         {key(KeyCode::Up), key(KeyCode::Down), key(KeyCode::Right), key(KeyCode::Left)}},
+         {key(base::KeyCode::Up), key(base::KeyCode::Down), key(base::KeyCode::Right), key(base::KeyCode::Left)}},
         {"ss3 arrows", "\x1bOA\x1bOB\x1bOC\x1bOD",
-         {key(KeyCode::Up), key(KeyCode::Down), key(KeyCode::Right), key(KeyCode::Left)}},
-        {"ctrl+up", "\x1b[1;5A", {key(KeyCode::Up, Control)}},
-        {"shift+down", "\x1b[1;2B", {key(KeyCode::Down, Shift)}},
-        {"alt+right", "\x1b[1;3C", {key(KeyCode::Right, Alt)}},
-        {"ctrl+alt+shift+left", "\x1b[1;8D", {key(KeyCode::Left, Shift | Alt | Control)}},
-        {"ss3 with modifier", "\x1bO5A", {key(KeyCode::Up, Control)}},
-        {"key release", "\x1b[1;1:3A", {KeyEvent{KeyCode::Up, 0, 0, NoModifier, KeyKind::Release}}},
+         {key(base::KeyCode::Up), key(base::KeyCode::Down), key(base::KeyCode::Right), key(base::KeyCode::Left)}},
+        {"ctrl+up", "\x1b[1;5A", {key(base::KeyCode::Up, base::Control)}},
+        {"shift+down", "\x1b[1;2B", {key(base::KeyCode::Down, base::Shift)}},
+        {"alt+right", "\x1b[1;3C", {key(base::KeyCode::Right, base::Alt)}},
+        {"ctrl+alt+shift+left", "\x1b[1;8D", {key(base::KeyCode::Left, base::Shift | base::Alt | base::Control)}},
+        {"ss3 with modifier", "\x1bO5A", {key(base::KeyCode::Up, base::Control)}},
+        {"key release", "\x1b[1;1:3A", {base::KeyEvent{base::KeyCode::Up, 0, 0, base::NoModifier, base::KeyKind::Release}}},
         // Home, End and the editing keys.
-        {"home end csi", "\x1b[H\x1b[F", {key(KeyCode::Home), key(KeyCode::End)}},
-        {"home end ss3", "\x1bOH\x1bOF", {key(KeyCode::Home), key(KeyCode::End)}},
-        {"home end vt220", "\x1b[1~\x1b[4~", {key(KeyCode::Home), key(KeyCode::End)}},
-        {"home end rxvt", "\x1b[7~\x1b[8~", {key(KeyCode::Home), key(KeyCode::End)}},
-        {"ctrl+end", "\x1b[1;5F", {key(KeyCode::End, Control)}},
-        {"insert delete", "\x1b[2~\x1b[3~", {key(KeyCode::Insert), key(KeyCode::Delete)}},
-        {"shift+delete", "\x1b[3;2~", {key(KeyCode::Delete, Shift)}},
-        {"page up down", "\x1b[5~\x1b[6~", {key(KeyCode::PageUp), key(KeyCode::PageDown)}},
-        {"ctrl+page down", "\x1b[6;5~", {key(KeyCode::PageDown, Control)}},
+        {"home end csi", "\x1b[H\x1b[F", {key(base::KeyCode::Home), key(base::KeyCode::End)}},
+        {"home end ss3", "\x1bOH\x1bOF", {key(base::KeyCode::Home), key(base::KeyCode::End)}},
+        {"home end vt220", "\x1b[1~\x1b[4~", {key(base::KeyCode::Home), key(base::KeyCode::End)}},
+        {"home end rxvt", "\x1b[7~\x1b[8~", {key(base::KeyCode::Home), key(base::KeyCode::End)}},
+        {"ctrl+end", "\x1b[1;5F", {key(base::KeyCode::End, base::Control)}},
+        {"insert delete", "\x1b[2~\x1b[3~", {key(base::KeyCode::Insert), key(base::KeyCode::Delete)}},
+        {"shift+delete", "\x1b[3;2~", {key(base::KeyCode::Delete, base::Shift)}},
+        {"page up down", "\x1b[5~\x1b[6~", {key(base::KeyCode::PageUp), key(base::KeyCode::PageDown)}},
+        {"ctrl+page down", "\x1b[6;5~", {key(base::KeyCode::PageDown, base::Control)}},
         // Function keys.
         {"f1-f4 ss3", "\x1bOP\x1bOQ\x1bOR\x1bOS", {fn(1), fn(2), fn(3), fn(4)}},
         {"f1-f4 linux console", "\x1b[11~\x1b[12~\x1b[13~\x1b[14~", {fn(1), fn(2), fn(3), fn(4)}},
         {"f5-f8", "\x1b[15~\x1b[17~\x1b[18~\x1b[19~", {fn(5), fn(6), fn(7), fn(8)}},
         {"f9-f12", "\x1b[20~\x1b[21~\x1b[23~\x1b[24~", {fn(9), fn(10), fn(11), fn(12)}},
-        {"shift+f1 csi", "\x1b[1;2P", {fn(1, Shift)}},
-        {"ctrl+f5", "\x1b[15;5~", {fn(5, Control)}},
+        {"shift+f1 csi", "\x1b[1;2P", {fn(1, base::Shift)}},
+        {"ctrl+f5", "\x1b[15;5~", {fn(5, base::Control)}},
         // Extended keyboard protocol.
-        {"csi u ctrl+c", "\x1b[99;5u", {ch('c', Control)}},
-        {"csi u esc", "\x1b[27u", {key(KeyCode::Esc)}},
+        {"csi u ctrl+c", "\x1b[99;5u", {ch('c', base::Control)}},
+        {"csi u esc", "\x1b[27u", {key(base::KeyCode::Esc)}},
         // Mouse: SGR, urxvt and X10 forms; coordinates become 0-based.
         {"sgr press", "\x1b[<0;10;5M", {mouse(MouseKind::Down, MouseButton::Left, 9, 4)}},
         {"sgr release", "\x1b[<0;10;5m", {mouse(MouseKind::Up, MouseButton::Left, 9, 4)}},
@@ -121,7 +123,7 @@ const std::vector<Row>& rows() {
         {"sgr motion", "\x1b[<35;120;40M", {mouse(MouseKind::Moved, MouseButton::None, 119, 39)}},
         {"sgr wheel", "\x1b[<64;5;6M\x1b[<65;5;6M",
          {mouse(MouseKind::ScrollUp, MouseButton::None, 4, 5), mouse(MouseKind::ScrollDown, MouseButton::None, 4, 5)}},
-        {"sgr ctrl+shift click", "\x1b[<20;1;2M", {mouse(MouseKind::Down, MouseButton::Left, 0, 1, Shift | Control)}},
+        {"sgr ctrl+shift click", "\x1b[<20;1;2M", {mouse(MouseKind::Down, MouseButton::Left, 0, 1, base::Shift | base::Control)}},
         {"sgr large coordinates", "\x1b[<0;300;250M", {mouse(MouseKind::Down, MouseButton::Left, 299, 249)}},
         {"urxvt press", "\x1b[32;10;5M", {mouse(MouseKind::Down, MouseButton::Left, 9, 4)}},
         {"urxvt release", "\x1b[35;10;5M", {mouse(MouseKind::Up, MouseButton::None, 9, 4)}},
@@ -140,8 +142,8 @@ const std::vector<Row>& rows() {
         {"cursor position report", "\x1b[12;40Rq", {ch('q')}},
         {"unknown tilde", "\x1b[99~q", {ch('q')}},
         {"csi with intermediate", "\x1b[1 qq", {ch('q')}},
-        {"csi cut by esc", "\x1b[12\x1b[A", {key(KeyCode::Up)}},
-        {"csi cut by control", "\x1b[1;\x03", {ch('c', Control)}},
+        {"csi cut by esc", "\x1b[12\x1b[A", {key(base::KeyCode::Up)}},
+        {"csi cut by control", "\x1b[1;\x03", {ch('c', base::Control)}},
         {"unknown ss3", "\x1bOzq", {ch('q')}},
         {"sgr mouse wrong arity", "\x1b[<0;1Mq", {ch('q')}},
         {"sgr mouse extra buttons", "\x1b[<128;1;1Mq", {ch('q')}},
@@ -220,8 +222,8 @@ TEST(InputDecoder, RandomBytesAlwaysMakeProgressWithinTheInput) {
             ASSERT_GT(settled.consumed, 0u) << "no progress on " << std::string(input);
             ASSERT_LE(settled.consumed, input.size());
             if (settled.event) {
-                if (auto* k = std::get_if<KeyEvent>(&*settled.event)) {
-                    ASSERT_FALSE(k->code == KeyCode::Char && (k->ch < 0x20 || (k->ch >= 0x7f && k->ch < 0xa0)));
+                if (auto* k = std::get_if<base::KeyEvent>(&*settled.event)) {
+                    ASSERT_FALSE(k->code == base::KeyCode::Char && (k->ch < 0x20 || (k->ch >= 0x7f && k->ch < 0xa0)));
                 }
             }
             input.remove_prefix(settled.consumed);
@@ -230,3 +232,5 @@ TEST(InputDecoder, RandomBytesAlwaysMakeProgressWithinTheInput) {
 }
 
 }  // namespace
+
+}  // namespace tv::tui

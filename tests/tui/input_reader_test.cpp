@@ -9,6 +9,8 @@
 #include "event_printing.hpp"
 #include "tui/input_reader.hpp"
 
+namespace tv::tui {
+
 namespace {
 
 using namespace std::chrono_literals;
@@ -29,9 +31,9 @@ struct Pipe {
 };
 
 Event next_event(InputReader& reader) {
-    Result<bool> ready = reader.poll(2s);
+    base::Result<bool> ready = reader.poll(2s);
     EXPECT_TRUE(ready && ready.value());
-    Result<Event> event = reader.read();
+    base::Result<Event> event = reader.read();
     EXPECT_TRUE(event);
     return event ? event.value() : Event{};
 }
@@ -40,7 +42,7 @@ TEST(InputReader, NothingToReadMeansNoEventAfterTheLimit) {
     Pipe input;
     InputReader reader(input.fds[0]);
     auto start = Clock::now();
-    Result<bool> ready = reader.poll(50ms);
+    base::Result<bool> ready = reader.poll(50ms);
     ASSERT_TRUE(ready);
     EXPECT_FALSE(ready.value());
     EXPECT_GE(Clock::now() - start, 50ms);
@@ -50,10 +52,10 @@ TEST(InputReader, EventsFromOneReadComeOutOneByOne) {
     Pipe input;
     InputReader reader(input.fds[0]);
     input.send("q\x1b[A\x03");
-    EXPECT_EQ(next_event(reader), Event{KeyEvent::character('q')});
-    EXPECT_EQ(next_event(reader), Event{KeyEvent::key(KeyCode::Up)});
-    EXPECT_EQ(next_event(reader), Event{KeyEvent::character('c', Control)});
-    Result<bool> more = reader.poll(0ms);
+    EXPECT_EQ(next_event(reader), Event{base::KeyEvent::character('q')});
+    EXPECT_EQ(next_event(reader), Event{base::KeyEvent::key(base::KeyCode::Up)});
+    EXPECT_EQ(next_event(reader), Event{base::KeyEvent::character('c', base::Control)});
+    base::Result<bool> more = reader.poll(0ms);
     ASSERT_TRUE(more);
     EXPECT_FALSE(more.value());
 }
@@ -62,7 +64,7 @@ TEST(InputReader, LoneEscapeBecomesTheEscKeyAfterTheEscapeWait) {
     Pipe input;
     InputReader reader(input.fds[0]);
     input.send("\x1b");
-    EXPECT_EQ(next_event(reader), Event{KeyEvent::key(KeyCode::Esc)});
+    EXPECT_EQ(next_event(reader), Event{base::KeyEvent::key(base::KeyCode::Esc)});
 }
 
 TEST(InputReader, SequenceSplitAcrossWritesIsOneKey) {
@@ -75,7 +77,7 @@ TEST(InputReader, SequenceSplitAcrossWritesIsOneKey) {
         std::this_thread::sleep_for(5ms);
         input.send("5A");
     });
-    EXPECT_EQ(next_event(reader), Event{KeyEvent::key(KeyCode::Up, Control)});
+    EXPECT_EQ(next_event(reader), Event{base::KeyEvent::key(base::KeyCode::Up, base::Control)});
     rest.join();
 }
 
@@ -83,15 +85,15 @@ TEST(InputReader, PendingEscapeIsSettledByALaterPoll) {
     Pipe input;
     InputReader reader(input.fds[0]);
     input.send("\x1b");
-    Result<bool> early = reader.poll(1ms);  // shorter than the escape wait
+    base::Result<bool> early = reader.poll(1ms);  // shorter than the escape wait
     ASSERT_TRUE(early);
     std::this_thread::sleep_for(InputReader::default_escape_wait + 5ms);
-    Result<bool> later = reader.poll(0ms);
+    base::Result<bool> later = reader.poll(0ms);
     ASSERT_TRUE(later);
     EXPECT_TRUE(early.value() || later.value());
-    Result<Event> event = reader.read();
+    base::Result<Event> event = reader.read();
     ASSERT_TRUE(event);
-    EXPECT_EQ(event.value(), Event{KeyEvent::key(KeyCode::Esc)});
+    EXPECT_EQ(event.value(), Event{base::KeyEvent::key(base::KeyCode::Esc)});
 }
 
 void on_signal(int) {}
@@ -112,7 +114,7 @@ TEST(InputReader, SignalsDuringTheWaitAreNotErrors) {
         }
     });
     auto start = Clock::now();
-    Result<bool> quiet = reader.poll(120ms);
+    base::Result<bool> quiet = reader.poll(120ms);
     auto waited = Clock::now() - start;
     interrupter.join();
     ASSERT_TRUE(quiet) << quiet.error().message;
@@ -125,7 +127,7 @@ TEST(InputReader, SignalsDuringTheWaitAreNotErrors) {
         input.send("x");
     });
     pthread_kill(waiter, SIGWINCH);
-    EXPECT_EQ(next_event(reader), Event{KeyEvent::character('x')});
+    EXPECT_EQ(next_event(reader), Event{base::KeyEvent::character('x')});
     sender.join();
     sigaction(SIGWINCH, &old, nullptr);
 }
@@ -137,16 +139,16 @@ TEST(InputReader, ResizeDescriptorEndsTheWaitWithOneResizeEvent) {
     Pipe resize;
     InputReader reader(input.fds[0], resize.fds[0]);
     resize.send("www");
-    Result<bool> ready = reader.poll(std::chrono::hours(1));
+    base::Result<bool> ready = reader.poll(std::chrono::hours(1));
     ASSERT_TRUE(ready && ready.value());
-    Result<Event> event = reader.read();
+    base::Result<Event> event = reader.read();
     ASSERT_TRUE(event);
     EXPECT_TRUE(std::holds_alternative<ResizeEvent>(event.value())) << testing::PrintToString(event.value());
-    Result<bool> more = reader.poll(0ms);
+    base::Result<bool> more = reader.poll(0ms);
     ASSERT_TRUE(more);
     EXPECT_FALSE(more.value());
     input.send("q");
-    EXPECT_EQ(next_event(reader), Event{KeyEvent::character('q')});
+    EXPECT_EQ(next_event(reader), Event{base::KeyEvent::character('q')});
 }
 
 TEST(InputReader, EndOfInputIsAnError) {
@@ -154,9 +156,11 @@ TEST(InputReader, EndOfInputIsAnError) {
     InputReader reader(input.fds[0]);
     input.send("a");
     input.close_writer();
-    EXPECT_EQ(next_event(reader), Event{KeyEvent::character('a')});
-    Result<bool> ended = reader.poll(100ms);
+    EXPECT_EQ(next_event(reader), Event{base::KeyEvent::character('a')});
+    base::Result<bool> ended = reader.poll(100ms);
     EXPECT_FALSE(ended);
 }
 
 }  // namespace
+
+}  // namespace tv::tui

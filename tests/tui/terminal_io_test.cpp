@@ -11,6 +11,8 @@
 
 #include "tui/terminal_io.hpp"
 
+namespace tv::tui {
+
 namespace {
 
 // A pseudo-terminal pair; the tests run the code under test in a forked child
@@ -148,7 +150,7 @@ TEST(TerminalIo, RawModeFailsWithoutAnyTerminal) {
     EXPECT_EQ(in_child([] {
                   int null = open("/dev/null", O_RDONLY);
                   dup2(null, STDIN_FILENO);
-                  Result<void> result = enable_raw_mode();
+                  base::Result<void> result = enable_raw_mode();
                   return !result && !result.error().message.empty() ? 0 : 1;
               }),
               0);
@@ -160,7 +162,7 @@ TEST(TerminalIo, SizeFromTheControllingTerminalElseStandardOutput) {
                   ioctl(pty.slave, TIOCSCTTY, 0);
                   int null = open("/dev/null", O_WRONLY);
                   dup2(null, STDOUT_FILENO);
-                  Result<TerminalSize> size = query_terminal_size();
+                  base::Result<TerminalSize> size = query_terminal_size();
                   return size && size.value() == TerminalSize{100, 30} ? 0 : 1;
               }),
               0);
@@ -168,7 +170,7 @@ TEST(TerminalIo, SizeFromTheControllingTerminalElseStandardOutput) {
     ioctl(pty.master, TIOCSWINSZ, &other);
     EXPECT_EQ(in_child([&] {
                   dup2(pty.slave, STDOUT_FILENO);
-                  Result<TerminalSize> size = query_terminal_size();
+                  base::Result<TerminalSize> size = query_terminal_size();
                   return size && size.value() == TerminalSize{40, 12} ? 0 : 1;
               }),
               0);
@@ -236,10 +238,12 @@ TEST(TerminalIo, WriteStdoutReportsAClosedPipe) {
                   if (pipe(fds) != 0) return 2;
                   close(fds[0]);
                   dup2(fds[1], STDOUT_FILENO);
-                  Result<void> result = write_stdout("x");
+                  base::Result<void> result = write_stdout("x");
                   return !result && result.error().message.find("os error") != std::string::npos ? 0 : 1;
               }),
               0);
 }
 
 }  // namespace
+
+}  // namespace tv::tui

@@ -4,6 +4,8 @@
 
 #include "base/utf8.hpp"
 
+namespace tv::tui {
+
 namespace {
 
 Color to_color(const VTermColor& color) {
@@ -32,7 +34,7 @@ Cell VtermScreen::cell(std::uint16_t x, std::uint16_t y) const {
     cell.symbol.clear();
     // The column a wide character covers reads as (uint32_t)-1.
     for (int i = 0; i < VTERM_MAX_CHARS_PER_CELL && raw.chars[i] != 0 && raw.chars[i] != 0xffffffff; ++i) {
-        append_utf8(cell.symbol, raw.chars[i]);
+        base::append_utf8(cell.symbol, raw.chars[i]);
     }
     if (cell.symbol.empty()) cell.symbol = " ";
     cell.fg = to_color(raw.fg);
@@ -45,3 +47,5 @@ Cell VtermScreen::cell(std::uint16_t x, std::uint16_t y) const {
     if (raw.attrs.strike) cell.attrs |= CrossedOut;
     return cell;
 }
+
+}  // namespace tv::tui

@@ -9,6 +9,8 @@
 struct VTerm;
 struct VTermScreen;
 
+namespace tv::tui {
+
 // A libvterm terminal that test output is played into, read back cell by cell
 // in our own cell terms.
 class VtermScreen {
@@ -27,3 +29,5 @@ private:
     VTerm* vt_;
     VTermScreen* screen_;
 };
+
+}  // namespace tv::tui

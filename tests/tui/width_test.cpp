@@ -4,6 +4,8 @@
 
 #include <unicode/uchar.h>
 
+namespace tv::tui {
+
 namespace {
 
 // The rule, asked of ICU for every code point: the shortcuts for common
@@ -36,3 +38,5 @@ TEST(CharWidth, KnownWidths) {
 }
 
 }  // namespace
+
+}  // namespace tv::tui

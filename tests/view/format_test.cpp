@@ -10,6 +10,8 @@
 
 #include "support/buffer_testing.hpp"
 
+namespace tv::view {
+
 namespace {
 
 struct FloatCase {
@@ -166,11 +168,13 @@ TEST(FormatTest, CountsAbbreviateOnTheWholeCount) {
 }
 
 TEST(FormatTest, SignColourFollowsTheSign) {
-    EXPECT_EQ(sign_color(0.0), colors::White);
-    EXPECT_EQ(sign_color(-0.0), colors::White);
-    EXPECT_EQ(sign_color(0.01), colors::Green);
-    EXPECT_EQ(sign_color(-0.01), colors::Red);
-    EXPECT_EQ(sign_color(std::numeric_limits<double>::denorm_min()), colors::Green);
+    EXPECT_EQ(sign_color(0.0), tui::colors::White);
+    EXPECT_EQ(sign_color(-0.0), tui::colors::White);
+    EXPECT_EQ(sign_color(0.01), tui::colors::Green);
+    EXPECT_EQ(sign_color(-0.01), tui::colors::Red);
+    EXPECT_EQ(sign_color(std::numeric_limits<double>::denorm_min()), tui::colors::Green);
 }
 
 }  // namespace
+
+}  // namespace tv::view

@@ -13,6 +13,8 @@
 #include <utility>
 #include <vector>
 
+namespace tv::view {
+
 namespace {
 
 struct Figures {
@@ -47,10 +49,10 @@ std::vector<T> first_three_by(std::vector<T> items, auto key) {
 
 // Straight from the definitions: every row visited once in the map's order,
 // sectors grouped by comparing texts, stable sorts, ties in visiting order.
-Figures reference(const App& app) {
+Figures reference(const model::App& app) {
     Figures f;
     std::vector<std::pair<std::string, std::pair<double, int>>> sums;
-    for (const SymbolRow& row : app.rows) {
+    for (const model::SymbolRow& row : app.rows) {
         if (row.last > 0) {
             ++f.listed;
             f.dollar_leaders.emplace_back(row.sym, row.dvol);
@@ -84,9 +86,9 @@ TEST(SummaryFigures, EqualAPlainComputationOverRandomMarkets) {
     const std::optional<std::string> sectors[] = {std::nullopt, "Technology", "Energy", "", "Communication Services",
                                                   "Technology "};
     auto random_rows = [&](int count, int message) {
-        std::vector<SymbolRow> rows;
+        std::vector<model::SymbolRow> rows;
         for (int i = 0; i < count; ++i) {
-            SymbolRow row{.sym = "S" + std::to_string(pick(400)), .last = pick(4) * 0.5 - 0.5};
+            model::SymbolRow row{.sym = "S" + std::to_string(pick(400)), .last = pick(4) * 0.5 - 0.5};
             row.sector = pick(20) == 0 ? std::optional<std::string>("Once " + std::to_string(message)) : sectors[pick(6)];
             if (pick(4) != 0) row.chg = pick(2) == 0 ? (pick(9) - 4) * 0.5 : (pick(2001) - 1000) * 0.0137;
             row.dvol = pick(6) * 1e5;
@@ -95,15 +97,17 @@ TEST(SummaryFigures, EqualAPlainComputationOverRandomMarkets) {
         }
         return rows;
     };
-    App app = App::create(50);
+    model::App app = model::App::create(50);
     for (int message = 0; message < 200; ++message) {
         if (pick(6) == 0) {
-            apply_snapshot(app, random_rows(pick(600), message));
+            model::apply_snapshot(app, random_rows(pick(600), message));
         } else {
-            apply_update(app, random_rows(pick(80), message));
+            model::apply_update(app, random_rows(pick(80), message));
         }
         ASSERT_EQ(shown(summarize(app)), reference(app)) << "after message " << message;
     }
 }
 
 }  // namespace
+
+}  // namespace tv::view

@@ -6,6 +6,8 @@
 #include <utility>
 #include <vector>
 
+namespace tv::view {
+
 namespace {
 
 struct Item {
@@ -44,3 +46,5 @@ TEST(SummaryTopTest, KeepsTheThreeLargestWithTiesInOfferOrder) {
 }
 
 }  // namespace
+
+}  // namespace tv::view

@@ -16,9 +16,11 @@
 #include "support/buffer_testing.hpp"
 #include "tui/width.hpp"
 
+namespace tv::view {
+
 namespace {
 
-constexpr Color stripe = Color::rgb(20, 20, 28);
+constexpr tui::Color stripe = tui::Color::rgb(20, 20, 28);
 constexpr std::uint16_t all_tab = 7;  // lists every row, by symbol
 
 const std::string tab_captions = "[1:Volume] [2:Gainers] [3:Losers] [4:Gaps] [5:Active] [6:HOD] [7:Vol/Min] [8:All]";
@@ -26,8 +28,8 @@ const std::string key_help = "1-8:tabs  ↑↓jk:scroll  PgUp/PgDn:page  /:searc
 const std::string header_text =
     " Sym     Last     Chg%     Vol      RVol    Gap%     HOD      HOD#    $Vol     VPM   ";
 
-StyledRun run(std::string text, Color fg = {}, Color bg = {}, std::uint16_t attrs = NoAttr) {
-    return StyledRun{std::move(text), fg, bg, attrs};
+test_support::StyledRun run(std::string text, tui::Color fg = {}, tui::Color bg = {}, std::uint16_t attrs = tui::NoAttr) {
+    return test_support::StyledRun{std::move(text), fg, bg, attrs};
 }
 
 std::string repeat(const std::string& piece, std::size_t times) {
@@ -38,11 +40,11 @@ std::string repeat(const std::string& piece, std::size_t times) {
 
 // One row of a box `inner` cells wide: the text between the side borders, padded.
 std::string framed(const std::string& text, std::size_t inner) {
-    return "│" + text + std::string(inner - text_width(text), ' ') + "│";
+    return "│" + text + std::string(inner - tui::text_width(text), ' ') + "│";
 }
 
-SymbolRow symbol(std::string sym, double last) {
-    SymbolRow row;
+model::SymbolRow symbol(std::string sym, double last) {
+    model::SymbolRow row;
     row.sym = std::move(sym);
     row.last = last;
     row.hod = last;
@@ -51,8 +53,8 @@ SymbolRow symbol(std::string sym, double last) {
 
 // Three rows with every kind of cell: values of both signs, thresholds, ties,
 // absent optionals, a zero high of the day and a zero new-high count.
-std::vector<SymbolRow> three_rows() {
-    SymbolRow aapl = symbol("AAPL", 189.5);
+std::vector<model::SymbolRow> three_rows() {
+    model::SymbolRow aapl = symbol("AAPL", 189.5);
     aapl.chg = 1.25;
     aapl.vol = 12345678;
     aapl.rvol = 2.0;
@@ -61,7 +63,7 @@ std::vector<SymbolRow> three_rows() {
     aapl.hodc = 3;
     aapl.dvol = 250e6;
     aapl.vpm = 45000;
-    SymbolRow bac = symbol("BAC", 0.5);
+    model::SymbolRow bac = symbol("BAC", 0.5);
     bac.chg = -2.0;
     bac.vol = 999;
     bac.rvol = 1.99;
@@ -69,7 +71,7 @@ std::vector<SymbolRow> three_rows() {
     bac.hod = 0.75;
     bac.dvol = 999.5;
     bac.vpm = 12;
-    SymbolRow csco = symbol("CSCO", 51);
+    model::SymbolRow csco = symbol("CSCO", 51);
     csco.vol = 1500;
     csco.hod = 0;
     csco.dvol = 1500;
@@ -81,9 +83,9 @@ const std::string aapl_line = " AAPL     189.50    +1.2%    12.3M    2.0x    -0.
 const std::string bac_line = " BAC      0.5000    -2.0%      999    2.0x    +0.0%   0.7500       0    $1000      12";
 const std::string csco_line = " CSCO      51.00        -       2K       -        -        -       0      $2K       0";
 
-App app_with(std::vector<SymbolRow> rows, std::uint64_t tab = all_tab) {
-    App app = App::create(50);
-    apply_snapshot(app, std::move(rows));
+model::App app_with(std::vector<model::SymbolRow> rows, std::uint64_t tab = all_tab) {
+    model::App app = model::App::create(50);
+    model::apply_snapshot(app, std::move(rows));
     app.tab = tab;
     return app;
 }
@@ -91,7 +93,7 @@ App app_with(std::vector<SymbolRow> rows, std::uint64_t tab = all_tab) {
 // The table drawn into a frame whose top rows belong to someone else, so every
 // row is addressed in frame coordinates.
 struct Drawn {
-    Buffer frame;
+    tui::Buffer frame;
     std::uint16_t top = 0;
 
     std::vector<std::string> lines() const {
@@ -99,16 +101,16 @@ struct Drawn {
         for (std::uint16_t y = top; y < frame.area().bottom(); ++y) out.push_back(frame.line_text(y));
         return out;
     }
-    std::vector<StyledRun> runs(std::uint16_t row) const { return style_runs(frame, static_cast<std::uint16_t>(top + row)); }
-    std::vector<StyledRun> styled(std::uint16_t row) const {
-        return styled_runs(frame, static_cast<std::uint16_t>(top + row));
+    std::vector<test_support::StyledRun> runs(std::uint16_t row) const { return test_support::style_runs(frame, static_cast<std::uint16_t>(top + row)); }
+    std::vector<test_support::StyledRun> styled(std::uint16_t row) const {
+        return test_support::styled_runs(frame, static_cast<std::uint16_t>(top + row));
     }
 };
 
-Drawn draw(const App& app, std::uint16_t width, std::uint16_t height) {
+Drawn draw(const model::App& app, std::uint16_t width, std::uint16_t height) {
     constexpr std::uint16_t top = 3;
-    Drawn drawn{Buffer::empty(Rect{0, 0, width, static_cast<std::uint16_t>(top + height)}), top};
-    render_table(app, Rect{0, top, width, height}, drawn.frame);
+    Drawn drawn{tui::Buffer::empty(tui::Rect{0, 0, width, static_cast<std::uint16_t>(top + height)}), top};
+    render_table(app, tui::Rect{0, top, width, height}, drawn.frame);
     for (std::uint16_t y = 0; y < top; ++y) {
         EXPECT_EQ(drawn.frame.line_text(y), std::string(width, ' ')) << "drawn outside the region, row " << y;
     }
@@ -132,55 +134,55 @@ TEST(TableViewTest, EmptyListShowsTheHeaderAndZeroOfZero) {
                                  "└" + repeat("─", wide_inner) + "┘",
                              }));
 
-    std::vector<StyledRun> tab_bar{run("│"), run("[1:Volume]", colors::Black, colors::White, Bold)};
+    std::vector<test_support::StyledRun> tab_bar{run("│"), run("[1:Volume]", tui::colors::Black, tui::colors::White, tui::Bold)};
     for (const char* label : {"[2:Gainers]", "[3:Losers]", "[4:Gaps]", "[5:Active]", "[6:HOD]", "[7:Vol/Min]", "[8:All]"}) {
         tab_bar.push_back(run(" "));
-        tab_bar.push_back(run(label, colors::DarkGray));
+        tab_bar.push_back(run(label, tui::colors::DarkGray));
     }
     tab_bar.push_back(run(std::string(wide_inner - tab_captions.size(), ' ') + "│"));
     EXPECT_EQ(drawn.runs(1), tab_bar);
     // The header style covers the whole width of the region, gaps included.
-    EXPECT_EQ(drawn.runs(3), (std::vector<StyledRun>{run("│"), run(header_text + "  ", colors::White, {}, Bold | Underlined),
+    EXPECT_EQ(drawn.runs(3), (std::vector<test_support::StyledRun>{run("│"), run(header_text + "  ", tui::colors::White, {}, tui::Bold | tui::Underlined),
                                                      run("│")}));
-    EXPECT_EQ(drawn.styled(6), (std::vector<StyledRun>{
-                                   run("1-8", colors::Yellow),
-                                   run("↑↓jk", colors::Yellow),
-                                   run("PgUp/PgDn", colors::Yellow),
-                                   run("/", colors::Yellow),
-                                   run("Esc", colors::Yellow),
-                                   run("q", colors::Yellow),
-                                   run("0/0", colors::DarkGray),
+    EXPECT_EQ(drawn.styled(6), (std::vector<test_support::StyledRun>{
+                                   run("1-8", tui::colors::Yellow),
+                                   run("↑↓jk", tui::colors::Yellow),
+                                   run("PgUp/PgDn", tui::colors::Yellow),
+                                   run("/", tui::colors::Yellow),
+                                   run("Esc", tui::colors::Yellow),
+                                   run("q", tui::colors::Yellow),
+                                   run("0/0", tui::colors::DarkGray),
                                }));
 }
 
 // The window's rows as the table shows them: even positions on the default
 // background, odd ones striped across the whole line.
-std::vector<StyledRun> aapl_runs() {
-    return {run(" AAPL  ", colors::White, {}, Bold), run("   +1.2%", colors::Green), run("   2.0x", colors::Cyan),
-            run("   -0.5%", colors::Red), run("      3", colors::Yellow)};
+std::vector<test_support::StyledRun> aapl_runs() {
+    return {run(" AAPL  ", tui::colors::White, {}, tui::Bold), run("   +1.2%", tui::colors::Green), run("   2.0x", tui::colors::Cyan),
+            run("   -0.5%", tui::colors::Red), run("      3", tui::colors::Yellow)};
 }
-std::vector<StyledRun> bac_striped_runs() {
+std::vector<test_support::StyledRun> bac_striped_runs() {
     return {
         run("│"),
-        run(" BAC   ", colors::White, stripe, Bold),
+        run(" BAC   ", tui::colors::White, stripe, tui::Bold),
         run("   0.5000 ", {}, stripe),
-        run("   -2.0%", colors::Red, stripe),
+        run("   -2.0%", tui::colors::Red, stripe),
         run("      999 ", {}, stripe),
-        run("   2.0x", colors::White, stripe),
+        run("   2.0x", tui::colors::White, stripe),
         run(" ", {}, stripe),
-        run("   +0.0%", colors::White, stripe),
+        run("   +0.0%", tui::colors::White, stripe),
         run("   0.7500 ", {}, stripe),
-        run("      0", colors::DarkGray, stripe),
+        run("      0", tui::colors::DarkGray, stripe),
         run("    $1000      12  ", {}, stripe),
         run("│"),
     };
 }
-std::vector<StyledRun> csco_runs(Color bg = {}) {
+std::vector<test_support::StyledRun> csco_runs(tui::Color bg = {}) {
     // Absent values and a zero count read as a dim "-" or "0"; a zero high of
     // the day is a plain "-".
-    return {run(" CSCO  ", colors::White, bg, Bold), run("       -", colors::DarkGray, bg),
-            run("      -", colors::DarkGray, bg), run("       -", colors::DarkGray, bg),
-            run("      0", colors::DarkGray, bg)};
+    return {run(" CSCO  ", tui::colors::White, bg, tui::Bold), run("       -", tui::colors::DarkGray, bg),
+            run("      -", tui::colors::DarkGray, bg), run("       -", tui::colors::DarkGray, bg),
+            run("      0", tui::colors::DarkGray, bg)};
 }
 
 TEST(TableViewTest, ThreeRowsInATallRegionAreStripedByPosition) {
@@ -204,8 +206,8 @@ TEST(TableViewTest, ThreeRowsInATallRegionAreStripedByPosition) {
     EXPECT_EQ(drawn.runs(5), bac_striped_runs());
     EXPECT_EQ(drawn.styled(6), csco_runs());
     // Empty slots below the list are not striped.
-    EXPECT_EQ(drawn.runs(7), std::vector<StyledRun>{run(framed("", wide_inner))});
-    EXPECT_EQ(drawn.styled(13).back(), run("1/3", colors::DarkGray));
+    EXPECT_EQ(drawn.runs(7), std::vector<test_support::StyledRun>{run(framed("", wide_inner))});
+    EXPECT_EQ(drawn.styled(13).back(), run("1/3", tui::colors::DarkGray));
 }
 
 TEST(TableViewTest, WindowStartsAtTheScrollOffsetAndStopsAtTheLastRow) {
@@ -222,7 +224,7 @@ TEST(TableViewTest, WindowStartsAtTheScrollOffsetAndStopsAtTheLastRow) {
         {std::uint64_t(-1), {csco_line, "", "", ""}, "3/3"},
     };
     for (const Case& c : cases) {
-        App app = app_with(three_rows());
+        model::App app = app_with(three_rows());
         app.scroll = c.scroll;
         Drawn drawn = draw(app, wide, 10);
         std::vector<std::string> lines = drawn.lines();
@@ -233,13 +235,13 @@ TEST(TableViewTest, WindowStartsAtTheScrollOffsetAndStopsAtTheLastRow) {
     }
 
     // Stripes follow the window: the first row drawn is never striped.
-    App app = app_with(three_rows());
+    model::App app = app_with(three_rows());
     app.scroll = 1;
     Drawn drawn = draw(app, wide, 10);
-    EXPECT_EQ(drawn.runs(4)[1], run(" BAC   ", colors::White, {}, Bold));
-    std::vector<StyledRun> csco = drawn.runs(5);
+    EXPECT_EQ(drawn.runs(4)[1], run(" BAC   ", tui::colors::White, {}, tui::Bold));
+    std::vector<test_support::StyledRun> csco = drawn.runs(5);
     ASSERT_GE(csco.size(), 2u);
-    EXPECT_EQ(csco[1], run(" CSCO  ", colors::White, stripe, Bold));
+    EXPECT_EQ(csco[1], run(" CSCO  ", tui::colors::White, stripe, tui::Bold));
     EXPECT_EQ(csco.back(), run("│"));
     EXPECT_EQ(csco[csco.size() - 2].bg, stripe);
 }
@@ -249,20 +251,20 @@ TEST(TableViewTest, TabBarEndsWithTheSearchBeingTypedOrKept) {
         bool search_mode;
         std::string search;
         std::string tail;
-        Color color;
+        tui::Color color;
     };
     const std::vector<Case> cases = {
-        {true, "", "Search: _", colors::Yellow},
-        {true, "ap", "Search: ap_", colors::Yellow},
-        {false, "ap", "Filter: ap", colors::Cyan},
+        {true, "", "Search: _", tui::colors::Yellow},
+        {true, "ap", "Search: ap_", tui::colors::Yellow},
+        {false, "ap", "Filter: ap", tui::colors::Cyan},
     };
     for (const Case& c : cases) {
-        App app = app_with({}, 0);
+        model::App app = app_with({}, 0);
         app.search_mode = c.search_mode;
         app.search = c.search;
         Drawn drawn = draw(app, 100, 8);
         EXPECT_EQ(drawn.lines()[1], framed(tab_captions + "  " + c.tail, 98)) << c.tail;
-        std::vector<StyledRun> runs = drawn.runs(1);
+        std::vector<test_support::StyledRun> runs = drawn.runs(1);
         ASSERT_GE(runs.size(), 4u);
         EXPECT_EQ(runs[runs.size() - 3], run("  "));
         EXPECT_EQ(runs[runs.size() - 2], run(c.tail, c.color));
@@ -312,7 +314,7 @@ TEST(TableViewTest, TabBarCaptionsGiveWayToTheSearch) {
         {3, true, "", "S"},
     };
     for (const Case& c : cases) {
-        App app = app_with({}, 0);
+        model::App app = app_with({}, 0);
         app.search_mode = c.search_mode;
         app.search = c.search;
         Drawn drawn = draw(app, c.width, 8);
@@ -320,19 +322,19 @@ TEST(TableViewTest, TabBarCaptionsGiveWayToTheSearch) {
     }
 
     // The cut captions keep their styles; the indicator keeps its own.
-    App app = app_with({}, 0);
+    model::App app = app_with({}, 0);
     app.search_mode = true;
     app.search = "AP";
-    std::vector<StyledRun> runs = draw(app, 80, 8).runs(1);
+    std::vector<test_support::StyledRun> runs = draw(app, 80, 8).runs(1);
     ASSERT_GE(runs.size(), 4u);
-    EXPECT_EQ(runs[runs.size() - 4], run("[7:", colors::DarkGray));
+    EXPECT_EQ(runs[runs.size() - 4], run("[7:", tui::colors::DarkGray));
     EXPECT_EQ(runs[runs.size() - 3], run("  "));
-    EXPECT_EQ(runs[runs.size() - 2], run("Search: AP_", colors::Yellow));
+    EXPECT_EQ(runs[runs.size() - 2], run("Search: AP_", tui::colors::Yellow));
     EXPECT_EQ(runs.back(), run("│"));
 }
 
 TEST(TableViewTest, CellsPadByDisplayWidthAndCutAtTheColumnEdge) {
-    std::vector<SymbolRow> rows{symbol("ABCDEFGH", 12345678.9), symbol("株", 1), symbol("株式会社", 1)};
+    std::vector<model::SymbolRow> rows{symbol("ABCDEFGH", 12345678.9), symbol("株", 1), symbol("株式会社", 1)};
     Drawn drawn = draw(app_with(std::move(rows)), wide, 10);
     const std::string rest = "     1.00        -        0       -        -     1.00       0       $0       0";
     std::vector<std::string> lines = drawn.lines();
@@ -418,11 +420,11 @@ TEST(TableViewTest, EveryFigureReadsBackAsItsValue) {
         {HodCount, 999999}, {HodCount, 1000000}, {HodCount, std::numeric_limits<std::uint32_t>::max()},
     };
 
-    std::vector<SymbolRow> rows;
+    std::vector<model::SymbolRow> rows;
     for (std::size_t i = 0; i < cases.size(); ++i) {
         char sym[8];
         std::snprintf(sym, sizeof sym, "R%03zu", i);  // listed in case order
-        SymbolRow row = symbol(sym, 10);
+        model::SymbolRow row = symbol(sym, 10);
         const double v = cases[i].value;
         switch (cases[i].column) {
             case Last: row.last = v; break;
@@ -437,8 +439,8 @@ TEST(TableViewTest, EveryFigureReadsBackAsItsValue) {
         }
         rows.push_back(std::move(row));
     }
-    App app = App::create(cases.size());
-    apply_snapshot(app, std::move(rows));
+    model::App app = model::App::create(cases.size());
+    model::apply_snapshot(app, std::move(rows));
     app.tab = all_tab;
     Drawn drawn = draw(app, wide, static_cast<std::uint16_t>(cases.size() + 6));
     const std::vector<std::string> lines = drawn.lines();
@@ -505,10 +507,10 @@ TEST(TableViewTest, NarrowRegionKeepsTheColumnsThatFitWhole) {
                                  "└" + repeat("─", 38) + "┘",
                              }));
     // Header and stripes still span the whole region.
-    EXPECT_EQ(drawn.runs(3), (std::vector<StyledRun>{run("│"), run(header_text.substr(0, 34) + "    ", colors::White, {},
-                                                                    Bold | Underlined),
+    EXPECT_EQ(drawn.runs(3), (std::vector<test_support::StyledRun>{run("│"), run(header_text.substr(0, 34) + "    ", tui::colors::White, {},
+                                                                    tui::Bold | tui::Underlined),
                                                      run("│")}));
-    std::vector<StyledRun> striped = drawn.runs(5);
+    std::vector<test_support::StyledRun> striped = drawn.runs(5);
     ASSERT_GE(striped.size(), 2u);
     EXPECT_EQ(striped[striped.size() - 2], run("      999    ", {}, stripe));
 
@@ -519,3 +521,5 @@ TEST(TableViewTest, NarrowRegionKeepsTheColumnsThatFitWhole) {
 }
 
 }  // namespace
+
+}  // namespace tv::view

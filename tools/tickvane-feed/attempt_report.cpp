@@ -13,6 +13,9 @@
 
 namespace asio = boost::asio;
 namespace websocket = boost::beast::websocket;
+
+namespace tv::feed_tool {
+
 using boost::system::error_code;
 using asio::ip::tcp;
 
@@ -89,7 +92,7 @@ std::string peer_names(SSL* ssl) {
     return certificate_names(sk_X509_value(chain, 0));
 }
 
-std::string verify_hint(long result, SSL* ssl, const FeedTarget& target) {
+std::string verify_hint(long result, SSL* ssl, const feed::FeedTarget& target) {
     switch (result) {
     case X509_V_ERR_UNABLE_TO_GET_ISSUER_CERT:
     case X509_V_ERR_UNABLE_TO_GET_ISSUER_CERT_LOCALLY:
@@ -114,7 +117,7 @@ std::string ssl_reason(const error_code& error) {
     return reason != nullptr ? reason : error.message();
 }
 
-std::string tls_failure_line(SSL* ssl, const error_code& error, const FeedTarget& target) {
+std::string tls_failure_line(SSL* ssl, const error_code& error, const feed::FeedTarget& target) {
     const std::string plain_hint = " (does the server speak TLS on this port? for a plain one use ws://)";
     if (error == asio::ssl::error::stream_truncated || error == asio::error::eof ||
         error == asio::error::connection_reset) {
@@ -152,7 +155,7 @@ std::string status_hint(unsigned status) {
 
 std::string quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
 
-std::string handshake_failure_line(const HandshakeAnswer& answer, const error_code& error, const FeedTarget& target) {
+std::string handshake_failure_line(const feed::HandshakeAnswer& answer, const error_code& error, const feed::FeedTarget& target) {
     if (answer.status == 0) {
         std::string line = "handshake: no HTTP answer from the server: " + error.message();
         if (target.scheme == "ws") line += " (a TLS server? try wss://)";
@@ -182,28 +185,28 @@ std::string handshake_failure_line(const HandshakeAnswer& answer, const error_co
 }  // namespace
 
 UrlStep url_step(std::string_view url) {
-    auto read = read_feed_url(url);
-    if (auto* target = std::get_if<FeedTarget>(&read)) {
+    auto read = feed::read_feed_url(url);
+    if (auto* target = std::get_if<feed::FeedTarget>(&read)) {
         const char* transport = target->scheme == "ws" ? ", plain" : target->scheme == "wss" ? ", TLS" : "";
         return UrlStep{*target, "url: host " + target->host + ", port " + std::to_string(target->port) + ", path " +
                                     target->request_target + transport};
     }
     auto parsed = boost::urls::parse_uri(url);
     const std::string shown = quoted(url);
-    switch (std::get<FeedUrlProblem>(read)) {
-    case FeedUrlProblem::not_a_url:
+    switch (std::get<feed::FeedUrlProblem>(read)) {
+    case feed::FeedUrlProblem::not_a_url:
         return UrlStep{std::nullopt, "url: " + shown + " is not a URL (such as ws://HOST:PORT/PATH)"};
-    case FeedUrlProblem::no_host:
+    case feed::FeedUrlProblem::no_host:
         return UrlStep{std::nullopt, "url: " + shown + " names no host (such as ws://HOST:PORT/PATH)"};
-    case FeedUrlProblem::bad_port:
+    case feed::FeedUrlProblem::bad_port:
         return UrlStep{std::nullopt, "url: port " + std::string(parsed->port()) + " is not a port number (0 to 65535)"};
-    case FeedUrlProblem::unknown_scheme:
+    case feed::FeedUrlProblem::unknown_scheme:
         return UrlStep{std::nullopt, scheme_problem(std::string(parsed->scheme()))};
     }
     return UrlStep{std::nullopt, "url: " + shown + " is not usable"};
 }
 
-AttemptReport::AttemptReport(FeedTarget target, Print print) : target_(std::move(target)), print_(std::move(print)) {}
+AttemptReport::AttemptReport(feed::FeedTarget target, Print print) : target_(std::move(target)), print_(std::move(print)) {}
 
 void AttemptReport::resolved(const std::vector<tcp::endpoint>& endpoints) {
     endpoints_ = endpoints;
@@ -228,7 +231,7 @@ void AttemptReport::tls_finished(SSL* ssl, const error_code& error) {
           peer_names(ssl) + " verified");
 }
 
-void AttemptReport::handshake_finished(const HandshakeAnswer& answer, const error_code& error) {
+void AttemptReport::handshake_finished(const feed::HandshakeAnswer& answer, const error_code& error) {
     if (error) {
         handshake_failure_ = handshake_failure_line(answer, error, target_);
         return;
@@ -238,14 +241,14 @@ void AttemptReport::handshake_finished(const HandshakeAnswer& answer, const erro
 }
 
 std::string AttemptReport::failure(const error_code& error) const {
-    if (error == FeedError::bad_url) return "url: " + error.message();
-    if (error == FeedError::no_address) return "resolve: no address for " + target_.host + " (is the host name right?)";
+    if (error == feed::FeedError::bad_url) return "url: " + error.message();
+    if (error == feed::FeedError::no_address) return "resolve: no address for " + target_.host + " (is the host name right?)";
     if (!connected_) {
         std::vector<std::string> tried;
         for (const tcp::endpoint& endpoint : endpoints_) tried.push_back(endpoint_text(endpoint));
         return "tcp: cannot connect to " + joined(tried) + ": " + error.message() + connect_hint(error);
     }
-    if (error == FeedError::unsupported_scheme) return scheme_problem(target_.scheme);
+    if (error == feed::FeedError::unsupported_scheme) return scheme_problem(target_.scheme);
     if (!tls_failure_.empty()) return tls_failure_;
     if (target_.scheme == "wss" && !tls_finished_) return "tls: cannot set up TLS: " + error.message();
     if (!handshake_failure_.empty()) return handshake_failure_;
@@ -259,3 +262,5 @@ ConnectionEnd connection_end(const error_code& error) {
     }
     return {"the connection failed: " + error.message(), false};
 }
+
+}  // namespace tv::feed_tool

@@ -13,6 +13,8 @@
 #include "line_reader.hpp"
 #include "recording.hpp"
 
+namespace tv::feed_tool {
+
 namespace {
 
 const char* const check_help =
@@ -60,9 +62,9 @@ void print_outcome(const std::string& where, const std::string& outcome) {
 
 // Checks one message; returns whether it decoded.
 bool check_message(const std::string& where, std::string_view message) {
-    const DecodeResult result = decode_message(message);
+    const feed::DecodeResult result = feed::decode_message(message);
     print_outcome(where, outcome_text(result));
-    return std::holds_alternative<WsMessage>(result);
+    return std::holds_alternative<feed::WsMessage>(result);
 }
 
 // Checks one message per line, as it reads them: a recording of any length
@@ -145,3 +147,5 @@ int run_check(int argc, char** argv) {
     if (unreadable) return 2;
     return all_ok ? 0 : 1;
 }
+
+}  // namespace tv::feed_tool

@@ -4,6 +4,8 @@
 #include <span>
 #include <vector>
 
+namespace tv::feed_tool {
+
 namespace {
 
 using Words = std::span<const std::string_view>;
@@ -147,3 +149,5 @@ std::string make_ticker(Rng& rng, const Company& company, std::unordered_set<std
         if (taken.insert(ticker).second) return ticker;
     }
 }
+
+}  // namespace tv::feed_tool

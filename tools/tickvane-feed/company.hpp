@@ -8,6 +8,8 @@
 
 #include "rng.hpp"
 
+namespace tv::feed_tool {
+
 inline constexpr std::array<std::string_view, 11> sector_names = {
     "Technology",         "Healthcare",     "Financial Services", "Consumer Cyclical",
     "Communication Services", "Industrials", "Consumer Defensive", "Energy",
@@ -28,3 +30,5 @@ Company make_company(Rng& rng, std::size_t sector);
 // An uppercase ticker of 1 to 5 letters that is not in `taken` yet, and adds it.
 // Tries abbreviations of the brand first, as listings usually do.
 std::string make_ticker(Rng& rng, const Company& company, std::unordered_set<std::string>& taken);
+
+}  // namespace tv::feed_tool

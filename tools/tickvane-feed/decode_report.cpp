@@ -2,6 +2,8 @@
 
 #include <variant>
 
+namespace tv::feed_tool {
+
 namespace {
 
 std::string counted(std::uint64_t count, const char* one, const char* many) {
@@ -10,28 +12,28 @@ std::string counted(std::uint64_t count, const char* one, const char* many) {
 
 }  // namespace
 
-std::string outcome_text(const DecodeResult& result) {
-    if (const auto* rejection = std::get_if<Rejection>(&result)) return "rejected: " + rejection->reason;
-    const auto& message = std::get<WsMessage>(result);
-    if (const auto* snapshot = std::get_if<Snapshot>(&message)) {
+std::string outcome_text(const feed::DecodeResult& result) {
+    if (const auto* rejection = std::get_if<feed::Rejection>(&result)) return "rejected: " + rejection->reason;
+    const auto& message = std::get<feed::WsMessage>(result);
+    if (const auto* snapshot = std::get_if<feed::Snapshot>(&message)) {
         return "ok snapshot " + counted(snapshot->symbols.size(), "row", "rows");
     }
-    if (const auto* update = std::get_if<Update>(&message)) {
+    if (const auto* update = std::get_if<feed::Update>(&message)) {
         return "ok update " + counted(update->symbols.size(), "row", "rows");
     }
     return "ok ping";
 }
 
-const Rejection* MessageTally::add(const DecodeResult& result) {
-    if (const auto* rejection = std::get_if<Rejection>(&result)) {
+const feed::Rejection* MessageTally::add(const feed::DecodeResult& result) {
+    if (const auto* rejection = std::get_if<feed::Rejection>(&result)) {
         ++rejected;
         return rejection;
     }
-    const auto& message = std::get<WsMessage>(result);
-    if (const auto* snapshot = std::get_if<Snapshot>(&message)) {
+    const auto& message = std::get<feed::WsMessage>(result);
+    if (const auto* snapshot = std::get_if<feed::Snapshot>(&message)) {
         ++snapshots;
         snapshot_rows += snapshot->symbols.size();
-    } else if (const auto* update = std::get_if<Update>(&message)) {
+    } else if (const auto* update = std::get_if<feed::Update>(&message)) {
         ++updates;
         update_rows += update->symbols.size();
     } else {
@@ -50,3 +52,5 @@ std::vector<std::string> MessageTally::lines() const {
     if (skipped) out.push_back("skipped: " + messages(skipped) + " (binary, not UTF-8)");
     return out;
 }
+
+}  // namespace tv::feed_tool

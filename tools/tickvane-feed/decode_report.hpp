@@ -7,9 +7,11 @@
 
 #include "feed/decode/decode.hpp"
 
+namespace tv::feed_tool {
+
 // "ok snapshot 3 rows", "ok ping" or "rejected: REASON": what the client's
 // decoder makes of one message, as `check` prints it.
-std::string outcome_text(const DecodeResult& result);
+std::string outcome_text(const feed::DecodeResult& result);
 
 // Counts messages by what the decoder makes of them.
 struct MessageTally {
@@ -23,8 +25,10 @@ struct MessageTally {
     bool all_decoded() const { return rejected == 0 && skipped == 0; }
 
     // Counts one decoded text; returns the rejection, if it is one.
-    const Rejection* add(const DecodeResult& result);
+    const feed::Rejection* add(const feed::DecodeResult& result);
 
     // One line per kind seen: "update: 39 messages, 4213 rows".
     std::vector<std::string> lines() const;
 };
+
+}  // namespace tv::feed_tool

@@ -4,6 +4,8 @@
 
 #include "feed_json.hpp"
 
+namespace tv::feed_tool {
+
 namespace {
 
 // Rows run to about 250 bytes; reserving avoids regrowing a large message.
@@ -68,3 +70,5 @@ FeedMessage ping_message() {
     static const FeedMessage ping = std::make_shared<const std::string>(ping_json);
     return ping;
 }
+
+}  // namespace tv::feed_tool

@@ -8,6 +8,8 @@
 
 #include "market.hpp"
 
+namespace tv::feed_tool {
+
 // One serialised feed message, shared by every client that sends it.
 using FeedMessage = std::shared_ptr<const std::string>;
 
@@ -36,3 +38,5 @@ FeedMessage ping_message();
 
 std::string snapshot_json(const Market& market);
 std::string update_json(const Market& market, std::span<const std::uint32_t> indices);
+
+}  // namespace tv::feed_tool

@@ -3,6 +3,8 @@
 #include <charconv>
 #include <cmath>
 
+namespace tv::feed_tool {
+
 namespace {
 
 void append_int(std::string& out, std::int64_t value) {
@@ -84,7 +86,7 @@ void append_json_string(std::string& out, std::string_view text) {
     out.push_back('"');
 }
 
-void append_row_json(std::string& out, const SymbolRow& row, AbsentStyle absent) {
+void append_row_json(std::string& out, const model::SymbolRow& row, AbsentStyle absent) {
     out.append(R"({"sym":)");
     append_json_string(out, row.sym);
     append_optional(out, R"(,"name":)", row.name, absent);
@@ -113,3 +115,5 @@ void begin_rows_message(std::string& out, std::string_view type) {
 void end_rows_message(std::string& out) {
     out.append("]}");
 }
+
+}  // namespace tv::feed_tool

@@ -7,12 +7,14 @@
 
 #include "model/symbol_row.hpp"
 
+namespace tv::feed_tool {
+
 // How a row writes the optional members it lacks: as null, or not at all.
 enum class AbsentStyle { null, omit };
 
 // Appends one row object with its keys in member order. Floating members that
 // are not finite, which JSON cannot carry, are written as absent (required ones as 0).
-void append_row_json(std::string& out, const SymbolRow& row, AbsentStyle absent);
+void append_row_json(std::string& out, const model::SymbolRow& row, AbsentStyle absent);
 
 // Appends a JSON string literal with the escapes JSON requires.
 void append_json_string(std::string& out, std::string_view text);
@@ -23,3 +25,5 @@ void begin_rows_message(std::string& out, std::string_view type);
 void end_rows_message(std::string& out);
 
 inline constexpr std::string_view ping_json = R"({"type":"ping"})";
+
+}  // namespace tv::feed_tool

@@ -3,6 +3,8 @@
 #include <boost/json/basic_parser_impl.hpp>
 #include <boost/json/parse.hpp>
 
+namespace tv::feed_tool {
+
 namespace {
 
 // Accepts every parse event: the parser alone checks the syntax.
@@ -101,26 +103,26 @@ std::optional<std::string> json_string_value(std::string_view literal) {
     return std::string(value.get_string());
 }
 
-Result<std::vector<JsonMember>> object_members(std::string_view text) {
+base::Result<std::vector<JsonMember>> object_members(std::string_view text) {
     std::vector<JsonMember> members;
     std::size_t pos = skip_space(text, 0);
-    if (pos >= text.size() || text[pos] != '{') return Error{"not a JSON object"};
+    if (pos >= text.size() || text[pos] != '{') return base::Error{"not a JSON object"};
     pos = skip_space(text, pos + 1);
     if (pos < text.size() && text[pos] == '}') {
         pos = skip_space(text, pos + 1);
-        if (pos != text.size()) return Error{"something follows the object"};
+        if (pos != text.size()) return base::Error{"something follows the object"};
         return members;
     }
     for (;;) {
-        if (pos >= text.size() || text[pos] != '"') return Error{"expected a key in quotes"};
+        if (pos >= text.size() || text[pos] != '"') return base::Error{"expected a key in quotes"};
         const std::size_t key_end = string_end(text, pos);
         auto key = key_end == std::string_view::npos ? std::nullopt : json_string_value(text.substr(pos, key_end - pos));
-        if (!key) return Error{"a key is not a valid JSON string"};
+        if (!key) return base::Error{"a key is not a valid JSON string"};
         pos = skip_space(text, key_end);
-        if (pos >= text.size() || text[pos] != ':') return Error{"expected ':' after the key \"" + *key + "\""};
+        if (pos >= text.size() || text[pos] != ':') return base::Error{"expected ':' after the key \"" + *key + "\""};
         pos = skip_space(text, pos + 1);
         const std::size_t end = value_end(text, pos);
-        if (end == std::string_view::npos) return Error{"the value of \"" + *key + "\" does not end"};
+        if (end == std::string_view::npos) return base::Error{"the value of \"" + *key + "\" does not end"};
         members.push_back({std::move(*key), text.substr(pos, end - pos)});
         pos = skip_space(text, end);
         if (pos < text.size() && text[pos] == ',') {
@@ -128,8 +130,10 @@ Result<std::vector<JsonMember>> object_members(std::string_view text) {
             continue;
         }
         if (pos < text.size() && text[pos] == '}') break;
-        return Error{"expected ',' or '}' after the value of \"" + members.back().key + "\""};
+        return base::Error{"expected ',' or '}' after the value of \"" + members.back().key + "\""};
     }
-    if (skip_space(text, pos + 1) != text.size()) return Error{"something follows the object"};
+    if (skip_space(text, pos + 1) != text.size()) return base::Error{"something follows the object"};
     return members;
 }
+
+}  // namespace tv::feed_tool

@@ -7,6 +7,8 @@
 
 #include "base/result.hpp"
 
+namespace tv::feed_tool {
+
 // Whether `text` is exactly one strict JSON value (RFC 8259, UTF-8), with
 // nothing around it, not even whitespace.
 bool is_bare_json_value(std::string_view text);
@@ -21,7 +23,9 @@ struct JsonMember {
 // The members of the object `text` holds (whitespace around it allowed), in
 // order. Only the object's own structure is checked, not the values: callers
 // read the ones they use.
-Result<std::vector<JsonMember>> object_members(std::string_view text);
+base::Result<std::vector<JsonMember>> object_members(std::string_view text);
 
 // The decoded text of a JSON string literal; nothing when `literal` is not one.
 std::optional<std::string> json_string_value(std::string_view literal);
+
+}  // namespace tv::feed_tool

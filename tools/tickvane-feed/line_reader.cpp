@@ -4,11 +4,13 @@
 #include <cstring>
 #include <optional>
 
+namespace tv::feed_tool {
+
 namespace {
 
 constexpr std::size_t chunk = 1 << 16;
 
-Error system_error(int errnum) { return Error{std::strerror(errnum)}; }
+base::Error system_error(int errnum) { return base::Error{std::strerror(errnum)}; }
 
 }  // namespace
 
@@ -16,7 +18,7 @@ void LineReader::Close::operator()(std::FILE* file) const {
     if (file != stdin) std::fclose(file);
 }
 
-Result<LineReader> LineReader::open(const std::string& path) {
+base::Result<LineReader> LineReader::open(const std::string& path) {
     LineReader reader;
     reader.path_ = path;
     reader.file_.reset(path == "-" ? stdin : std::fopen(path.c_str(), "rb"));
@@ -24,7 +26,7 @@ Result<LineReader> LineReader::open(const std::string& path) {
     return reader;
 }
 
-Result<std::optional<std::string_view>> LineReader::next() {
+base::Result<std::optional<std::string_view>> LineReader::next() {
     std::size_t scanned = start_;
     for (;;) {
         const std::size_t end = buffer_.find('\n', scanned);
@@ -38,7 +40,7 @@ Result<std::optional<std::string_view>> LineReader::next() {
         }
         if (at_end_) return std::optional<std::string_view>();
         if (buffer_.size() - start_ > max_line) {
-            return Error{"line " + std::to_string(line_number_ + 1) + " is longer than 512 MiB"};
+            return base::Error{"line " + std::to_string(line_number_ + 1) + " is longer than 512 MiB"};
         }
         // Keep the unfinished line, drop what was returned before it.
         buffer_.erase(0, start_);
@@ -55,7 +57,7 @@ Result<std::optional<std::string_view>> LineReader::next() {
     }
 }
 
-Result<void> LineReader::rewind() {
+base::Result<void> LineReader::rewind() {
     if (std::fseek(file_.get(), 0, SEEK_SET) != 0) return system_error(errno);
     std::clearerr(file_.get());
     buffer_.clear();
@@ -64,3 +66,5 @@ Result<void> LineReader::rewind() {
     line_number_ = 0;
     return {};
 }
+
+}  // namespace tv::feed_tool

@@ -9,6 +9,8 @@
 
 #include "base/result.hpp"
 
+namespace tv::feed_tool {
+
 // Reads a file one line at a time through a buffer of its own, so a file of
 // any length is read in the memory of its longest line.
 class LineReader {
@@ -19,17 +21,17 @@ public:
     static constexpr std::size_t max_line = std::size_t{512} << 20;
 
     // "-" reads standard input.
-    static Result<LineReader> open(const std::string& path);
+    static base::Result<LineReader> open(const std::string& path);
 
     // The next line without its line feed (nor a carriage return before it),
     // valid until the next call; nothing at the end of the file.
-    Result<std::optional<std::string_view>> next();
+    base::Result<std::optional<std::string_view>> next();
 
     // The number of the line `next` returned last, from 1.
     std::uint64_t line_number() const { return line_number_; }
 
     // Starts again from the first line; not for standard input.
-    Result<void> rewind();
+    base::Result<void> rewind();
 
 private:
     struct Close {
@@ -43,3 +45,5 @@ private:
     bool at_end_ = false;
     std::uint64_t line_number_ = 0;
 };
+
+}  // namespace tv::feed_tool

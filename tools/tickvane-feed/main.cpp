@@ -25,11 +25,11 @@ const char* const usage =
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc >= 2 && std::strcmp(argv[1], "serve") == 0) return run_serve(argc - 1, argv + 1);
-    if (argc >= 2 && std::strcmp(argv[1], "check") == 0) return run_check(argc - 1, argv + 1);
-    if (argc >= 2 && std::strcmp(argv[1], "receive") == 0) return run_receive(argc - 1, argv + 1);
-    if (argc >= 2 && std::strcmp(argv[1], "probe") == 0) return run_probe(argc - 1, argv + 1);
-    if (argc >= 2 && std::strcmp(argv[1], "record") == 0) return run_record(argc - 1, argv + 1);
+    if (argc >= 2 && std::strcmp(argv[1], "serve") == 0) return tv::feed_tool::run_serve(argc - 1, argv + 1);
+    if (argc >= 2 && std::strcmp(argv[1], "check") == 0) return tv::feed_tool::run_check(argc - 1, argv + 1);
+    if (argc >= 2 && std::strcmp(argv[1], "receive") == 0) return tv::feed_tool::run_receive(argc - 1, argv + 1);
+    if (argc >= 2 && std::strcmp(argv[1], "probe") == 0) return tv::feed_tool::run_probe(argc - 1, argv + 1);
+    if (argc >= 2 && std::strcmp(argv[1], "record") == 0) return tv::feed_tool::run_record(argc - 1, argv + 1);
     if (argc >= 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
         std::fputs(usage, stdout);
         return 0;

@@ -9,6 +9,8 @@
 
 #include "company.hpp"
 
+namespace tv::feed_tool {
+
 namespace {
 
 constexpr double session_length = 6.5 * 3600;  // seconds from the open to the close
@@ -53,7 +55,7 @@ std::uint64_t chance_to_threshold(double p) {
 }
 
 struct Generated {
-    SymbolRow row;
+    model::SymbolRow row;
     SymbolSim sim;
 };
 
@@ -77,7 +79,7 @@ Generated make_symbol(Rng& rng, std::size_t index, const std::array<double, sect
     const Company company = make_company(rng, sector);
 
     Generated g;
-    SymbolRow& row = g.row;
+    model::SymbolRow& row = g.row;
     SymbolSim& sim = g.sim;
     row.sym = make_ticker(rng, company, tickers);
 
@@ -141,7 +143,7 @@ Generated make_symbol(Rng& rng, std::size_t index, const std::array<double, sect
 
 // One burst of trading since the symbol's last change: the price walks, volume and
 // trades accrue, and the derived figures follow. Absent members stay absent.
-void trade(SymbolRow& row, SymbolSim& sim, Rng& rng, double now) {
+void trade(model::SymbolRow& row, SymbolSim& sim, Rng& rng, double now) {
     const double elapsed = now - sim.last_event;
     sim.last_event = now;
 
@@ -219,3 +221,5 @@ void step_market(Market& market, double seconds, std::vector<std::uint32_t>& cha
         changed.push_back(static_cast<std::uint32_t>(i));
     }
 }
+
+}  // namespace tv::feed_tool

@@ -7,6 +7,8 @@
 #include "model/symbol_row.hpp"
 #include "rng.hpp"
 
+namespace tv::feed_tool {
+
 // The hidden side of one simulated symbol: what its row is computed from.
 struct SymbolSim {
     double prev_close = 0;
@@ -26,7 +28,7 @@ struct SymbolSim {
 
 // The simulated market: rows in ticker order with their hidden state.
 struct Market {
-    std::vector<SymbolRow> rows;
+    std::vector<model::SymbolRow> rows;
     std::vector<SymbolSim> sims;
     Rng rng;
     double session_seconds = 0;  // time since the open
@@ -39,3 +41,5 @@ Market make_market(std::uint64_t seed, std::size_t symbols);
 // Advances the session by `seconds` and lets symbols trade. `changed` receives the
 // indices of the rows that changed, in ascending order.
 void step_market(Market& market, double seconds, std::vector<std::uint32_t>& changed);
+
+}  // namespace tv::feed_tool

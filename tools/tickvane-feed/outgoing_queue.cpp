@@ -1,5 +1,7 @@
 #include "outgoing_queue.hpp"
 
+namespace tv::feed_tool {
+
 bool enqueue(OutgoingQueue& queue, FeedMessage message) {
     const std::size_t size = message->size();
     if (!queue.pending.empty() && queue.pending_bytes + size > queue.limit_bytes) return false;
@@ -15,3 +17,5 @@ FeedMessage dequeue(OutgoingQueue& queue) {
     queue.pending_bytes -= message->size();
     return message;
 }
+
+}  // namespace tv::feed_tool

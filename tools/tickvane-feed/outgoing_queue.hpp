@@ -5,6 +5,8 @@
 
 #include "feed.hpp"
 
+namespace tv::feed_tool {
+
 // Messages waiting for one client, bounded by their total size: a client that
 // reads slower than the market moves is dropped rather than buffered forever.
 struct OutgoingQueue {
@@ -20,3 +22,5 @@ bool enqueue(OutgoingQueue& queue, FeedMessage message);
 
 // The oldest message, or null when none is waiting.
 FeedMessage dequeue(OutgoingQueue& queue);
+
+}  // namespace tv::feed_tool

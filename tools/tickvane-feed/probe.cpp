@@ -13,6 +13,9 @@
 #include "session_run.hpp"
 
 namespace asio = boost::asio;
+
+namespace tv::feed_tool {
+
 using Clock = std::chrono::steady_clock;
 
 namespace {
@@ -48,10 +51,10 @@ std::string seconds_text(Clock::duration span) {
 // Reads the messages of the open connection until the time is up.
 class Probe : public AttemptReport {
 public:
-    Probe(FeedTarget target, asio::io_context& context, std::chrono::seconds reading)
+    Probe(feed::FeedTarget target, asio::io_context& context, std::chrono::seconds reading)
         : AttemptReport(std::move(target), print_line), context_(context), deadline_(context), reading_(reading) {}
 
-    void handshake_finished(const HandshakeAnswer& answer, const boost::system::error_code& error) override {
+    void handshake_finished(const feed::HandshakeAnswer& answer, const boost::system::error_code& error) override {
         AttemptReport::handshake_finished(answer, error);
         if (!opened()) return;
         opened_at_ = Clock::now();
@@ -70,8 +73,8 @@ public:
             print_line(where + "skipped: a binary message that is not UTF-8");
             return;
         }
-        const DecodeResult decoded = decode_message(text);
-        if (const Rejection* rejection = tally.add(decoded)) {
+        const feed::DecodeResult decoded = feed::decode_message(text);
+        if (const feed::Rejection* rejection = tally.add(decoded)) {
             print_line(where + "rejected: " + rejection->reason);
         }
     }
@@ -151,3 +154,5 @@ int run_probe(int argc, char** argv) {
                (clean ? "" : ", and the connection failed"));
     return 1;
 }
+
+}  // namespace tv::feed_tool

@@ -20,6 +20,9 @@
 namespace asio = boost::asio;
 namespace beast = boost::beast;
 namespace websocket = beast::websocket;
+
+namespace tv::feed_tool {
+
 using tcp = asio::ip::tcp;
 
 namespace {
@@ -63,11 +66,11 @@ struct Counts {
 // Where each message goes: nowhere, or into a state record exactly as the
 // client's feed task puts it there.
 struct Sink {
-    SharedApp* shared = nullptr;
+    model::SharedApp* shared = nullptr;
 
     void take(std::string_view text, bool is_text) const {
         // Text frames are UTF-8 checked by the WebSocket layer; binary ones only here.
-        if (shared != nullptr && (is_text || is_valid_utf8(text))) apply_feed_text(*shared, text);
+        if (shared != nullptr && (is_text || base::is_valid_utf8(text))) feed::apply_feed_text(*shared, text);
     }
 };
 
@@ -88,7 +91,7 @@ asio::awaitable<void> receive(websocket::stream<tcp::socket>& ws, const Target& 
     // The client hands ping, pong and close payloads to its decoder too.
     ws.control_callback([&sink](websocket::frame_type, beast::string_view payload) {
         std::string_view text(payload.data(), payload.size());
-        if (is_valid_utf8(text)) sink.take(text, true);
+        if (base::is_valid_utf8(text)) sink.take(text, true);
     });
     const std::string host = target.host + ":" + std::to_string(endpoint.port());
     auto [handshake_error] = co_await ws.async_handshake(host, target.path, as_result);
@@ -96,7 +99,7 @@ asio::awaitable<void> receive(websocket::stream<tcp::socket>& ws, const Target& 
         counts.error = "handshake: " + handshake_error.message();
         co_return;
     }
-    if (sink.shared != nullptr) set_connected(*sink.shared, true);
+    if (sink.shared != nullptr) feed::set_connected(*sink.shared, true);
     beast::flat_buffer buffer;
     for (;;) {
         auto [read_error, size] = co_await ws.async_read(buffer, as_result);
@@ -127,7 +130,7 @@ int run_receive(int argc, char** argv) {
         std::fprintf(stderr, "error: expected [--apply] and one ws:// URL\n\n%s", receive_usage);
         return 2;
     }
-    SharedApp shared{{}, App::create(50)};
+    model::SharedApp shared{{}, model::App::create(50)};
     const Sink sink{apply ? &shared : nullptr};
     asio::io_context context(1);
     websocket::stream<tcp::socket> ws(context);
@@ -150,3 +153,5 @@ int run_receive(int argc, char** argv) {
     }
     return 0;
 }
+
+}  // namespace tv::feed_tool

@@ -15,6 +15,8 @@
 namespace asio = boost::asio;
 using namespace std::chrono;
 
+namespace tv::feed_tool {
+
 namespace {
 
 const char* const record_usage =
@@ -36,10 +38,10 @@ void say(const std::string& line) { std::fprintf(stderr, "%s\n", line.c_str()); 
 // loses nothing already received.
 class Recorder : public AttemptReport {
 public:
-    Recorder(FeedTarget target, asio::io_context& context, std::FILE* file, std::string name)
+    Recorder(feed::FeedTarget target, asio::io_context& context, std::FILE* file, std::string name)
         : AttemptReport(std::move(target), nullptr), context_(context), file_(file), name_(std::move(name)) {}
 
-    void handshake_finished(const HandshakeAnswer& answer, const boost::system::error_code& error) override {
+    void handshake_finished(const feed::HandshakeAnswer& answer, const boost::system::error_code& error) override {
         AttemptReport::handshake_finished(answer, error);
         if (opened()) say("recording to " + name_ + "; Ctrl+C stops");
     }
@@ -127,3 +129,5 @@ int run_record(int argc, char** argv) {
     say(kept);
     return 0;
 }
+
+}  // namespace tv::feed_tool

@@ -6,6 +6,8 @@
 #include "feed_json.hpp"
 #include "json_text.hpp"
 
+namespace tv::feed_tool {
+
 namespace {
 
 using namespace std::chrono;
@@ -25,8 +27,8 @@ int digits(std::string_view text, std::size_t pos, std::size_t count) {
     return value;
 }
 
-Error bad_time() {
-    return Error{"\"at\" is not a time such as \"" + std::string(time_example) + "\""};
+base::Error bad_time() {
+    return base::Error{"\"at\" is not a time such as \"" + std::string(time_example) + "\""};
 }
 
 }  // namespace
@@ -87,7 +89,7 @@ std::string recording_line(std::int64_t at_us, std::string_view text) {
     return line;
 }
 
-Result<RecordedMessage> parse_recording_line(std::string_view line) {
+base::Result<RecordedMessage> parse_recording_line(std::string_view line) {
     auto members = object_members(line);
     if (!members) return members.error();
     const JsonMember* at = nullptr;
@@ -95,17 +97,17 @@ Result<RecordedMessage> parse_recording_line(std::string_view line) {
     for (const JsonMember& member : members.value()) {
         const bool is_at = member.key == "at";
         if (!is_at && member.key != "message" && member.key != "text") {
-            return Error{"unknown key \"" + member.key + "\" (a line has \"at\" and \"message\" or \"text\")"};
+            return base::Error{"unknown key \"" + member.key + "\" (a line has \"at\" and \"message\" or \"text\")"};
         }
         const JsonMember*& slot = is_at ? at : body;
         if (slot != nullptr) {
-            return Error{slot->key == member.key ? "\"" + member.key + "\" is given twice"
+            return base::Error{slot->key == member.key ? "\"" + member.key + "\" is given twice"
                                                  : std::string("both \"message\" and \"text\" are given")};
         }
         slot = &member;
     }
-    if (at == nullptr) return Error{"no \"at\" with the arrival time, such as \"" + std::string(time_example) + "\""};
-    if (body == nullptr) return Error{"no \"message\" or \"text\""};
+    if (at == nullptr) return base::Error{"no \"at\" with the arrival time, such as \"" + std::string(time_example) + "\""};
+    if (body == nullptr) return base::Error{"no \"message\" or \"text\""};
 
     RecordedMessage recorded;
     const std::optional<std::string> time = json_string_value(at->value);
@@ -114,11 +116,11 @@ Result<RecordedMessage> parse_recording_line(std::string_view line) {
     recorded.at_us = *at_us;
 
     if (body->key == "message") {
-        if (!is_bare_json_value(body->value)) return Error{"\"message\" is not valid JSON"};
+        if (!is_bare_json_value(body->value)) return base::Error{"\"message\" is not valid JSON"};
         recorded.text = body->value;
     } else {
         std::optional<std::string> text = json_string_value(body->value);
-        if (!text) return Error{"\"text\" is not a JSON string"};
+        if (!text) return base::Error{"\"text\" is not a JSON string"};
         recorded.text = std::move(*text);
     }
     return recorded;
@@ -134,3 +136,5 @@ bool is_recording_line(std::string_view line) {
     }
     return has_at;
 }
+
+}  // namespace tv::feed_tool

@@ -7,6 +7,8 @@
 
 #include "base/result.hpp"
 
+namespace tv::feed_tool {
+
 // A recording holds one received message per line, with its arrival time in
 // UTC, as a JSON object a person can read and edit:
 //
@@ -27,7 +29,7 @@ struct RecordedMessage {
 std::string recording_line(std::int64_t at_us, std::string_view text);
 
 // Reads one line back; the error says what is wrong with it.
-Result<RecordedMessage> parse_recording_line(std::string_view line);
+base::Result<RecordedMessage> parse_recording_line(std::string_view line);
 
 // Whether a line is meant as a recording line rather than a bare feed message:
 // an object with the key "at" and no "type". A feed message object always
@@ -40,3 +42,5 @@ std::string format_arrival(std::int64_t at_us);
 // Reads such a time: date, "T", hours, minutes, seconds, an optional fraction
 // of up to nine digits (kept to the microsecond) and "Z".
 std::optional<std::int64_t> parse_arrival(std::string_view text);
+
+}  // namespace tv::feed_tool

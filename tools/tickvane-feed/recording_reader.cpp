@@ -1,19 +1,21 @@
 #include "recording_reader.hpp"
 
-Result<RecordingReader> RecordingReader::open(const std::string& path) {
+namespace tv::feed_tool {
+
+base::Result<RecordingReader> RecordingReader::open(const std::string& path) {
     auto lines = LineReader::open(path);
-    if (!lines) return Error{"cannot read " + path + ": " + lines.error().message};
+    if (!lines) return base::Error{"cannot read " + path + ": " + lines.error().message};
     return RecordingReader(path, std::move(lines.value()));
 }
 
-Error RecordingReader::error_here(const std::string& reason) const {
-    return Error{path_ + ":" + std::to_string(lines_.line_number()) + ": " + reason};
+base::Error RecordingReader::error_here(const std::string& reason) const {
+    return base::Error{path_ + ":" + std::to_string(lines_.line_number()) + ": " + reason};
 }
 
-Result<std::optional<RecordedMessage>> RecordingReader::next() {
+base::Result<std::optional<RecordedMessage>> RecordingReader::next() {
     for (;;) {
         auto line = lines_.next();
-        if (!line) return Error{"cannot read " + path_ + ": " + line.error().message};
+        if (!line) return base::Error{"cannot read " + path_ + ": " + line.error().message};
         if (!line.value()) return std::optional<RecordedMessage>();
         if (line.value()->find_first_not_of(" \t") == std::string_view::npos) continue;
         auto message = parse_recording_line(*line.value());
@@ -26,13 +28,13 @@ Result<std::optional<RecordedMessage>> RecordingReader::next() {
     }
 }
 
-Result<void> RecordingReader::rewind() {
+base::Result<void> RecordingReader::rewind() {
     previous_at_us_.reset();
-    if (auto rewound = lines_.rewind(); !rewound) return Error{"cannot read " + path_ + ": " + rewound.error().message};
+    if (auto rewound = lines_.rewind(); !rewound) return base::Error{"cannot read " + path_ + ": " + rewound.error().message};
     return {};
 }
 
-Result<RecordingSummary> check_recording(const std::string& path) {
+base::Result<RecordingSummary> check_recording(const std::string& path) {
     auto reader = RecordingReader::open(path);
     if (!reader) return reader.error();
     RecordingSummary summary;
@@ -44,6 +46,8 @@ Result<RecordingSummary> check_recording(const std::string& path) {
         summary.last_at_us = message.value()->at_us;
         ++summary.messages;
     }
-    if (summary.messages == 0) return Error{path + ": no message to replay"};
+    if (summary.messages == 0) return base::Error{path + ": no message to replay"};
     return summary;
 }
+
+}  // namespace tv::feed_tool

@@ -8,23 +8,25 @@
 #include "recording.hpp"
 #include "base/result.hpp"
 
+namespace tv::feed_tool {
+
 // Streams the messages of a recording file, checking each line as it comes:
 // errors name the file and the line ("rec.jsonl:12: ..."). Empty lines are
 // skipped; arrival times must not go back.
 class RecordingReader {
 public:
-    static Result<RecordingReader> open(const std::string& path);
+    static base::Result<RecordingReader> open(const std::string& path);
 
     // The next message; nothing at the end of the file.
-    Result<std::optional<RecordedMessage>> next();
+    base::Result<std::optional<RecordedMessage>> next();
 
     // Starts again from the first line.
-    Result<void> rewind();
+    base::Result<void> rewind();
 
 private:
     RecordingReader(std::string path, LineReader lines) : path_(std::move(path)), lines_(std::move(lines)) {}
 
-    Error error_here(const std::string& reason) const;
+    base::Error error_here(const std::string& reason) const;
 
     std::string path_;
     LineReader lines_;
@@ -40,4 +42,6 @@ struct RecordingSummary {
 
 // Reads a whole recording and checks every line without keeping any; a
 // recording without a message is an error too.
-Result<RecordingSummary> check_recording(const std::string& path);
+base::Result<RecordingSummary> check_recording(const std::string& path);
+
+}  // namespace tv::feed_tool

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+namespace tv::feed_tool {
+
 namespace {
 
 // The pause between the last message of a round and the first of the next.
@@ -14,7 +16,7 @@ Replay::Duration replay_due(Replay::Duration round_start, std::int64_t since_fir
     return round_start + Replay::Duration(static_cast<Replay::Duration::rep>(nanoseconds));
 }
 
-Result<Replay> Replay::open(const std::string& path, double speed, bool loop) {
+base::Result<Replay> Replay::open(const std::string& path, double speed, bool loop) {
     auto summary = check_recording(path);
     if (!summary) return summary.error();
     auto reader = RecordingReader::open(path);
@@ -22,7 +24,7 @@ Result<Replay> Replay::open(const std::string& path, double speed, bool loop) {
     return Replay(std::move(reader.value()), summary.value(), speed, loop);
 }
 
-Result<std::optional<Replay::Step>> Replay::next() {
+base::Result<std::optional<Replay::Step>> Replay::next() {
     auto message = reader_.next();
     if (!message) return message.error();
     if (!message.value()) {
@@ -37,3 +39,5 @@ Result<std::optional<Replay::Step>> Replay::next() {
     last_due_ = replay_due(round_start_, message.value()->at_us - summary_.first_at_us, speed_);
     return std::optional<Step>(Step{std::move(message.value()->text), last_due_});
 }
+
+}  // namespace tv::feed_tool

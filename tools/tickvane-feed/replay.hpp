@@ -9,6 +9,8 @@
 #include "replay_state.hpp"
 #include "base/result.hpp"
 
+namespace tv::feed_tool {
+
 // A recording played back: its messages in order, each due at its recorded
 // distance from the first message, divided by `speed`. With `loop` the
 // recording starts again one second after its last message, for ever.
@@ -23,12 +25,12 @@ public:
 
     // Checks the whole recording first, so a bad line is reported before
     // anything is served.
-    static Result<Replay> open(const std::string& path, double speed, bool loop);
+    static base::Result<Replay> open(const std::string& path, double speed, bool loop);
 
     const RecordingSummary& summary() const { return summary_; }
 
     // The next message; nothing once a recording played once has ended.
-    Result<std::optional<Step>> next();
+    base::Result<std::optional<Step>> next();
 
     // What a client holds after the messages returned so far.
     ReplayState state;
@@ -48,3 +50,5 @@ private:
 // When a message recorded `since_first_us` after the first one is due in a
 // round that starts at `round_start`, at `speed`.
 Replay::Duration replay_due(Replay::Duration round_start, std::int64_t since_first_us, double speed);
+
+}  // namespace tv::feed_tool

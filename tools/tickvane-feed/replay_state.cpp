@@ -5,14 +5,16 @@
 #include "feed/decode/decode.hpp"
 #include "feed_json.hpp"
 
+namespace tv::feed_tool {
+
 void ReplayState::apply(std::string_view text) {
-    DecodeResult decoded = decode_message(text);
-    auto* message = std::get_if<WsMessage>(&decoded);
+    feed::DecodeResult decoded = feed::decode_message(text);
+    auto* message = std::get_if<feed::WsMessage>(&decoded);
     if (message == nullptr) return;
-    if (auto* snapshot = std::get_if<Snapshot>(message)) {
-        apply_snapshot(app_, std::move(snapshot->symbols));
-    } else if (auto* update = std::get_if<Update>(message)) {
-        apply_update(app_, std::move(update->symbols));
+    if (auto* snapshot = std::get_if<feed::Snapshot>(message)) {
+        model::apply_snapshot(app_, std::move(snapshot->symbols));
+    } else if (auto* update = std::get_if<feed::Update>(message)) {
+        model::apply_update(app_, std::move(update->symbols));
     } else {
         return;
     }
@@ -26,7 +28,7 @@ FeedMessage ReplayState::snapshot() {
         std::string out;
         begin_rows_message(out, "snapshot");
         bool first = true;
-        for (const SymbolRow& row : app_.rows) {
+        for (const model::SymbolRow& row : app_.rows) {
             if (!first) out.push_back(',');
             append_row_json(out, row, AbsentStyle::null);
             first = false;
@@ -36,3 +38,5 @@ FeedMessage ReplayState::snapshot() {
     }
     return snapshot_;
 }
+
+}  // namespace tv::feed_tool

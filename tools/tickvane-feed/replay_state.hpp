@@ -5,6 +5,8 @@
 #include "feed.hpp"
 #include "model/app.hpp"
 
+namespace tv::feed_tool {
+
 // The rows a client holds after the messages played so far, so that a client
 // joining in the middle of a replay can start from them.
 class ReplayState {
@@ -19,7 +21,9 @@ public:
     FeedMessage snapshot();
 
 private:
-    App app_ = App::create(0);
+    model::App app_ = model::App::create(0);
     bool has_rows_ = false;
     FeedMessage snapshot_;  // made on demand, dropped by the next change
 };
+
+}  // namespace tv::feed_tool

@@ -3,6 +3,8 @@
 #include <cmath>
 #include <numbers>
 
+namespace tv::feed_tool {
+
 namespace {
 
 std::uint64_t splitmix64(std::uint64_t& x) {
@@ -48,3 +50,5 @@ double next_normal(Rng& rng) {
 }
 
 bool next_chance(Rng& rng, double p) { return next_unit(rng) < p; }
+
+}  // namespace tv::feed_tool

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+namespace tv::feed_tool {
+
 // A small seeded generator (xoshiro256**) of our own, so a seed gives the same
 // market with every compiler and standard library: the distributions of
 // <random> are not specified bit for bit.
@@ -24,3 +26,5 @@ double next_normal(Rng& rng);
 
 // True with probability `p`.
 bool next_chance(Rng& rng, double p);
+
+}  // namespace tv::feed_tool

@@ -8,6 +8,8 @@
 #include "serve_options.hpp"
 #include "ws_server.hpp"
 
+namespace tv::feed_tool {
+
 int run_serve(int argc, char** argv) {
     auto options = parse_serve_options(argc, argv);
     if (!options) {
@@ -21,7 +23,7 @@ int run_serve(int argc, char** argv) {
     const ServeOptions& settings = options.value();
     if (!settings.replay.empty()) {
         auto replay = Replay::open(settings.replay, settings.speed, settings.loop);
-        auto served = replay ? run_replay_server(settings, replay.value()) : Result<void>(replay.error());
+        auto served = replay ? run_replay_server(settings, replay.value()) : base::Result<void>(replay.error());
         if (!served) {
             std::fprintf(stderr, "Error: %s\n", served.error().message.c_str());
             return 1;
@@ -36,3 +38,5 @@ int run_serve(int argc, char** argv) {
     }
     return 0;
 }
+
+}  // namespace tv::feed_tool

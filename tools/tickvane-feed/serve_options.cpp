@@ -5,6 +5,8 @@
 #include <charconv>
 #include <string_view>
 
+namespace tv::feed_tool {
+
 const char* const serve_usage =
     "Usage: tickvane-feed serve [OPTIONS]\n"
     "\n"
@@ -40,13 +42,13 @@ const char* const serve_usage =
 
 namespace {
 
-Error bad_value(std::string_view option, std::string_view value, std::string_view expected) {
-    return Error{"invalid value '" + std::string(value) + "' for '" + std::string(option) + "': " +
+base::Error bad_value(std::string_view option, std::string_view value, std::string_view expected) {
+    return base::Error{"invalid value '" + std::string(value) + "' for '" + std::string(option) + "': " +
                  std::string(expected)};
 }
 
 template <class Number>
-Result<Number> parse_number(std::string_view option, std::string_view text, Number low, Number high) {
+base::Result<Number> parse_number(std::string_view option, std::string_view text, Number low, Number high) {
     Number value{};
     const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
     if (ec != std::errc{} || end != text.data() + text.size() || value < low || value > high) {
@@ -62,7 +64,7 @@ bool is_ip_literal(const std::string& host) {
 }
 
 // "127.0.0.1:30106", "[::1]:0", or "localhost:8080".
-Result<void> parse_listen(std::string_view text, ServeOptions& options) {
+base::Result<void> parse_listen(std::string_view text, ServeOptions& options) {
     const auto expected = "expected ADDR:PORT with an IP address, such as 127.0.0.1:30106 or [::1]:0";
     const auto colon = text.rfind(':');
     if (colon == std::string_view::npos) return bad_value("--listen", text, expected);
@@ -83,14 +85,14 @@ Result<void> parse_listen(std::string_view text, ServeOptions& options) {
 }
 
 template <class Number>
-Result<void> set_number(Number& member, std::string_view option, std::string_view text, Number low, Number high) {
+base::Result<void> set_number(Number& member, std::string_view option, std::string_view text, Number low, Number high) {
     auto value = parse_number<Number>(option, text, low, high);
     if (!value) return value.error();
     member = value.value();
     return {};
 }
 
-Result<void> set_speed(ServeOptions& options, std::string_view text) {
+base::Result<void> set_speed(ServeOptions& options, std::string_view text) {
     double value = 0;
     const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
     if (ec != std::errc{} || end != text.data() + text.size() || !(value >= 0.001 && value <= 1000)) {
@@ -106,7 +108,7 @@ bool is_market_option(std::string_view option) {
            option == "--ping-every";
 }
 
-Result<void> set_option(ServeOptions& options, std::string_view option, std::string_view value) {
+base::Result<void> set_option(ServeOptions& options, std::string_view option, std::string_view value) {
     if (option == "--listen") return parse_listen(value, options);
     if (option == "--seed") {
         return set_number<std::uint64_t>(options.seed, option, value, 0, UINT64_MAX);
@@ -123,7 +125,7 @@ Result<void> set_option(ServeOptions& options, std::string_view option, std::str
     }
     if (option == "--max-backlog") return set_number<std::uint32_t>(options.max_backlog_mib, option, value, 1, 65'536);
     if (option == "--speed") return set_speed(options, value);
-    if (value.empty()) return Error{"a value is required for '" + std::string(option) + "'"};
+    if (value.empty()) return base::Error{"a value is required for '" + std::string(option) + "'"};
     if (option == "--replay") {
         options.replay = value;
         return {};
@@ -144,7 +146,7 @@ bool takes_value(std::string_view option) {
 
 }  // namespace
 
-Result<ServeOptions> parse_serve_options(int argc, char** argv) {
+base::Result<ServeOptions> parse_serve_options(int argc, char** argv) {
     ServeOptions options;
     std::string market_option;  // the first one given
     bool speed_given = false;
@@ -170,9 +172,9 @@ Result<ServeOptions> parse_serve_options(int argc, char** argv) {
             value = arg.substr(equals + 1);
             has_value = true;
         }
-        if (!takes_value(option)) return Error{"unexpected argument '" + std::string(arg) + "'"};
+        if (!takes_value(option)) return base::Error{"unexpected argument '" + std::string(arg) + "'"};
         if (!has_value) {
-            if (i + 1 >= argc) return Error{"a value is required for '" + std::string(option) + "'"};
+            if (i + 1 >= argc) return base::Error{"a value is required for '" + std::string(option) + "'"};
             value = argv[++i];
         }
         if (auto set = set_option(options, option, value); !set) return set.error();
@@ -180,13 +182,15 @@ Result<ServeOptions> parse_serve_options(int argc, char** argv) {
         speed_given = speed_given || option == "--speed";
     }
     if (options.replay.empty() && (speed_given || options.loop)) {
-        return Error{std::string("'") + (speed_given ? "--speed" : "--loop") + "' goes with '--replay'"};
+        return base::Error{std::string("'") + (speed_given ? "--speed" : "--loop") + "' goes with '--replay'"};
     }
     if (!options.replay.empty() && !market_option.empty()) {
-        return Error{"'" + market_option + "' shapes the simulated market, which '--replay' does not use"};
+        return base::Error{"'" + market_option + "' shapes the simulated market, which '--replay' does not use"};
     }
     if (options.tls_cert.empty() != options.tls_key.empty()) {
-        return Error{"'--tls-cert' and '--tls-key' go together"};
+        return base::Error{"'--tls-cert' and '--tls-key' go together"};
     }
     return options;
 }
+
+}  // namespace tv::feed_tool

@@ -5,6 +5,8 @@
 
 #include "base/result.hpp"
 
+namespace tv::feed_tool {
+
 struct ServeOptions {
     std::string host = "127.0.0.1";  // an IP address literal
     std::uint16_t port = 30106;      // 0 lets the system pick one
@@ -27,4 +29,6 @@ extern const char* const serve_usage;
 
 // Reads `serve [OPTIONS]`; argv[0] is "serve". Options take their value as the
 // next argument or after "=".
-Result<ServeOptions> parse_serve_options(int argc, char** argv);
+base::Result<ServeOptions> parse_serve_options(int argc, char** argv);
+
+}  // namespace tv::feed_tool

@@ -11,7 +11,9 @@
 
 namespace asio = boost::asio;
 
-SessionRun run_observed_session(asio::io_context& context, const std::string& url, FeedObserver& observer) {
+namespace tv::feed_tool {
+
+SessionRun run_observed_session(asio::io_context& context, const std::string& url, feed::FeedObserver& observer) {
     SessionRun run;
     asio::signal_set signals(context, SIGINT, SIGTERM);
     signals.async_wait([&](const boost::system::error_code& error, int) {
@@ -20,12 +22,14 @@ SessionRun run_observed_session(asio::io_context& context, const std::string& ur
         context.stop();
     });
     // The session applies the messages to a record of its own, as in the client.
-    auto app = std::make_shared<SharedApp>();
-    asio::co_spawn(context, run_feed_session(url, app, {}, &observer),
-                   [&](std::exception_ptr failure, SessionEnd end) {
+    auto app = std::make_shared<model::SharedApp>();
+    asio::co_spawn(context, feed::run_feed_session(url, app, {}, &observer),
+                   [&](std::exception_ptr failure, feed::SessionEnd end) {
                        if (!failure) run.end = end;
                        context.stop();
                    });
     context.run();
     return run;
 }
+
+}  // namespace tv::feed_tool

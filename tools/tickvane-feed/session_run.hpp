@@ -8,11 +8,15 @@
 #include "feed/connect/feed_observer.hpp"
 #include "feed/connect/feed_session.hpp"
 
+namespace tv::feed_tool {
+
 // Runs one connection attempt of the client, watched by `observer`, on
 // `context` until the attempt ends, SIGINT or SIGTERM arrives, or someone
 // stops the context. The session's outcome when it ended by itself.
 struct SessionRun {
-    std::optional<SessionEnd> end;
+    std::optional<feed::SessionEnd> end;
     bool interrupted = false;  // by a signal
 };
-SessionRun run_observed_session(boost::asio::io_context& context, const std::string& url, FeedObserver& observer);
+SessionRun run_observed_session(boost::asio::io_context& context, const std::string& url, feed::FeedObserver& observer);
+
+}  // namespace tv::feed_tool

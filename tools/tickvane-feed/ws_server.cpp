@@ -27,6 +27,9 @@ namespace beast = boost::beast;
 namespace http = beast::http;
 namespace websocket = beast::websocket;
 namespace ssl = asio::ssl;
+
+namespace tv::feed_tool {
+
 using tcp = asio::ip::tcp;
 using std::chrono::steady_clock;
 using namespace std::chrono_literals;
@@ -70,7 +73,7 @@ struct Server {
     std::optional<ssl::context> tls;
     std::vector<std::shared_ptr<Subscriber>> clients;
     TickStats stats;
-    std::optional<Error> failure;  // set by a loop that stopped the server
+    std::optional<base::Error> failure;  // set by a loop that stopped the server
     asio::io_context* io = nullptr;  // made before the server, so it outlives the clients
 };
 
@@ -333,15 +336,15 @@ asio::awaitable<void> stats_loop(Server& server) {
     }
 }
 
-Result<ssl::context> make_tls_context(const ServeOptions& options) {
+base::Result<ssl::context> make_tls_context(const ServeOptions& options) {
     ssl::context context(ssl::context::tls_server);
     context.set_options(ssl::context::default_workarounds | ssl::context::no_compression);
     SSL_CTX_set_min_proto_version(context.native_handle(), TLS1_2_VERSION);
     beast::error_code ec;
     context.use_certificate_chain_file(options.tls_cert, ec);
-    if (ec) return Error{"cannot load the certificate '" + options.tls_cert + "': " + ec.message()};
+    if (ec) return base::Error{"cannot load the certificate '" + options.tls_cert + "': " + ec.message()};
     context.use_private_key_file(options.tls_key, ssl::context::pem, ec);
-    if (ec) return Error{"cannot load the private key '" + options.tls_key + "': " + ec.message()};
+    if (ec) return base::Error{"cannot load the private key '" + options.tls_key + "': " + ec.message()};
     return context;
 }
 
@@ -351,20 +354,20 @@ std::string endpoint_text(const tcp::endpoint& endpoint) {
     return host + ":" + std::to_string(endpoint.port());
 }
 
-Result<void> open_acceptor(tcp::acceptor& acceptor, const ServeOptions& options) {
+base::Result<void> open_acceptor(tcp::acceptor& acceptor, const ServeOptions& options) {
     const tcp::endpoint endpoint(asio::ip::make_address(options.host), options.port);
     beast::error_code ec;
     acceptor.open(endpoint.protocol(), ec);
     if (!ec) acceptor.set_option(asio::socket_base::reuse_address(true), ec);
     if (!ec) acceptor.bind(endpoint, ec);
     if (!ec) acceptor.listen(asio::socket_base::max_listen_connections, ec);
-    if (ec) return Error{"cannot listen on " + endpoint_text(endpoint) + ": " + ec.message()};
+    if (ec) return base::Error{"cannot listen on " + endpoint_text(endpoint) + ": " + ec.message()};
     return {};
 }
 
 // Listens, then runs the source's loops and every client until SIGINT or
 // SIGTERM, or until a loop fails.
-Result<void> run_server(Server& server) {
+base::Result<void> run_server(Server& server) {
     const ServeOptions& options = server.options;
     // A peer that vanishes mid-write must be an error code, not a signal.
     std::signal(SIGPIPE, SIG_IGN);
@@ -407,14 +410,16 @@ Result<void> run_server(Server& server) {
 
 // First in, last out: the clients' sockets and timers must go before their io_context.
 
-Result<void> run_feed_server(const ServeOptions& options, Feed& feed) {
+base::Result<void> run_feed_server(const ServeOptions& options, Feed& feed) {
     asio::io_context io(1);
     Server server{.options = options, .feed = &feed, .io = &io};
     return run_server(server);
 }
 
-Result<void> run_replay_server(const ServeOptions& options, Replay& replay) {
+base::Result<void> run_replay_server(const ServeOptions& options, Replay& replay) {
     asio::io_context io(1);
     Server server{.options = options, .replay = &replay, .io = &io};
     return run_server(server);
 }
+
+}  // namespace tv::feed_tool

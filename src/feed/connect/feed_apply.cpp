@@ -5,9 +5,11 @@
 
 #include "feed/decode/decode.hpp"
 
+namespace tv::feed {
+
 namespace {
 
-std::unique_lock<std::mutex> lock_state(SharedApp& shared) {
+std::unique_lock<std::mutex> lock_state(model::SharedApp& shared) {
     try {
         return std::unique_lock(shared.mutex);
     } catch (const std::system_error& error) {
@@ -17,12 +19,12 @@ std::unique_lock<std::mutex> lock_state(SharedApp& shared) {
 
 }  // namespace
 
-void set_connected(SharedApp& shared, bool connected) {
+void set_connected(model::SharedApp& shared, bool connected) {
     auto lock = lock_state(shared);
     shared.app.connected = connected;
 }
 
-void apply_feed_text(SharedApp& shared, std::string_view text) {
+void apply_feed_text(model::SharedApp& shared, std::string_view text) {
     DecodeResult decoded = decode_message(text);
     auto* message = std::get_if<WsMessage>(&decoded);
     if (message == nullptr) return;
@@ -30,12 +32,14 @@ void apply_feed_text(SharedApp& shared, std::string_view text) {
         // The new rows are stored and described before the lock, so the lock
         // is held for a swap only; `rows` outlives the lock, so the rows it
         // replaces are freed after the mutex is released.
-        RowMap rows;
+        model::RowMap rows;
         rows.assign(std::move(snapshot->symbols));
         auto lock = lock_state(shared);
-        apply_snapshot(shared.app, rows);
+        model::apply_snapshot(shared.app, rows);
     } else if (auto* update = std::get_if<Update>(message)) {
         auto lock = lock_state(shared);
-        apply_update(shared.app, std::move(update->symbols));
+        model::apply_update(shared.app, std::move(update->symbols));
     }
 }
+
+}  // namespace tv::feed

@@ -5,6 +5,8 @@
 
 #include "model/app.hpp"
 
+namespace tv::feed {
+
 // The state mutex could not be taken: the one failure that ends the feed task.
 // Every other failure ends only the attempt it happens in.
 struct StateLockFailure : std::system_error {
@@ -12,8 +14,10 @@ struct StateLockFailure : std::system_error {
 };
 
 // Marks the connection state, holding the mutex only for that.
-void set_connected(SharedApp& shared, bool connected);
+void set_connected(model::SharedApp& shared, bool connected);
 
 // Decodes one message text without the lock, then applies it in one holding
 // of the lock. A rejected text or a Ping leaves the record untouched.
-void apply_feed_text(SharedApp& shared, std::string_view text);
+void apply_feed_text(model::SharedApp& shared, std::string_view text);
+
+}  // namespace tv::feed

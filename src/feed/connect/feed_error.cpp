@@ -2,6 +2,8 @@
 
 #include <string>
 
+namespace tv::feed {
+
 namespace {
 
 class FeedErrorCategory final : public boost::system::error_category {
@@ -26,3 +28,5 @@ const boost::system::error_category& feed_error_category() {
     static const FeedErrorCategory category;
     return category;
 }
+
+}  // namespace tv::feed

@@ -2,6 +2,8 @@
 
 #include <boost/system/error_code.hpp>
 
+namespace tv::feed {
+
 // Why a connection attempt failed or a connection ended, for failures that no
 // library reports itself. The task discards them; tests look at them.
 enum class FeedError {
@@ -18,5 +20,7 @@ inline boost::system::error_code make_error_code(FeedError error) {
     return {static_cast<int>(error), feed_error_category()};
 }
 
+}  // namespace tv::feed
+
 template <>
-struct boost::system::is_error_code_enum<FeedError> : std::true_type {};
+struct boost::system::is_error_code_enum<tv::feed::FeedError> : std::true_type {};

@@ -6,6 +6,8 @@
 
 #include <chrono>
 
+namespace tv::feed {
+
 namespace {
 
 // Time from the last packet heard to the failed read, with room to spare
@@ -33,3 +35,5 @@ void watch_for_silent_peer(boost::asio::ip::tcp::socket& socket) {
     set_option(fd, IPPROTO_TCP, TCP_USER_TIMEOUT,
                static_cast<int>(std::chrono::milliseconds(silent_peer_limit).count()));
 }
+
+}  // namespace tv::feed

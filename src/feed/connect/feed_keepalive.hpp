@@ -2,6 +2,8 @@
 
 #include <boost/asio/ip/tcp.hpp>
 
+namespace tv::feed {
+
 // A server whose host vanishes without a FIN or RST (power loss, a dropped NAT
 // mapping, a pulled cable) would otherwise leave the connection open for
 // hours. The system is asked to notice it within 30 seconds: keepalive probes
@@ -11,3 +13,5 @@
 // are bare TCP segments and carry no WebSocket data.
 // Best effort: an option the socket refuses keeps the system's default.
 void watch_for_silent_peer(boost::asio::ip::tcp::socket& socket);
+
+}  // namespace tv::feed

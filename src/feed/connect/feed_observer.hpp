@@ -8,6 +8,8 @@
 
 typedef struct ssl_st SSL;
 
+namespace tv::feed {
+
 // The server's answer to the opening request.
 struct HandshakeAnswer {
     unsigned status = 0;
@@ -36,3 +38,5 @@ struct FeedObserver {
     // that is not UTF-8, which is skipped.
     virtual void message(std::string_view, bool /*decodable*/) {}
 };
+
+}  // namespace tv::feed

@@ -15,6 +15,8 @@
 #include <boost/asio/this_coro.hpp>
 #include <boost/asio/use_awaitable.hpp>
 
+namespace tv::feed {
+
 using boost::asio::ip::tcp;
 
 std::vector<tcp::endpoint> system_lookup(const std::string& host, std::uint16_t port) {
@@ -80,3 +82,5 @@ boost::asio::awaitable<std::vector<tcp::endpoint>> resolve_detached(std::string 
     std::lock_guard lock(outcome->mutex);
     co_return std::move(outcome->endpoints);
 }
+
+}  // namespace tv::feed

@@ -8,6 +8,8 @@
 #include <boost/asio/awaitable.hpp>
 #include <boost/asio/ip/tcp.hpp>
 
+namespace tv::feed {
+
 // A blocking name lookup: the addresses of host and port, in the order the
 // system gives them; empty when there is none.
 using LookupFunction =
@@ -22,3 +24,5 @@ std::vector<boost::asio::ip::tcp::endpoint> system_lookup(const std::string& hos
 // server: the thread only touches state it co-owns.
 boost::asio::awaitable<std::vector<boost::asio::ip::tcp::endpoint>> resolve_detached(
     std::string host, std::uint16_t port, LookupFunction lookup = system_lookup);
+
+}  // namespace tv::feed

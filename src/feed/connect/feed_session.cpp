@@ -26,6 +26,9 @@ namespace asio = boost::asio;
 namespace beast = boost::beast;
 namespace http = beast::http;
 namespace websocket = beast::websocket;
+
+namespace tv::feed {
+
 using boost::system::error_code;
 
 // Found by the WebSocket layer through argument-dependent lookup. After a
@@ -67,7 +70,7 @@ std::string_view buffer_text(const beast::flat_buffer& buffer) {
 
 }  // namespace
 
-asio::awaitable<SessionEnd> run_feed_session(std::string url, SharedAppHandle app, MessageHook before_apply,
+asio::awaitable<SessionEnd> run_feed_session(std::string url, model::SharedAppHandle app, MessageHook before_apply,
                                              FeedObserver* observer) {
     std::optional<FeedTarget> target = parse_feed_url(url);
     if (!target) co_return SessionEnd{false, FeedError::bad_url};
@@ -90,7 +93,7 @@ asio::awaitable<SessionEnd> run_feed_session(std::string url, SharedAppHandle ap
     std::exception_ptr callback_failure;
     ws.control_callback([&](websocket::frame_type, beast::string_view payload) {
         std::string_view text(payload.data(), payload.size());
-        if (!is_valid_utf8(text)) return;
+        if (!base::is_valid_utf8(text)) return;
         try {
             apply(text);
         } catch (...) {
@@ -125,7 +128,7 @@ asio::awaitable<SessionEnd> run_feed_session(std::string url, SharedAppHandle ap
         if (error) break;
         std::string_view text = buffer_text(buffer);
         // Text frames are UTF-8 checked by Beast; binary ones only here.
-        const bool decodable = ws.got_text() || is_valid_utf8(text);
+        const bool decodable = ws.got_text() || base::is_valid_utf8(text);
         if (observer) observer->message(text, decodable);
         if (decodable) apply(text);
         buffer.consume(buffer.size());
@@ -133,3 +136,5 @@ asio::awaitable<SessionEnd> run_feed_session(std::string url, SharedAppHandle ap
     set_connected(*app, false);
     co_return SessionEnd{true, error};
 }
+
+}  // namespace tv::feed

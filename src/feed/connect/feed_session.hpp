@@ -9,6 +9,8 @@
 
 #include "model/app.hpp"
 
+namespace tv::feed {
+
 struct FeedObserver;
 
 // How one connection attempt ended: whether the WebSocket handshake completed,
@@ -27,6 +29,8 @@ using MessageHook = std::function<void(std::string_view text)>;
 // An exception thrown while a message is applied leaves it, after the
 // connection has been dropped, with the connection still marked open.
 // `observer`, when given, sees each step as it happens.
-boost::asio::awaitable<SessionEnd> run_feed_session(std::string url, SharedAppHandle app,
+boost::asio::awaitable<SessionEnd> run_feed_session(std::string url, model::SharedAppHandle app,
                                                     MessageHook before_apply = {},
                                                     FeedObserver* observer = nullptr);
+
+}  // namespace tv::feed

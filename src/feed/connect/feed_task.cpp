@@ -14,13 +14,15 @@
 
 namespace asio = boost::asio;
 
+namespace tv::feed {
+
 namespace {
 
 // One attempt. Whatever else goes wrong in it (memory running out while rows
 // are applied, an exception type of some library) ends the attempt the way a
 // dropped connection does: false, the connection already released, the rows
 // as they were. Only a lock failure goes on up.
-asio::awaitable<bool> attempt_ended_normally(const std::string& url, const SharedAppHandle& app,
+asio::awaitable<bool> attempt_ended_normally(const std::string& url, const model::SharedAppHandle& app,
                                              const MessageHook& before_apply) {
     try {
         co_await run_feed_session(url, app, before_apply);
@@ -32,7 +34,7 @@ asio::awaitable<bool> attempt_ended_normally(const std::string& url, const Share
     }
 }
 
-asio::awaitable<void> feed_loop(std::string url, SharedAppHandle app, FeedTaskSeams seams) {
+asio::awaitable<void> feed_loop(std::string url, model::SharedAppHandle app, FeedTaskSeams seams) {
     asio::steady_timer timer(co_await asio::this_coro::executor);
     try {
         for (;;) {
@@ -51,7 +53,7 @@ asio::awaitable<void> feed_loop(std::string url, SharedAppHandle app, FeedTaskSe
 
 }  // namespace
 
-void spawn_feed_task(asio::io_context& context, std::string url, SharedAppHandle app, FeedTaskSeams seams) {
+void spawn_feed_task(asio::io_context& context, std::string url, model::SharedAppHandle app, FeedTaskSeams seams) {
     // The runtime has several worker threads; the strand keeps the task's
     // stream operations (a read and the pong or close reply it writes) from
     // ever running on two of them at once.
@@ -59,9 +61,11 @@ void spawn_feed_task(asio::io_context& context, std::string url, SharedAppHandle
                    asio::detached);
 }
 
-void spawn_feed_loop(asio::io_context& context, std::string url, SharedAppHandle app,
+void spawn_feed_loop(asio::io_context& context, std::string url, model::SharedAppHandle app,
                      std::chrono::steady_clock::duration retry_wait) {
     FeedTaskSeams seams;
     seams.pause = [retry_wait](std::chrono::steady_clock::duration) { return retry_wait; };
     spawn_feed_task(context, std::move(url), std::move(app), std::move(seams));
 }
+
+}  // namespace tv::feed

@@ -11,6 +11,8 @@ namespace boost::asio {
 class io_context;
 }
 
+namespace tv::feed {
+
 // The pause after every failed attempt and every ended connection.
 inline constexpr std::chrono::seconds feed_retry_wait{5};
 
@@ -26,9 +28,11 @@ struct FeedTaskSeams {
 // every decoded message to the shared record and reconnects 5 seconds after any
 // failure, for the life of the runtime. Only a failure to take the state mutex
 // ends it.
-void spawn_feed_task(boost::asio::io_context& context, std::string url, SharedAppHandle app,
+void spawn_feed_task(boost::asio::io_context& context, std::string url, model::SharedAppHandle app,
                      FeedTaskSeams seams = {});
 
 // The same task with another pause between attempts.
-void spawn_feed_loop(boost::asio::io_context& context, std::string url, SharedAppHandle app,
+void spawn_feed_loop(boost::asio::io_context& context, std::string url, model::SharedAppHandle app,
                      std::chrono::steady_clock::duration retry_wait);
+
+}  // namespace tv::feed

@@ -7,6 +7,8 @@
 #include <boost/asio/ssl/error.hpp>
 #include <boost/system/system_error.hpp>
 
+namespace tv::feed {
+
 namespace {
 
 constexpr const char* cipher_list = "DEFAULT:!aNULL:!eNULL:!MD5:!3DES:!DES:!RC4:!IDEA:!SEED:!aDSS:!SRP:!PSK";
@@ -54,3 +56,5 @@ boost::system::error_code prepare_tls_peer(SSL* ssl, const std::string& host, bo
     SSL_set_hostflags(ssl, X509_CHECK_FLAG_NO_PARTIAL_WILDCARDS);
     return {};
 }
+
+}  // namespace tv::feed

@@ -8,6 +8,8 @@
 
 typedef struct ssl_st SSL;
 
+namespace tv::feed {
+
 // The client context every "wss" attempt uses: TLS 1.2 or newer, no
 // compression, our cipher list, the default trust store (which honours
 // SSL_CERT_FILE and SSL_CERT_DIR) and peer verification. No client certificate.
@@ -17,3 +19,5 @@ std::unique_ptr<boost::asio::ssl::context> make_tls_context(boost::system::error
 // without partial wildcards; an IP literal is matched against the
 // certificate's addresses and sends no SNI.
 boost::system::error_code prepare_tls_peer(SSL* ssl, const std::string& host, bool host_is_ip);
+
+}  // namespace tv::feed

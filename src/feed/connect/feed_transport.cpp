@@ -17,6 +17,9 @@
 #include "feed/connect/feed_tls.hpp"
 
 namespace asio = boost::asio;
+
+namespace tv::feed {
+
 using asio::ip::tcp;
 using boost::system::error_code;
 
@@ -91,3 +94,5 @@ asio::awaitable<OpenedTransport> open_transport(const FeedTarget& target, FeedOb
     if (error) co_return OpenedTransport{error, nullptr};
     co_return OpenedTransport{{}, std::make_unique<FeedTransport>(std::move(parts))};
 }
+
+}  // namespace tv::feed

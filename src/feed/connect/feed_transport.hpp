@@ -11,6 +11,8 @@
 
 #include "feed/connect/feed_url.hpp"
 
+namespace tv::feed {
+
 struct FeedObserver;
 
 // The byte stream under the WebSocket layer: a TCP socket, or TLS over one.
@@ -44,3 +46,5 @@ struct OpenedTransport {
 // checks the scheme: "ws" stays plain, "wss" completes the TLS handshake with
 // a verified peer, anything else fails. `observer`, when given, sees each step.
 boost::asio::awaitable<OpenedTransport> open_transport(const FeedTarget& target, FeedObserver* observer = nullptr);
+
+}  // namespace tv::feed

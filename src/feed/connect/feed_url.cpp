@@ -5,6 +5,8 @@
 #include <boost/url/parse.hpp>
 #include <boost/url/url_view.hpp>
 
+namespace tv::feed {
+
 namespace {
 
 // Boost.URL accepts any run of digits as a port; only 0-65535 name one.
@@ -60,3 +62,5 @@ std::optional<FeedTarget> parse_feed_url(std::string_view text) {
     if (auto* target = std::get_if<FeedTarget>(&read)) return std::move(*target);
     return std::nullopt;
 }
+
+}  // namespace tv::feed

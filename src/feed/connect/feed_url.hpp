@@ -6,6 +6,8 @@
 #include <string_view>
 #include <variant>
 
+namespace tv::feed {
+
 // What one connection attempt needs from the URL text.
 struct FeedTarget {
     std::string scheme;          // as written; checked only after the TCP connect
@@ -33,3 +35,5 @@ std::variant<FeedTarget, FeedUrlProblem> read_feed_url(std::string_view text);
 
 // The same, without the reason: nothing when the text is unusable.
 std::optional<FeedTarget> parse_feed_url(std::string_view text);
+
+}  // namespace tv::feed

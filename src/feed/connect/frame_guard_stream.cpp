@@ -1,5 +1,7 @@
 #include "feed/connect/frame_guard_stream.hpp"
 
+namespace tv::feed {
+
 void FrameGuardStream::start_read(boost::asio::mutable_buffer buffer, FeedTransport::Handler handler) {
     transport_->async_read_some(
         buffer, [this, buffer, handler = std::move(handler)](boost::system::error_code error, std::size_t size) mutable {
@@ -15,3 +17,5 @@ void FrameGuardStream::start_read(boost::asio::mutable_buffer buffer, FeedTransp
 void FrameGuardStream::start_write(boost::asio::const_buffer buffer, FeedTransport::Handler handler) {
     transport_->async_write_some(buffer, std::move(handler));
 }
+
+}  // namespace tv::feed

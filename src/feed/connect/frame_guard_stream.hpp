@@ -9,6 +9,8 @@
 #include "feed/connect/feed_transport.hpp"
 #include "feed/connect/frame_limiter.hpp"
 
+namespace tv::feed {
+
 // The stream the WebSocket layer runs on: passes bytes to and from the
 // transport unchanged and fails a read once the server announces a frame or a
 // message over the limits. Operations take the first non-empty buffer only,
@@ -54,3 +56,5 @@ private:
     std::unique_ptr<FeedTransport> transport_;
     FrameLimiter limiter_;
 };
+
+}  // namespace tv::feed

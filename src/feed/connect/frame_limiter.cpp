@@ -4,6 +4,8 @@
 
 #include "feed/connect/feed_error.hpp"
 
+namespace tv::feed {
+
 namespace {
 
 // Length of a frame header once its first two bytes are known (RFC 6455 5.2).
@@ -70,3 +72,5 @@ boost::system::error_code FrameLimiter::end_header() {
     phase_ = length > 0 ? Phase::payload : Phase::header;
     return {};
 }
+
+}  // namespace tv::feed

@@ -7,6 +7,8 @@
 
 #include <boost/system/error_code.hpp>
 
+namespace tv::feed {
+
 // Watches the bytes a server sends: the HTTP response up to its blank line,
 // then WebSocket frame headers, and fails as soon as a header announces a frame
 // over `max_frame` or a data message over `max_message`, before any of that
@@ -32,3 +34,5 @@ private:
     std::uint64_t message_size_ = 0;
     boost::system::error_code failure_;
 };
+
+}  // namespace tv::feed

@@ -7,6 +7,8 @@
 #include "feed/decode/decode_parts.hpp"
 #include "feed/decode/message_handler.hpp"
 
+namespace tv::feed {
+
 namespace {
 
 // Arrays and objects nest at most this deep, the top-level value counting.
@@ -58,3 +60,5 @@ DecodeResult decode_message_parts(std::span<const std::string_view> parts) {
         return Rejection{"message too large for the memory available"};
     }
 }
+
+}  // namespace tv::feed

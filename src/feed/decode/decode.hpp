@@ -6,6 +6,8 @@
 
 #include "feed/decode/ws_message.hpp"
 
+namespace tv::feed {
+
 // Why a message text was rejected: which check failed and, for rows, the row
 // index and key. The client drops rejected messages silently; tools print this.
 struct Rejection {
@@ -16,3 +18,5 @@ using DecodeResult = std::variant<WsMessage, Rejection>;
 
 // Decodes one feed message text, all or nothing. Keeps no state between calls.
 DecodeResult decode_message(std::string_view text);
+
+}  // namespace tv::feed

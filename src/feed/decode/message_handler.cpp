@@ -7,8 +7,10 @@
 #include "feed/decode/number_text.hpp"
 #include "feed/decode/reason_text.hpp"
 
-template class boost::json::basic_parser<MessageHandler>;
-template boost::json::basic_parser<MessageHandler>::basic_parser(const boost::json::parse_options&);
+template class boost::json::basic_parser<tv::feed::MessageHandler>;
+template boost::json::basic_parser<tv::feed::MessageHandler>::basic_parser(const boost::json::parse_options&);
+
+namespace tv::feed {
 
 namespace {
 
@@ -38,7 +40,7 @@ const char* expected_words(FieldKind kind) {
 
 std::size_t container_count(Found found) { return found == Found::object || found == Found::array ? 1 : 0; }
 
-std::string& text_member(SymbolRow& row, int field) {
+std::string& text_member(model::SymbolRow& row, int field) {
     switch (field) {
     case 0: return row.sym;
     case 1: return row.name ? *row.name : row.name.emplace();
@@ -46,7 +48,7 @@ std::string& text_member(SymbolRow& row, int field) {
     }
 }
 
-void set_double(SymbolRow& row, int field, double value) {
+void set_double(model::SymbolRow& row, int field, double value) {
     switch (field) {
     case 2: row.last = value; break;
     case 3: row.chg = value; break;
@@ -58,7 +60,7 @@ void set_double(SymbolRow& row, int field, double value) {
     }
 }
 
-void set_integer(SymbolRow& row, int field, std::int64_t value) {
+void set_integer(model::SymbolRow& row, int field, std::int64_t value) {
     switch (field) {
     case 4: row.vol = value; break;
     case 6: row.float_ = value; break;
@@ -216,7 +218,7 @@ bool MessageHandler::begin_container(Found found, error_code& ec) {
         // A full row takes about as many bytes of text as a SymbolRow takes of
         // memory: one allocation for the usual snapshot instead of a dozen
         // growth steps moving every row, and never more memory than the text.
-        if (rows_.empty()) rows_.reserve(text_size_ / sizeof(SymbolRow));
+        if (rows_.empty()) rows_.reserve(text_size_ / sizeof(model::SymbolRow));
         return true;
     case Slot::row:
         start_row(found == Found::array);
@@ -436,7 +438,7 @@ bool MessageHandler::set_field_number(Number kind, std::int64_t i, std::uint64_t
         kind = Number::floating;
         d = -0.0;
     }
-    SymbolRow& row = rows_.back();
+    model::SymbolRow& row = rows_.back();
     switch (row_fields[field_].kind) {
     case FieldKind::text:
         return field_error("expected a string, found a number", 2, ec);
@@ -484,3 +486,5 @@ bool MessageHandler::on_null(error_code& ec) {
     if (slot == Slot::field && !row_fields[field_].required) return true;
     return unexpected(slot, Found::null, ec);
 }
+
+}  // namespace tv::feed

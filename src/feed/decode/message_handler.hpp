@@ -11,6 +11,8 @@
 #include "feed/decode/decode.hpp"
 #include "feed/decode/row_fields.hpp"
 
+namespace tv::feed {
+
 // Event handler for boost::json::basic_parser that builds the rows of one feed
 // message straight from the parse events, with no DOM in between, and applies
 // every rule of the message format as the events arrive.
@@ -124,9 +126,11 @@ private:
     std::string value_parts_;       // tag text or number text arriving in parts
     std::string deferred_;          // first error met while the tag was unknown
     std::string failure_;
-    std::vector<SymbolRow> rows_;
+    std::vector<model::SymbolRow> rows_;
     std::size_t text_size_ = 0;
 };
 
+}  // namespace tv::feed
+
 // Instantiated once, beside the handler, so the parser's calls into it inline.
-extern template class boost::json::basic_parser<MessageHandler>;
+extern template class boost::json::basic_parser<tv::feed::MessageHandler>;

@@ -7,6 +7,8 @@
 
 #include "feed/decode/reason_text.hpp"
 
+namespace tv::feed {
+
 namespace {
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
@@ -164,3 +166,5 @@ std::string non_integer_reason(std::string_view text, std::string_view range) {
         return "expected an integer, found a number with an exponent";
     return "integer " + clip_text(text) + " is outside the range " + std::string(range);
 }
+
+}  // namespace tv::feed

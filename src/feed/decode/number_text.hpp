@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+namespace tv::feed {
+
 // Conversions from the text of a JSON number (as the parser validated it).
 // Floating values are re-read from their text because the parser's own
 // conversion is not correctly rounded.
@@ -22,3 +24,5 @@ std::optional<double> double_from_text(std::string_view text);
 // Why a number cannot fill an integer member whose range is `range` (in words,
 // for the rejection reason): a fraction, an exponent, -0, or out of range.
 std::string non_integer_reason(std::string_view text, std::string_view range);
+
+}  // namespace tv::feed

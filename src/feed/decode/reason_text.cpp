@@ -4,6 +4,8 @@
 
 #include "base/utf8.hpp"
 
+namespace tv::feed {
+
 namespace {
 
 constexpr std::size_t clip_length = 40;
@@ -12,7 +14,7 @@ constexpr std::size_t clip_length = 40;
 
 std::string clip_text(std::string_view text) {
     if (text.size() <= clip_length) return std::string(text);
-    return std::string(cut_utf8(text, clip_length)) + "...";
+    return std::string(base::cut_utf8(text, clip_length)) + "...";
 }
 
 std::string quote_text(std::string_view text) {
@@ -33,3 +35,5 @@ std::string quote_text(std::string_view text) {
     quoted += '"';
     return quoted;
 }
+
+}  // namespace tv::feed

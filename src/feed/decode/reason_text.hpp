@@ -3,6 +3,8 @@
 #include <string>
 #include <string_view>
 
+namespace tv::feed {
+
 // Pieces of rejection reasons. Reasons quote parts of the message, which may be
 // long or hold control characters; these keep a reason one readable line.
 
@@ -12,3 +14,5 @@ std::string clip_text(std::string_view text);
 // The clipped text in double quotes, with quotes, backslashes and control
 // characters escaped as in JSON.
 std::string quote_text(std::string_view text);
+
+}  // namespace tv::feed

@@ -5,6 +5,8 @@
 #include <cstring>
 #include <string_view>
 
+namespace tv::feed {
+
 // The fifteen keys of a feed row, in member order (also the order of the
 // positional row form).
 enum class FieldKind : std::uint8_t {
@@ -86,3 +88,5 @@ inline int find_row_field(std::string_view key) {
         return no_field;
     }
 }
+
+}  // namespace tv::feed

@@ -5,14 +5,16 @@
 
 #include "model/symbol_row.hpp"
 
+namespace tv::feed {
+
 // One decoded feed message; the tag travels in the message under "type".
 struct Snapshot {
-    std::vector<SymbolRow> symbols;
+    std::vector<model::SymbolRow> symbols;
     bool operator==(const Snapshot&) const = default;
 };
 
 struct Update {
-    std::vector<SymbolRow> symbols;
+    std::vector<model::SymbolRow> symbols;
     bool operator==(const Update&) const = default;
 };
 
@@ -21,3 +23,5 @@ struct Ping {
 };
 
 using WsMessage = std::variant<Snapshot, Update, Ping>;
+
+}  // namespace tv::feed

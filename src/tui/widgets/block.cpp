@@ -1,5 +1,7 @@
 #include "tui/widgets/block.hpp"
 
+namespace tv::tui {
+
 void render_block(Buffer& buffer, const Rect& requested, std::string_view title, const Style& border_style,
                   const Style& title_style) {
     Rect area = buffer.area().intersection(requested);
@@ -24,3 +26,5 @@ void render_block(Buffer& buffer, const Rect& requested, std::string_view title,
         buffer.set_stringn(static_cast<std::uint16_t>(left + 1), top, title, area.width - 2u, title_style);
     }
 }
+
+}  // namespace tv::tui

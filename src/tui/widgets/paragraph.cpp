@@ -1,5 +1,7 @@
 #include "tui/widgets/paragraph.hpp"
 
+namespace tv::tui {
+
 void render_line(Buffer& buffer, const Rect& requested, const Line& line) {
     Rect area = buffer.area().intersection(requested);
     if (area.empty()) return;
@@ -18,3 +20,5 @@ void render_paragraph(Buffer& buffer, const Rect& area, std::span<const Line> li
         ++row;
     }
 }
+
+}  // namespace tv::tui

@@ -8,6 +8,8 @@
 #include "tui/rect.hpp"
 #include "tui/style.hpp"
 
+namespace tv::tui {
+
 // A piece of text in one style.
 struct Span {
     std::string text;
@@ -22,3 +24,5 @@ void render_paragraph(Buffer& buffer, const Rect& area, std::span<const Line> li
 
 // Draws one line on the first row of `area`, cut at the right edge.
 void render_line(Buffer& buffer, const Rect& area, const Line& line);
+
+}  // namespace tv::tui

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+namespace tv::tui {
+
 namespace {
 
 void render_row(Buffer& buffer, const Rect& line, const TableRow& row, std::span<const std::uint16_t> widths,
@@ -34,3 +36,5 @@ void render_table_widget(Buffer& buffer, const Rect& requested, const TableRow& 
         ++y;
     }
 }
+
+}  // namespace tv::tui

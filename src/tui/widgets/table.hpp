@@ -9,6 +9,8 @@
 #include "tui/rect.hpp"
 #include "tui/style.hpp"
 
+namespace tv::tui {
+
 struct TableCell {
     std::string text;
     Style style;
@@ -27,3 +29,5 @@ struct TableRow {
 // column's right edge, and columns past the area's right edge are cut there.
 void render_table_widget(Buffer& buffer, const Rect& area, const TableRow& header, std::span<const std::uint16_t> widths,
                          std::span<const TableRow> rows, std::uint16_t spacing = 1);
+
+}  // namespace tv::tui

@@ -111,40 +111,58 @@ namespace row_member_detail {
 inline constexpr std::size_t max_key_size = 8;
 inline constexpr int slot_bits = 6;
 
-constexpr std::uint64_t packed(std::string_view key) {
-    std::uint64_t value = 0;
-    for (std::size_t i = 0; i < key.size(); ++i) value |= std::uint64_t(static_cast<unsigned char>(key[i])) << (8 * i);
-    return value;
+constexpr std::uint64_t byte_at(const char* bytes, std::size_t at) {
+    return static_cast<unsigned char>(bytes[at]);
 }
 
-constexpr std::size_t slot_of(std::uint64_t packed_key, std::uint64_t multiplier) {
-    return static_cast<std::size_t>((packed_key * multiplier) >> (64 - slot_bits));
+// Written out byte by byte, which compilers turn into one load.
+constexpr std::uint64_t two_bytes_at(const char* bytes) { return byte_at(bytes, 0) | byte_at(bytes, 1) << 8; }
+constexpr std::uint64_t four_bytes_at(const char* bytes) {
+    return byte_at(bytes, 0) | byte_at(bytes, 1) << 8 | byte_at(bytes, 2) << 16 | byte_at(bytes, 3) << 24;
 }
+
+// Every byte of a key of 1 to 8 bytes in one integer, read as two windows
+// that overlap unless the size is 4 or 8, so that no loop depends on the
+// size. Keys of one size have distinct fingerprints; keys of different sizes
+// may share one.
+constexpr std::uint64_t fingerprint(std::string_view key) {
+    const std::size_t size = key.size();
+    const char* bytes = key.data();
+    if (size >= 4) return four_bytes_at(bytes) | four_bytes_at(bytes + size - 4) << 32;
+    if (size >= 2) return two_bytes_at(bytes) | two_bytes_at(bytes + size - 2) << 16;
+    return size == 1 ? byte_at(bytes, 0) : 0;
+}
+
+constexpr std::size_t slot_of(std::uint64_t key_fingerprint, std::uint64_t multiplier) {
+    return static_cast<std::size_t>((key_fingerprint * multiplier) >> (64 - slot_bits));
+}
+
+struct Slot {
+    std::uint64_t fingerprint = 0;
+    std::int8_t member = no_member;
+    std::uint8_t size = 0;
+};
 
 struct KeyTable {
     std::uint64_t multiplier = 0;
-    std::array<std::int8_t, std::size_t{1} << slot_bits> member{};
-    std::array<std::uint64_t, std::size_t{1} << slot_bits> key{};
+    std::array<Slot, std::size_t{1} << slot_bits> slots{};
 };
 
-// Tries multipliers from a fixed sequence (splitmix64) until one spreads
-// the keys over distinct slots.
+// Tries multipliers from a fixed sequence (splitmix64) until one spreads the
+// keys over distinct slots.
 constexpr KeyTable make_key_table() {
     for (std::uint64_t state = 0;;) {
         state += 0x9E3779B97F4A7C15u;
         std::uint64_t mixed = (state ^ (state >> 30)) * 0xBF58476D1CE4E5B9u;
         mixed = (mixed ^ (mixed >> 27)) * 0x94D049BB133111EBu;
-        const std::uint64_t multiplier = (mixed ^ (mixed >> 31)) | 1;
-        KeyTable table{multiplier};
-        table.member.fill(no_member);
+        KeyTable table{(mixed ^ (mixed >> 31)) | 1};
         bool collision = false;
         for (std::size_t i = 0; i < row_member_count && !collision; ++i) {
             const std::string_view key = row_members[i].key;
             if (key.empty() || key.size() > max_key_size) throw "row keys are 1 to 8 bytes long";
-            const std::size_t slot = slot_of(packed(key), multiplier);
-            collision = table.member[slot] != no_member;
-            table.member[slot] = static_cast<std::int8_t>(i);
-            table.key[slot] = packed(key);
+            Slot& slot = table.slots[slot_of(fingerprint(key), table.multiplier)];
+            collision = slot.member != no_member;
+            slot = {fingerprint(key), static_cast<std::int8_t>(i), static_cast<std::uint8_t>(key.size())};
         }
         if (!collision) return table;
     }
@@ -158,14 +176,10 @@ inline constexpr KeyTable key_table = make_key_table();
 // for byte; this runs for every key of every row.
 inline int find_row_member(std::string_view key) {
     using namespace row_member_detail;
-    if (key.empty() || key.size() > max_key_size) return no_member;
-    const std::uint64_t value = packed(key);
-    const std::size_t slot = slot_of(value, key_table.multiplier);
-    const int index = key_table.member[slot];
-    // A key with a trailing NUL packs like the key without it: the lengths tell.
-    if (index == no_member || key_table.key[slot] != value || row_members[index].key.size() != key.size())
-        return no_member;
-    return index;
+    if (key.size() > max_key_size) return no_member;
+    const std::uint64_t value = fingerprint(key);
+    const Slot& slot = key_table.slots[slot_of(value, key_table.multiplier)];
+    return slot.fingerprint == value && slot.size == key.size() ? slot.member : no_member;
 }
 
 }  // namespace tv::feed

@@ -42,7 +42,9 @@ public:
         if (!endpoints.empty()) step = "connect";
     }
     void connected(const boost::asio::ip::tcp::endpoint&) override { step = tls_ ? "tls" : "handshake"; }
-    void tls_finished(SSL*, const boost::system::error_code&) override { step = "handshake"; }
+    void tls_finished(SSL*, const boost::system::error_code& error) override {
+        if (!error) step = "handshake";
+    }
     void handshake_finished(const HandshakeAnswer&, const boost::system::error_code& error) override {
         if (!error) step = "read";
     }

@@ -8,6 +8,7 @@
 
 #include "market.hpp"
 
+namespace tv::feed_tool {
 namespace {
 
 TEST(Market, TheSeedDecidesTheMarket) {
@@ -49,3 +50,4 @@ TEST(Market, EachStepNamesExactlyTheRowsItChanged) {
 }
 
 }  // namespace
+}  // namespace tv::feed_tool

@@ -7,6 +7,7 @@
 
 #include "outgoing_queue.hpp"
 
+namespace tv::feed_tool {
 namespace {
 
 FeedMessage of_size(std::size_t bytes) { return std::make_shared<const std::string>(bytes, 'x'); }
@@ -32,3 +33,4 @@ TEST(OutgoingQueue, BoundedByBytesYetAMessageAloneAlwaysFits) {
 }
 
 }  // namespace
+}  // namespace tv::feed_tool

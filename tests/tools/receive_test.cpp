@@ -107,12 +107,8 @@ TEST(FeedReceive, ReadsWssTrustingWhatTheClientTrusts) {
 }
 
 TEST(FeedReceive, KeepsTheBracketsOfAnIpv6HostInItsHostHeader) {
-    std::optional<ws_test::Server> server;
-    try {
-        server.emplace(ws_test::ServerOptions{.address = "::1"});
-    } catch (const std::exception&) {
-        GTEST_SKIP() << "no IPv6 loopback here";
-    }
+    const std::unique_ptr<ws_test::Server> server = ws_test::ipv6_loopback_server();
+    if (!server) GTEST_SKIP() << "no IPv6 loopback here";
     FeedProcess receive({"receive", server->url()});
     ws_test::Connection* connection = server->accept();
     ASSERT_NE(connection, nullptr);

@@ -62,12 +62,8 @@ TEST(FeedUrl, OtherSchemeWithPortConnectsThenFails) {
 }
 
 TEST(FeedUrl, Ipv6LiteralIsReachedAndSentInBrackets) {
-    std::optional<ws_test::Server> server;
-    try {
-        server.emplace(ws_test::ServerOptions{.address = "::1"});
-    } catch (const std::exception&) {
-        GTEST_SKIP() << "no IPv6 loopback here";
-    }
+    const std::unique_ptr<ws_test::Server> server = ws_test::ipv6_loopback_server();
+    if (!server) GTEST_SKIP() << "no IPv6 loopback here";
     ClientRuntime runtime;
     SharedAppHandle app = make_shared_app();
     std::future<SessionEnd> end = std::async(std::launch::async, [&] { return run_session(runtime, server->url(), app); });

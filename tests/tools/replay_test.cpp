@@ -13,6 +13,8 @@
 #include "recording.hpp"
 #include "replay.hpp"
 
+using namespace tv::feed_tool;
+
 namespace {
 
 using namespace std::chrono_literals;

@@ -4,6 +4,8 @@
 
 #include "feed_json.hpp"
 
+using namespace tv::feed_tool;
+
 namespace {
 
 // Rows run to about 250 bytes; reserving avoids regrowing a large message.

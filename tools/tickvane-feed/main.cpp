@@ -18,7 +18,7 @@ const char* const usage =
     "  check   decode feed messages and explain every rejection\n"
     "  probe   connect as tickvane does and say why a server does not connect\n"
     "  record  write a server's messages with their arrival times to a file\n"
-    "  receive read a ws:// feed, discard it and count what arrived\n"
+    "  receive read a ws:// or wss:// feed, discard it and count what arrived\n"
     "\n"
     "Run 'tickvane-feed <COMMAND> --help' for the options of a command.\n";
 
@@ -27,7 +27,7 @@ const char* const usage =
 int main(int argc, char** argv) {
     if (argc >= 2 && std::strcmp(argv[1], "serve") == 0) return run_serve(argc - 1, argv + 1);
     if (argc >= 2 && std::strcmp(argv[1], "check") == 0) return run_check(argc - 1, argv + 1);
-    if (argc >= 2 && std::strcmp(argv[1], "receive") == 0) return run_receive(argc - 1, argv + 1);
+    if (argc >= 2 && std::strcmp(argv[1], "receive") == 0) return tv::feed_tool::run_receive(argc - 1, argv + 1);
     if (argc >= 2 && std::strcmp(argv[1], "probe") == 0) return run_probe(argc - 1, argv + 1);
     if (argc >= 2 && std::strcmp(argv[1], "record") == 0) return run_record(argc - 1, argv + 1);
     if (argc >= 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {

@@ -6,6 +6,8 @@
 #include "feed_json.hpp"
 #include "json_text.hpp"
 
+using namespace tv::feed_tool;
+
 namespace {
 
 using namespace std::chrono;

@@ -5,6 +5,8 @@
 #include "feed/decode/decode.hpp"
 #include "feed_json.hpp"
 
+using namespace tv::feed_tool;
+
 void ReplayState::apply(std::string_view text) {
     DecodeResult decoded = decode_message(text);
     auto* message = std::get_if<WsMessage>(&decoded);

@@ -8,6 +8,8 @@
 #include "serve_options.hpp"
 #include "ws_server.hpp"
 
+using namespace tv::feed_tool;
+
 int run_serve(int argc, char** argv) {
     auto options = parse_serve_options(argc, argv);
     if (!options) {

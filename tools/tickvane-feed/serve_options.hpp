@@ -2,8 +2,12 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "tui/result.hpp"
+
+namespace tv::feed_tool {
 
 struct ServeOptions {
     std::string host = "127.0.0.1";  // an IP address literal
@@ -28,3 +32,8 @@ extern const char* const serve_usage;
 // Reads `serve [OPTIONS]`; argv[0] is "serve". Options take their value as the
 // next argument or after "=".
 Result<ServeOptions> parse_serve_options(int argc, char** argv);
+
+// The names of the options the parser knows, "--help" aside.
+std::vector<std::string_view> serve_option_names();
+
+}  // namespace tv::feed_tool

@@ -5,6 +5,8 @@
 #include "serve_options.hpp"
 #include "tui/result.hpp"
 
+namespace tv::feed_tool {
+
 // Serves `feed` over WebSocket on /ws (wss with a certificate) until SIGINT or
 // SIGTERM. Fails only while setting up: certificate, key, or listening address.
 Result<void> run_feed_server(const ServeOptions& options, Feed& feed);
@@ -13,3 +15,5 @@ Result<void> run_feed_server(const ServeOptions& options, Feed& feed);
 // client, and to a client that joins the state so far as one snapshot first.
 // Fails also when the recording can no longer be read.
 Result<void> run_replay_server(const ServeOptions& options, Replay& replay);
+
+}  // namespace tv::feed_tool

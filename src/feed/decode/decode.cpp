@@ -25,7 +25,7 @@ DecodeResult decode_message(std::string_view text) { return decode_message_parts
 DecodeResult decode_message_parts(std::span<const std::string_view> parts) {
     boost::json::parse_options options;
     options.max_depth = max_nesting;
-    boost::json::basic_parser<MessageHandler> parser(options);
+    boost::json::basic_parser<tv::feed::MessageHandler> parser(options);
     std::size_t text_size = 0;
     for (const std::string_view part : parts) text_size += part.size();
     parser.handler().set_text_size(text_size);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "demo_market.hpp"
+#include "market.hpp"
 #include "model/app.hpp"
 #include "model/get_rows.hpp"
 #include "shell/frame.hpp"
@@ -110,6 +111,46 @@ void BM_UnchangedFrame(benchmark::State& state) {
     state.counters["bytes/frame"] = static_cast<double>(out.size());
 }
 
+// The frame the running client draws ten times a second: the demo market moves
+// on by 100 ms and its changed rows are applied as one update (untimed), then
+// one frame is composed. With `cold` set, 64 MB are touched between frames
+// (untimed), as the decoding of the feed and other processes do to the caches
+// in the 100 ms between two frames of the real client: the cold figure is the
+// one that predicts the client's whole-process cost.
+void BM_FrameAfterUpdate(benchmark::State& state) {
+    const auto symbols = static_cast<std::size_t>(state.range(0));
+    const bool cold = state.range(1) != 0;
+    tv::feed_tool::Market market = tv::feed_tool::make_market(3, symbols);
+    tv::model::SharedApp shared;
+    shared.app = tv::model::App::create(50);
+    tv::model::apply_snapshot(shared.app, std::vector<tv::model::SymbolRow>(market.rows));
+    tv::shell::Screen terminal_screen = tv::shell::Screen::blank(terminal_size);
+    std::string out;
+    tv::shell::compose_frame(terminal_screen, terminal_size, shared, false, out);
+    std::vector<std::uint32_t> changed;
+    std::vector<char> other_work(cold ? 64 << 20 : 0, 1);
+    std::size_t bytes = 0;
+    std::size_t updated = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        tv::feed_tool::step_market(market, 0.1, changed);
+        std::vector<tv::model::SymbolRow> update;
+        update.reserve(changed.size());
+        for (std::uint32_t i : changed) update.push_back(market.rows[i]);
+        updated += update.size();
+        tv::model::apply_update(shared.app, std::move(update));
+        for (std::size_t i = 0; i < other_work.size(); i += 64) other_work[i]++;
+        out.clear();
+        state.ResumeTiming();
+        tv::shell::compose_frame(terminal_screen, terminal_size, shared, false, out);
+        bytes += out.size();
+        benchmark::DoNotOptimize(out.data());
+    }
+    const auto frames = static_cast<double>(state.iterations());
+    state.counters["bytes/frame"] = static_cast<double>(bytes) / frames;
+    state.counters["rows/update"] = static_cast<double>(updated) / frames;
+}
+
 // Rows in the market, and the row limit: the default, and every row listed.
 void market_sizes(benchmark::internal::Benchmark* bench) {
     for (std::int64_t rows : {10'000, 100'000}) {
@@ -125,4 +166,8 @@ BENCHMARK(BM_GetRows)->Apply(market_sizes)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Summary)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Render)->Apply(market_sizes)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Frame)->Apply(market_sizes)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FrameAfterUpdate)
+    ->ArgsProduct({{10'000, 100'000}, {0, 1}})
+    ->ArgNames({"rows", "cold"})
+    ->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_UnchangedFrame)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMicrosecond);

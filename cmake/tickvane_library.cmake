@@ -47,10 +47,15 @@ function(tickvane_library name)
   target_link_libraries(${name} PUBLIC ${ARG_DEPS})
 endfunction()
 
-# tickvane_test(NAME DIR dir DEPS target...)
+# tickvane_test(NAME DIR dir [COST seconds] DEPS target...)
 # One GoogleTest program of every .cpp in DIR, registered with CTest test by test.
+# COST, about how long its slowest test takes, lets a parallel run start those
+# first on a fresh tree, which has no timings of its own yet.
 function(tickvane_test name)
-  cmake_parse_arguments(ARG "" "DIR" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "DIR;COST" "DEPS" ${ARGN})
+  if(NOT ARG_COST)
+    set(ARG_COST 0)
+  endif()
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${ARG_DIR}/*.cpp)
   if(NOT sources)
     message(FATAL_ERROR "${name}: no test sources in tests/${ARG_DIR}")
@@ -61,21 +66,29 @@ function(tickvane_test name)
   target_compile_definitions(${name} PRIVATE
     TICKVANE_BINARY="${CMAKE_BINARY_DIR}/tickvane"
     TICKVANE_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST PROPERTIES TIMEOUT 300)
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST PROPERTIES TIMEOUT 300 COST ${ARG_COST})
 endfunction()
 
-# tickvane_quick_network_code(source...)
+# tickvane_quick_network_code([TEST_DRIVERS] source...)
 # In the sanitizer builds, the servers and clients that the tests drive are
 # compiled without optimisation when they include Beast: they only move bytes
 # over loopback, and their Beast templates are the slowest code to optimise.
+# TEST_DRIVERS marks code that exists only to drive the tests: it also goes
+# without UndefinedBehaviorSanitizer, whose checks in those templates double
+# their compile time; AddressSanitizer stays.
 function(tickvane_quick_network_code)
+  cmake_parse_arguments(ARG "TEST_DRIVERS" "" "" ${ARGN})
   if(NOT (TICKVANE_SANITIZE OR TICKVANE_TSAN))
     return()
   endif()
-  foreach(source IN LISTS ARGN)
+  set(options -O0)
+  if(ARG_TEST_DRIVERS AND TICKVANE_SANITIZE)
+    list(APPEND options -fno-sanitize=undefined)
+  endif()
+  foreach(source IN LISTS ARG_UNPARSED_ARGUMENTS)
     file(STRINGS ${source} beast_includes REGEX "#include <boost/beast")
     if(beast_includes)
-      set_source_files_properties(${source} PROPERTIES COMPILE_OPTIONS -O0)
+      set_source_files_properties(${source} PROPERTIES COMPILE_OPTIONS "${options}")
     endif()
   endforeach()
 endfunction()

@@ -13,9 +13,7 @@ stage() {  # stage NAME COMMAND...: runs the command and notes its duration
   stages+=("$(printf '%-34s %4d s' "$name" $((SECONDS - start)))")
 }
 build=build/debug
-if [[ ! -f $build/build.ninja ]]; then
-  cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTICKVANE_SANITIZE=ON >/dev/null
-fi
+bash scripts/debug_tree.sh
 stage "build (AddressSanitizer, UBSan)" bash scripts/build.sh "$build" "the programs and tests (AddressSanitizer, UBSan)"
 stage "tests (AddressSanitizer, UBSan)" ctest --test-dir "$build" --output-on-failure -j"$(nproc)"
 stage "ThreadSanitizer: build and tests" bash scripts/tsan.sh

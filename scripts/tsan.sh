@@ -7,9 +7,15 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh
+# The servers these tests start are the companion tool of the AddressSanitizer
+# tree: the tool's threads are not under examination here.
+bash scripts/debug_tree.sh
+bash scripts/build.sh build/debug "the companion tool (AddressSanitizer, UBSan)" tickvane-feed
+feed=$PWD/build/debug/tickvane-feed
 build=build/tsan
-if [[ ! -f $build/build.ninja ]]; then
-  cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTICKVANE_TSAN=ON >/dev/null
+if ! grep -qsx "TICKVANE_TEST_FEED_BINARY:FILEPATH=$feed" "$build/CMakeCache.txt"; then
+  cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTICKVANE_TSAN=ON \
+    -DTICKVANE_TEST_FEED_BINARY="$feed" >/dev/null
 fi
 bash scripts/build.sh "$build" "the ThreadSanitizer tests" test_feed test_e2e
 export TSAN_OPTIONS="halt_on_error=1 ${TSAN_OPTIONS:-}"

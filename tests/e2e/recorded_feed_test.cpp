@@ -13,6 +13,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "support/feed_process.hpp"
@@ -54,6 +55,13 @@ std::size_t line_count(const std::string& path) {
     return count;
 }
 
+std::string last_line(const std::string& path) {
+    std::ifstream in(path);
+    std::string last;
+    for (std::string line; std::getline(in, line);) last = std::move(line);
+    return last;
+}
+
 bool shows_rows(const test_support::PtySession& session) {
     return session.line(status_row).find("● Connected") != std::string::npos &&
            !test_support::listed_symbols(session, first_table_row).empty();
@@ -72,9 +80,19 @@ TEST(RecordedFeed, ReplayShowsTheSameScreenAsTheLiveRunItCameFrom) {
     ASSERT_TRUE(live->wait_until(shows_rows, 15s)) << dump(live->lines());
 
     // Some seconds of updates, then the server is frozen so that nothing more
-    // reaches either of them; what was on its way still arrives.
+    // reaches either of them; what was on its way still arrives. It is frozen
+    // a third of an interval after a tick reached the recorder, when no tick
+    // is being written: stopped between its writes to the two clients, it
+    // would leave one of them an update ahead of the other.
     const auto start = Clock::now();
     while (line_count(path) < 12 && Clock::now() - start < 20s) live->pump_for(100ms);
+    // A ping is sent on its own timer, so only an update marks a tick.
+    for (const std::size_t seen = line_count(path);
+         (line_count(path) == seen || last_line(path).find(R"("type":"ping")") != std::string::npos) &&
+         Clock::now() - start < 30s;) {
+        live->pump_for(5ms);
+    }
+    live->pump_for(50ms);
     ASSERT_EQ(::kill(live_server.process().pid(), SIGSTOP), 0);
     live->pump_for(1s);
     const std::vector<std::string> live_screen = live->lines();

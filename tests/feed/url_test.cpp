@@ -64,12 +64,8 @@ TEST(FeedUrl, OtherSchemeWithPortConnectsThenFails) {
 }
 
 TEST(FeedUrl, Ipv6LiteralIsReachedAndSentInBrackets) {
-    std::optional<test_support::ws_test::Server> server;
-    try {
-        server.emplace(test_support::ws_test::ServerOptions{.address = "::1"});
-    } catch (const std::exception&) {
-        GTEST_SKIP() << "no IPv6 loopback here";
-    }
+    const std::unique_ptr<test_support::ws_test::Server> server = test_support::ws_test::ipv6_loopback_server();
+    if (!server) GTEST_SKIP() << "no IPv6 loopback here";
     ClientRuntime runtime;
     model::SharedAppHandle app = make_shared_app();
     std::future<SessionEnd> end = std::async(std::launch::async, [&] { return run_session(runtime, server->url(), app); });

@@ -369,6 +369,14 @@ void Server::start_listening() {
     done.get_future().wait();
 }
 
+std::unique_ptr<Server> ipv6_loopback_server() {
+    try {
+        return std::make_unique<Server>(ServerOptions{.address = "::1"});
+    } catch (const std::exception&) {
+        return nullptr;
+    }
+}
+
 }  // namespace ws_test
 
 }  // namespace tv::test_support

@@ -166,6 +166,9 @@ private:
     std::thread thread_;
 };
 
+// A server on the IPv6 loopback address, or null on a machine without one.
+std::unique_ptr<Server> ipv6_loopback_server();
+
 }  // namespace ws_test
 
 }  // namespace tv::test_support

@@ -1,5 +1,6 @@
-// `tickvane-feed receive` against a scripted server: what it counts, and with
-// --apply, the rows the client's feed functions leave in the state record.
+// `tickvane-feed receive` against a scripted server: what it counts, with
+// --apply the rows the client's feed functions leave in the state record, and
+// the client's connection path under it (wss, the Host header).
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -7,6 +8,7 @@
 #include <vector>
 
 #include "support/feed_process.hpp"
+#include "support/tls_test_certs.hpp"
 #include "support/ws_test_server.hpp"
 
 namespace tv::feed_tool {
@@ -42,6 +44,17 @@ const std::vector<Sent> script = {
     {test_support::ws_test::op_text, R"({"type":"ping"})"},
 };
 
+// Sends `sent` on an open connection, then the closing handshake: the client
+// answers, the server drops the socket.
+void play(test_support::ws_test::Connection& connection, const std::vector<Sent>& sent) {
+    for (const Sent& message : sent) ASSERT_TRUE(connection.send_frame(message.opcode, message.payload));
+    ASSERT_TRUE(connection.send_close(1000, ""));
+    const std::optional<test_support::ws_test::Frame> reply = connection.read_frame();
+    ASSERT_TRUE(reply.has_value());
+    EXPECT_EQ(reply->opcode, test_support::ws_test::op_close);
+    connection.close();
+}
+
 struct ReceiveCase {
     std::vector<std::string> options;
     std::string rows_suffix;
@@ -61,17 +74,53 @@ TEST(FeedReceive, CountsTheStreamAndWithApplyKeepsTheClientsRows) {
         test_support::ws_test::Connection* connection = server.accept();
         ASSERT_NE(connection, nullptr);
         ASSERT_TRUE(connection->accept_handshake());
-        for (const Sent& sent : script) ASSERT_TRUE(connection->send_frame(sent.opcode, sent.payload));
-        // The closing handshake: the client answers, the server drops the socket.
-        ASSERT_TRUE(connection->send_close(1000, ""));
-        const std::optional<test_support::ws_test::Frame> reply = connection->read_frame();
-        ASSERT_TRUE(reply.has_value());
-        EXPECT_EQ(reply->opcode, test_support::ws_test::op_close);
-        connection->close();
+        play(*connection, script);
 
         EXPECT_EQ(receive.finish(0), 0) << receive.error_output();
         EXPECT_EQ(receive.first_line(), counts + c.rows_suffix);
     }
+}
+
+TEST(FeedReceive, ReadsWssTrustingWhatTheClientTrusts) {
+    const test_support::TlsTestCa ca;
+    const test_support::ScopedTrustStore trust(ca.certificate_pem());
+    const std::vector<Sent> snapshot = {{test_support::ws_test::op_text, message("snapshot", {"A", "B", "C"})}};
+    {
+        test_support::ws_test::Server server({.tls = ca.issue({.ip_addresses = {"127.0.0.1"}})});
+        test_support::FeedProcess receive({"receive", "--apply", server.url()});
+        test_support::ws_test::Connection* connection = server.accept();
+        ASSERT_NE(connection, nullptr);
+        ASSERT_TRUE(connection->tls_ok());
+        ASSERT_TRUE(connection->accept_handshake());
+        play(*connection, snapshot);
+        EXPECT_EQ(receive.finish(0), 0) << receive.error_output();
+        EXPECT_EQ(receive.first_line(),
+                  "messages 1 bytes " + std::to_string(snapshot[0].payload.size()) + " rows 3");
+    }
+    // A certificate the trust store does not vouch for ends the attempt in TLS.
+    test_support::ws_test::Server untrusted({.tls = test_support::make_self_signed({.ip_addresses = {"127.0.0.1"}})});
+    test_support::FeedProcess receive({"receive", untrusted.url()});
+    test_support::ws_test::Connection* connection = untrusted.accept();
+    ASSERT_NE(connection, nullptr);
+    EXPECT_FALSE(connection->tls_ok());
+    EXPECT_EQ(receive.finish(0), 1);
+    EXPECT_EQ(receive.first_line(), "messages 0 bytes 0");
+    EXPECT_TRUE(receive.error_output().starts_with("Error: tls: ")) << receive.error_output();
+}
+
+TEST(FeedReceive, KeepsTheBracketsOfAnIpv6HostInItsHostHeader) {
+    const std::unique_ptr<test_support::ws_test::Server> server = test_support::ws_test::ipv6_loopback_server();
+    if (!server) GTEST_SKIP() << "no IPv6 loopback here";
+    test_support::FeedProcess receive({"receive", server->url()});
+    test_support::ws_test::Connection* connection = server->accept();
+    ASSERT_NE(connection, nullptr);
+    ASSERT_TRUE(connection->accept_handshake());
+    EXPECT_NE(connection->request().find("\r\nHost: [::1]:" + std::to_string(server->port()) + "\r\n"),
+              std::string::npos)
+        << connection->request();
+    play(*connection, {});
+    EXPECT_EQ(receive.finish(0), 0) << receive.error_output();
+    EXPECT_EQ(receive.first_line(), "messages 0 bytes 0");
 }
 
 TEST(FeedReceive, UsageErrors) {

@@ -2,59 +2,63 @@
 
 #include <charconv>
 #include <cmath>
+#include <variant>
+
+#include "feed/decode/row_members.hpp"
 
 namespace tv::feed_tool {
 
 namespace {
 
-void append_int(std::string& out, std::int64_t value) {
+void append_value(std::string& out, std::int64_t value) {
     char buffer[24];
     const auto end = std::to_chars(buffer, buffer + sizeof buffer, value).ptr;
     out.append(buffer, end);
 }
 
-// Shortest text that reads back as the same double; non-finite values never get here.
-void append_double(std::string& out, double value) {
+void append_value(std::string& out, std::uint32_t value) { append_value(out, static_cast<std::int64_t>(value)); }
+
+// Shortest text that reads back as the same double; JSON has no NaN or
+// infinity, so a required member that is not finite is written as 0.
+void append_value(std::string& out, double value) {
     char buffer[32];
-    const auto end = std::to_chars(buffer, buffer + sizeof buffer, value).ptr;
+    const auto end = std::to_chars(buffer, buffer + sizeof buffer, std::isfinite(value) ? value : 0.0).ptr;
     out.append(buffer, end);
 }
 
-void append_required(std::string& out, std::string_view key, double value) {
-    out.append(key);
-    append_double(out, std::isfinite(value) ? value : 0.0);
+void append_value(std::string& out, const std::string& value) { append_json_string(out, value); }
+
+// Whether an optional member's value can be written; one that cannot is absent.
+bool writable(double value) { return std::isfinite(value); }
+template <class T>
+bool writable(const T&) {
+    return true;
 }
 
-void append_required(std::string& out, std::string_view key, std::int64_t value) {
+void append_key(std::string& out, char& separator, std::string_view key) {
+    out.push_back(separator);
+    separator = ',';
+    out.push_back('"');
     out.append(key);
-    append_int(out, value);
+    out.append("\":");
 }
 
-void append_absent(std::string& out, std::string_view key, AbsentStyle absent) {
-    if (absent == AbsentStyle::omit) return;
-    out.append(key);
-    out.append("null");
+template <class T>
+void append_member(std::string& out, char& separator, std::string_view key, const T& value, AbsentStyle) {
+    append_key(out, separator, key);
+    append_value(out, value);
 }
 
-void append_optional(std::string& out, std::string_view key, const std::optional<double>& value,
-                     AbsentStyle absent) {
-    if (!value || !std::isfinite(*value)) return append_absent(out, key, absent);
-    out.append(key);
-    append_double(out, *value);
-}
-
-void append_optional(std::string& out, std::string_view key, const std::optional<std::int64_t>& value,
-                     AbsentStyle absent) {
-    if (!value) return append_absent(out, key, absent);
-    out.append(key);
-    append_int(out, *value);
-}
-
-void append_optional(std::string& out, std::string_view key, const std::optional<std::string>& value,
-                     AbsentStyle absent) {
-    if (!value) return append_absent(out, key, absent);
-    out.append(key);
-    append_json_string(out, *value);
+template <class T>
+void append_member(std::string& out, char& separator, std::string_view key, const std::optional<T>& value,
+                   AbsentStyle absent) {
+    if (value && writable(*value)) {
+        append_key(out, separator, key);
+        append_value(out, *value);
+    } else if (absent == AbsentStyle::null) {
+        append_key(out, separator, key);
+        out.append("null");
+    }
 }
 
 bool needs_escape(unsigned char c) { return c < 0x20 || c == '"' || c == '\\'; }
@@ -87,22 +91,11 @@ void append_json_string(std::string& out, std::string_view text) {
 }
 
 void append_row_json(std::string& out, const model::SymbolRow& row, AbsentStyle absent) {
-    out.append(R"({"sym":)");
-    append_json_string(out, row.sym);
-    append_optional(out, R"(,"name":)", row.name, absent);
-    append_required(out, R"(,"last":)", row.last);
-    append_optional(out, R"(,"chg":)", row.chg, absent);
-    append_required(out, R"(,"vol":)", row.vol);
-    append_optional(out, R"(,"rvol":)", row.rvol, absent);
-    append_optional(out, R"(,"float":)", row.float_, absent);
-    append_optional(out, R"(,"gap":)", row.gap, absent);
-    append_required(out, R"(,"hod":)", row.hod);
-    append_required(out, R"(,"hodc":)", static_cast<std::int64_t>(row.hodc));
-    append_required(out, R"(,"dvol":)", row.dvol);
-    append_optional(out, R"(,"mcap":)", row.mcap, absent);
-    append_optional(out, R"(,"sector":)", row.sector, absent);
-    append_required(out, R"(,"tc":)", row.tc);
-    append_required(out, R"(,"vpm":)", row.vpm);
+    char separator = '{';
+    for (const feed::RowMember& member : feed::row_members) {
+        std::visit([&](auto pointer) { append_member(out, separator, member.key, row.*pointer, absent); },
+                   member.pointer);
+    }
     out.push_back('}');
 }
 

@@ -12,8 +12,9 @@ namespace tv::feed_tool {
 // How a row writes the optional members it lacks: as null, or not at all.
 enum class AbsentStyle { null, omit };
 
-// Appends one row object with its keys in member order. Floating members that
-// are not finite, which JSON cannot carry, are written as absent (required ones as 0).
+// Appends one row object with its keys in the order of the decoder's row
+// table. Floating members that are not finite, which JSON cannot carry, are
+// written as absent (required ones as 0).
 void append_row_json(std::string& out, const model::SymbolRow& row, AbsentStyle absent);
 
 // Appends a JSON string literal with the escapes JSON requires.

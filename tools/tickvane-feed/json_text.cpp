@@ -3,39 +3,11 @@
 #include <boost/json/basic_parser_impl.hpp>
 #include <boost/json/parse.hpp>
 
+#include "feed/decode/json_events.hpp"
+
 namespace tv::feed_tool {
 
 namespace {
-
-// Accepts every parse event: the parser alone checks the syntax.
-struct SyntaxOnly {
-    using error_code = boost::json::error_code;
-    using string_view = boost::json::string_view;
-
-    static constexpr std::size_t max_array_size = std::size_t(-1);
-    static constexpr std::size_t max_object_size = std::size_t(-1);
-    static constexpr std::size_t max_string_size = std::size_t(-1);
-    static constexpr std::size_t max_key_size = std::size_t(-1);
-
-    bool on_document_begin(error_code&) { return true; }
-    bool on_document_end(error_code&) { return true; }
-    bool on_object_begin(error_code&) { return true; }
-    bool on_object_end(std::size_t, error_code&) { return true; }
-    bool on_array_begin(error_code&) { return true; }
-    bool on_array_end(std::size_t, error_code&) { return true; }
-    bool on_key_part(string_view, std::size_t, error_code&) { return true; }
-    bool on_key(string_view, std::size_t, error_code&) { return true; }
-    bool on_string_part(string_view, std::size_t, error_code&) { return true; }
-    bool on_string(string_view, std::size_t, error_code&) { return true; }
-    bool on_number_part(string_view, error_code&) { return true; }
-    bool on_int64(std::int64_t, string_view, error_code&) { return true; }
-    bool on_uint64(std::uint64_t, string_view, error_code&) { return true; }
-    bool on_double(double, string_view, error_code&) { return true; }
-    bool on_bool(bool, error_code&) { return true; }
-    bool on_null(error_code&) { return true; }
-    bool on_comment_part(string_view, error_code&) { return true; }
-    bool on_comment(string_view, error_code&) { return true; }
-};
 
 // Deep enough for anything a server would send; the parser keeps its own stack.
 constexpr std::size_t max_nesting = 10'000;
@@ -89,7 +61,7 @@ bool is_bare_json_value(std::string_view text) {
     if (text.empty() || is_space(text.front()) || is_space(text.back())) return false;
     boost::json::parse_options options;
     options.max_depth = max_nesting;
-    boost::json::basic_parser<SyntaxOnly> parser(options);
+    boost::json::basic_parser<feed::JsonEventsIgnored> parser(options);
     boost::json::error_code error;
     const std::size_t used = parser.write_some(false, text.data(), text.size(), error);
     return !error && used == text.size();

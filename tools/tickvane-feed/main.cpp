@@ -18,7 +18,7 @@ const char* const usage =
     "  check   decode feed messages and explain every rejection\n"
     "  probe   connect as tickvane does and say why a server does not connect\n"
     "  record  write a server's messages with their arrival times to a file\n"
-    "  receive read a ws:// feed, discard it and count what arrived\n"
+    "  receive read a ws:// or wss:// feed, discard it and count what arrived\n"
     "\n"
     "Run 'tickvane-feed <COMMAND> --help' for the options of a command.\n";
 

@@ -2,6 +2,7 @@
 
 #include <arpa/inet.h>
 
+#include <array>
 #include <charconv>
 #include <string_view>
 
@@ -64,7 +65,7 @@ bool is_ip_literal(const std::string& host) {
 }
 
 // "127.0.0.1:30106", "[::1]:0", or "localhost:8080".
-base::Result<void> parse_listen(std::string_view text, ServeOptions& options) {
+base::Result<void> set_listen(ServeOptions& options, std::string_view text) {
     const auto expected = "expected ADDR:PORT with an IP address, such as 127.0.0.1:30106 or [::1]:0";
     const auto colon = text.rfind(':');
     if (colon == std::string_view::npos) return bad_value("--listen", text, expected);
@@ -84,15 +85,25 @@ base::Result<void> parse_listen(std::string_view text, ServeOptions& options) {
     return {};
 }
 
-template <class Number>
-base::Result<void> set_number(Number& member, std::string_view option, std::string_view text, Number low, Number high) {
+// A whole number from `low` to `high` into `member`.
+template <auto member, auto low, auto high>
+base::Result<void> set_number(ServeOptions& options, std::string_view option, std::string_view text) {
+    using Number = std::remove_reference_t<decltype(options.*member)>;
     auto value = parse_number<Number>(option, text, low, high);
     if (!value) return value.error();
-    member = value.value();
+    options.*member = value.value();
     return {};
 }
 
-base::Result<void> set_speed(ServeOptions& options, std::string_view text) {
+// A file name into `member`.
+template <auto member>
+base::Result<void> set_path(ServeOptions& options, std::string_view option, std::string_view text) {
+    if (text.empty()) return base::Error{"a value is required for '" + std::string(option) + "'"};
+    options.*member = text;
+    return {};
+}
+
+base::Result<void> set_speed(ServeOptions& options, std::string_view, std::string_view text) {
     double value = 0;
     const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
     if (ec != std::errc{} || end != text.data() + text.size() || !(value >= 0.001 && value <= 1000)) {
@@ -102,67 +113,67 @@ base::Result<void> set_speed(ServeOptions& options, std::string_view text) {
     return {};
 }
 
-// The options that shape the simulated market, which a replay does not have.
-bool is_market_option(std::string_view option) {
-    return option == "--seed" || option == "--symbols" || option == "--interval" || option == "--snapshot-every" ||
-           option == "--ping-every";
+base::Result<void> set_listen_option(ServeOptions& options, std::string_view, std::string_view text) {
+    return set_listen(options, text);
 }
 
-base::Result<void> set_option(ServeOptions& options, std::string_view option, std::string_view value) {
-    if (option == "--listen") return parse_listen(value, options);
-    if (option == "--seed") {
-        return set_number<std::uint64_t>(options.seed, option, value, 0, UINT64_MAX);
-    }
-    // A snapshot of the largest market, at about 220 bytes a row, stays well
-    // under the 64 MiB that the client accepts in one message.
-    if (option == "--symbols") return set_number<std::uint32_t>(options.symbols, option, value, 0, 200'000);
-    if (option == "--interval") return set_number<std::uint32_t>(options.interval_ms, option, value, 1, 3'600'000);
-    if (option == "--snapshot-every") {
-        return set_number<std::uint32_t>(options.snapshot_every_seconds, option, value, 0, 86'400);
-    }
-    if (option == "--ping-every") {
-        return set_number<std::uint32_t>(options.ping_every_seconds, option, value, 1, 86'400);
-    }
-    if (option == "--max-backlog") return set_number<std::uint32_t>(options.max_backlog_mib, option, value, 1, 65'536);
-    if (option == "--speed") return set_speed(options, value);
-    if (value.empty()) return base::Error{"a value is required for '" + std::string(option) + "'"};
-    if (option == "--replay") {
-        options.replay = value;
-        return {};
-    }
-    if (option == "--tls-cert") {
-        options.tls_cert = value;
-        return {};
-    }
-    options.tls_key = value;
+template <auto member>
+base::Result<void> set_flag(ServeOptions& options, std::string_view, std::string_view) {
+    options.*member = true;
     return {};
 }
 
-bool takes_value(std::string_view option) {
-    return option == "--listen" || option == "--seed" || option == "--symbols" || option == "--interval" ||
-           option == "--snapshot-every" || option == "--ping-every" || option == "--tls-cert" || option == "--tls-key" ||
-           option == "--max-backlog" || option == "--replay" || option == "--speed";
+struct OptionRule {
+    std::string_view name;
+    bool takes_value;
+    bool shapes_market;  // a replay has no simulated market to shape
+    base::Result<void> (*set)(ServeOptions&, std::string_view option, std::string_view value);
+};
+
+using O = ServeOptions;
+
+// Every option but --help, once.
+constexpr std::array option_rules = {
+    OptionRule{"--listen", true, false, set_listen_option},
+    OptionRule{"--seed", true, true, set_number<&O::seed, std::uint64_t{0}, UINT64_MAX>},
+    // A snapshot of the largest market, at about 220 bytes a row, stays well
+    // under the 64 MiB that the client accepts in one message.
+    OptionRule{"--symbols", true, true, set_number<&O::symbols, 0u, 200'000u>},
+    OptionRule{"--interval", true, true, set_number<&O::interval_ms, 1u, 3'600'000u>},
+    OptionRule{"--snapshot-every", true, true, set_number<&O::snapshot_every_seconds, 0u, 86'400u>},
+    OptionRule{"--ping-every", true, true, set_number<&O::ping_every_seconds, 1u, 86'400u>},
+    OptionRule{"--tls-cert", true, false, set_path<&O::tls_cert>},
+    OptionRule{"--tls-key", true, false, set_path<&O::tls_key>},
+    OptionRule{"--max-backlog", true, false, set_number<&O::max_backlog_mib, 1u, 65'536u>},
+    OptionRule{"--stats", false, false, set_flag<&O::stats>},
+    OptionRule{"--replay", true, false, set_path<&O::replay>},
+    OptionRule{"--speed", true, false, set_speed},
+    OptionRule{"--loop", false, false, set_flag<&O::loop>},
+};
+
+const OptionRule* find_rule(std::string_view name) {
+    for (const OptionRule& rule : option_rules)
+        if (rule.name == name) return &rule;
+    return nullptr;
 }
 
 }  // namespace
 
+std::vector<std::string_view> serve_option_names() {
+    std::vector<std::string_view> names;
+    for (const OptionRule& rule : option_rules) names.push_back(rule.name);
+    return names;
+}
+
 base::Result<ServeOptions> parse_serve_options(int argc, char** argv) {
     ServeOptions options;
-    std::string market_option;  // the first one given
+    std::string_view market_option;  // the first one given
     bool speed_given = false;
     for (int i = 1; i < argc; ++i) {
         std::string_view arg = argv[i];
         if (arg == "-h" || arg == "--help") {
             options.help = true;
             return options;
-        }
-        if (arg == "--stats") {
-            options.stats = true;
-            continue;
-        }
-        if (arg == "--loop") {
-            options.loop = true;
-            continue;
         }
         std::string_view option = arg;
         std::string_view value;
@@ -172,20 +183,24 @@ base::Result<ServeOptions> parse_serve_options(int argc, char** argv) {
             value = arg.substr(equals + 1);
             has_value = true;
         }
-        if (!takes_value(option)) return base::Error{"unexpected argument '" + std::string(arg) + "'"};
-        if (!has_value) {
+        const OptionRule* rule = find_rule(option);
+        // A flag takes no value, not even after "=".
+        if (rule == nullptr || (!rule->takes_value && has_value)) {
+            return base::Error{"unexpected argument '" + std::string(arg) + "'"};
+        }
+        if (rule->takes_value && !has_value) {
             if (i + 1 >= argc) return base::Error{"a value is required for '" + std::string(option) + "'"};
             value = argv[++i];
         }
-        if (auto set = set_option(options, option, value); !set) return set.error();
-        if (is_market_option(option) && market_option.empty()) market_option = option;
-        speed_given = speed_given || option == "--speed";
+        if (auto set = rule->set(options, option, value); !set) return set.error();
+        if (rule->shapes_market && market_option.empty()) market_option = rule->name;
+        speed_given = speed_given || rule->name == "--speed";
     }
     if (options.replay.empty() && (speed_given || options.loop)) {
         return base::Error{std::string("'") + (speed_given ? "--speed" : "--loop") + "' goes with '--replay'"};
     }
     if (!options.replay.empty() && !market_option.empty()) {
-        return base::Error{"'" + market_option + "' shapes the simulated market, which '--replay' does not use"};
+        return base::Error{"'" + std::string(market_option) + "' shapes the simulated market, which '--replay' does not use"};
     }
     if (options.tls_cert.empty() != options.tls_key.empty()) {
         return base::Error{"'--tls-cert' and '--tls-key' go together"};

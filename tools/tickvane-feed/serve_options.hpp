@@ -2,6 +2,8 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "base/result.hpp"
 
@@ -30,5 +32,8 @@ extern const char* const serve_usage;
 // Reads `serve [OPTIONS]`; argv[0] is "serve". Options take their value as the
 // next argument or after "=".
 base::Result<ServeOptions> parse_serve_options(int argc, char** argv);
+
+// The names of the options the parser knows, "--help" aside.
+std::vector<std::string_view> serve_option_names();
 
 }  // namespace tv::feed_tool

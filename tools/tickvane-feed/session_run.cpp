@@ -2,18 +2,16 @@
 
 #include <csignal>
 #include <exception>
-#include <memory>
 
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/signal_set.hpp>
-
-#include "model/app.hpp"
 
 namespace asio = boost::asio;
 
 namespace tv::feed_tool {
 
-SessionRun run_observed_session(asio::io_context& context, const std::string& url, feed::FeedObserver& observer) {
+SessionRun run_observed_session(asio::io_context& context, const std::string& url, feed::FeedObserver& observer,
+                                model::SharedAppHandle app) {
     SessionRun run;
     asio::signal_set signals(context, SIGINT, SIGTERM);
     signals.async_wait([&](const boost::system::error_code& error, int) {
@@ -21,8 +19,6 @@ SessionRun run_observed_session(asio::io_context& context, const std::string& ur
         run.interrupted = true;
         context.stop();
     });
-    // The session applies the messages to a record of its own, as in the client.
-    auto app = std::make_shared<model::SharedApp>();
     asio::co_spawn(context, feed::run_feed_session(url, app, {}, &observer),
                    [&](std::exception_ptr failure, feed::SessionEnd end) {
                        if (!failure) run.end = end;

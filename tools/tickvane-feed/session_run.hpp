@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -7,16 +8,20 @@
 
 #include "feed/connect/feed_observer.hpp"
 #include "feed/connect/feed_session.hpp"
+#include "model/app.hpp"
 
 namespace tv::feed_tool {
 
 // Runs one connection attempt of the client, watched by `observer`, on
 // `context` until the attempt ends, SIGINT or SIGTERM arrives, or someone
-// stops the context. The session's outcome when it ended by itself.
+// stops the context. The session's outcome when it ended by itself. The
+// session applies the messages to `app`, as in the client, or to nothing.
 struct SessionRun {
     std::optional<feed::SessionEnd> end;
     bool interrupted = false;  // by a signal
 };
-SessionRun run_observed_session(boost::asio::io_context& context, const std::string& url, feed::FeedObserver& observer);
+SessionRun run_observed_session(boost::asio::io_context& context, const std::string& url,
+                                feed::FeedObserver& observer,
+                                model::SharedAppHandle app = std::make_shared<model::SharedApp>());
 
 }  // namespace tv::feed_tool

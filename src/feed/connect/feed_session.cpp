@@ -84,7 +84,7 @@ asio::awaitable<SessionEnd> run_feed_session(std::string url, model::SharedAppHa
 
     auto apply = [&](std::string_view text) {
         if (before_apply) before_apply(text);
-        apply_feed_text(*app, text);
+        if (app) apply_feed_text(*app, text);
     };
 
     // Ping, pong and close payloads reach the decoder like messages do. The
@@ -120,7 +120,7 @@ asio::awaitable<SessionEnd> run_feed_session(std::string url, model::SharedAppHa
     }
     if (error) co_return SessionEnd{false, error};
 
-    set_connected(*app, true);
+    if (app) set_connected(*app, true);
     beast::flat_buffer buffer;
     for (;;) {
         co_await ws.async_read(buffer, asio::redirect_error(asio::use_awaitable, error));
@@ -133,7 +133,7 @@ asio::awaitable<SessionEnd> run_feed_session(std::string url, model::SharedAppHa
         if (decodable) apply(text);
         buffer.consume(buffer.size());
     }
-    set_connected(*app, false);
+    if (app) set_connected(*app, false);
     co_return SessionEnd{true, error};
 }
 

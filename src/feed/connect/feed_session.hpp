@@ -28,7 +28,9 @@ using MessageHook = std::function<void(std::string_view text)>;
 // once the connection has been dropped; never sends a message of its own.
 // An exception thrown while a message is applied leaves it, after the
 // connection has been dropped, with the connection still marked open.
-// `observer`, when given, sees each step as it happens.
+// `observer`, when given, sees each step as it happens. Without `app` the
+// messages are read and shown to the observer only, for tools that measure
+// the connection itself.
 boost::asio::awaitable<SessionEnd> run_feed_session(std::string url, model::SharedAppHandle app,
                                                     MessageHook before_apply = {},
                                                     FeedObserver* observer = nullptr);

@@ -4,8 +4,6 @@
 #include <boost/json/basic_parser_impl.hpp>
 #include <boost/system/errc.hpp>
 
-#include "feed/decode/number_text.hpp"
-#include "feed/decode/reason_text.hpp"
 
 template class boost::json::basic_parser<tv::feed::MessageHandler>;
 template boost::json::basic_parser<tv::feed::MessageHandler>::basic_parser(const boost::json::parse_options&);
@@ -14,62 +12,7 @@ namespace tv::feed {
 
 namespace {
 
-using Found = MessageHandler::Found;
-
-const char* found_words(Found found) {
-    switch (found) {
-    case Found::object: return "an object";
-    case Found::array: return "an array";
-    case Found::string: return "a string";
-    case Found::number: return "a number";
-    case Found::boolean: return "a boolean";
-    case Found::null: return "null";
-    }
-    return "a value";
-}
-
-const char* expected_words(FieldKind kind) {
-    switch (kind) {
-    case FieldKind::text: return "a string";
-    case FieldKind::float64: return "a number";
-    case FieldKind::int64: return "an integer";
-    case FieldKind::count32: return "an integer from 0 to 4294967295";
-    }
-    return "a value";
-}
-
 std::size_t container_count(Found found) { return found == Found::object || found == Found::array ? 1 : 0; }
-
-std::string& text_member(model::SymbolRow& row, int field) {
-    switch (field) {
-    case 0: return row.sym;
-    case 1: return row.name ? *row.name : row.name.emplace();
-    default: return row.sector ? *row.sector : row.sector.emplace();
-    }
-}
-
-void set_double(model::SymbolRow& row, int field, double value) {
-    switch (field) {
-    case 2: row.last = value; break;
-    case 3: row.chg = value; break;
-    case 5: row.rvol = value; break;
-    case 7: row.gap = value; break;
-    case 8: row.hod = value; break;
-    case 10: row.dvol = value; break;
-    default: row.mcap = value; break;
-    }
-}
-
-void set_integer(model::SymbolRow& row, int field, std::int64_t value) {
-    switch (field) {
-    case 4: row.vol = value; break;
-    case 6: row.float_ = value; break;
-    case 13: row.tc = value; break;
-    default: row.vpm = value; break;
-    }
-}
-
-std::string quoted_key(std::string_view key) { return "key \"" + std::string(key) + "\""; }
 
 }  // namespace
 
@@ -98,12 +41,12 @@ MessageHandler::Slot MessageHandler::begin_value() {
         return Slot::row;
     case Level::row:
         if (!row_is_array_) return pending_;
-        if (row_element_ < row_field_count) {
-            field_ = static_cast<int>(row_element_++);
-            return Slot::field;
+        if (row_element_ < row_member_count) {
+            member_ = static_cast<int>(row_element_++);
+            return Slot::member;
         }
         ++row_element_;
-        return Slot::extra_field;
+        return Slot::extra_member;
     case Level::done:
         break;
     }
@@ -147,41 +90,35 @@ bool MessageHandler::message_error(std::string reason, std::size_t open_containe
 }
 
 bool MessageHandler::row_error(std::string reason, std::size_t open_containers, error_code& ec) {
-    return message_error("row " + std::to_string(row_index()) + ": " + reason, open_containers, ec);
+    return message_error(reason::in_row(row_index(), reason), open_containers, ec);
 }
 
-bool MessageHandler::field_error(std::string reason, std::size_t open_containers, error_code& ec) {
-    return row_error(quoted_key(row_fields[field_].key) + ": " + reason, open_containers, ec);
+bool MessageHandler::member_error(std::string reason, std::size_t open_containers, error_code& ec) {
+    return row_error(reason::in_member(member().key, reason), open_containers, ec);
 }
 
 bool MessageHandler::unexpected(Slot slot, Found found, error_code& ec) {
-    const std::string what = found_words(found);
     const std::size_t opened = container_count(found);
     switch (slot) {
     case Slot::skip:
         return true;
     case Slot::message:
-        return fail("message: expected an object or an array, found " + what, ec);
+        return fail(reason::message_not_container(found), ec);
     case Slot::tag:
-        return fail(message_is_array_ ? "message array: expected the type string first, found " + what
-                                      : "key \"type\": expected a string, found " + what,
-                    ec);
+        return fail(message_is_array_ ? reason::type_not_first(found) : reason::type_not_string(found), ec);
     case Slot::symbols:
-        if (message_is_array_) return fail("message array: expected the row list, found " + what, ec);
-        return message_error("key \"symbols\": expected an array, found " + what, opened, ec);
+        if (message_is_array_) return fail(reason::row_list_not_second(found), ec);
+        return message_error(reason::row_list_not_array(found), opened, ec);
     case Slot::row:
-        return row_error("expected an object or an array, found " + what, 1 + opened, ec);
-    case Slot::field:
-        return field_error(std::string("expected ") + expected_words(row_fields[field_].kind) + ", found " + what,
-                           2 + opened, ec);
+        return row_error(reason::row_not_container(found), 1 + opened, ec);
+    case Slot::member:
+        return member_error(reason::member_not_of_kind(member().kind, found), 2 + opened, ec);
     case Slot::extra_element:
-        return fail(tag_ == Tag::ping ? "message array: \"ping\" takes no further value"
-                                      : "message array: more than the type and the row list",
-                    ec);
-    case Slot::extra_field:
-        return row_error("array has more than 15 values", 2 + opened, ec);
+        return fail(reason::extra_message_element(tag_ == Tag::ping), ec);
+    case Slot::extra_member:
+        return row_error(reason::row_array_too_long(), 2 + opened, ec);
     }
-    return fail("unexpected " + what, ec);
+    return fail(reason::unexpected(found), ec);
 }
 
 // ---- containers
@@ -271,10 +208,9 @@ void MessageHandler::start_row(bool positional) {
 
 bool MessageHandler::end_row(error_code& ec) {
     if (row_is_array_) {
-        if (row_element_ != row_field_count)
-            return row_error("array has " + std::to_string(row_element_) + " values, expected 15", 1, ec);
-    } else if (const FieldMask missing = required_fields & FieldMask(~seen_); missing != 0) {
-        return row_error("missing " + quoted_key(row_fields[std::countr_zero(missing)].key), 1, ec);
+        if (row_element_ != row_member_count) return row_error(reason::row_array_size(row_element_), 1, ec);
+    } else if (const MemberMask missing = required_members & MemberMask(~seen_); missing != 0) {
+        return row_error(reason::missing_key(row_members[std::countr_zero(missing)].key), 1, ec);
     }
     level_ = Level::rows;
     return true;
@@ -282,17 +218,17 @@ bool MessageHandler::end_row(error_code& ec) {
 
 bool MessageHandler::end_message_object(error_code& ec) {
     level_ = Level::done;
-    if (!tag_seen_) return fail("missing key \"type\"", ec);
+    if (!tag_seen_) return fail(reason::missing_key("type"), ec);
     if (tag_ == Tag::ping) return true;
     if (!deferred_.empty()) return fail(std::move(deferred_), ec);
-    if (!symbols_seen_) return fail("missing key \"symbols\"", ec);
+    if (!symbols_seen_) return fail(reason::missing_key("symbols"), ec);
     return true;
 }
 
 bool MessageHandler::end_message_array(error_code& ec) {
     level_ = Level::done;
-    if (element_ == 0) return fail("empty message array", ec);
-    if (tag_decided() && element_ < 2) return fail("message array: missing the row list", ec);
+    if (element_ == 0) return fail(reason::empty_message_array(), ec);
+    if (tag_decided() && element_ < 2) return fail(reason::message_array_without_rows(), ec);
     return true;
 }
 
@@ -318,13 +254,13 @@ bool MessageHandler::on_key(string_view s, std::size_t, error_code& ec) {
 bool MessageHandler::message_key(std::string_view key, error_code& ec) {
     pending_ = Slot::skip;
     if (key == "type") {
-        if (tag_seen_) return fail("key \"type\" occurs twice", ec);
+        if (tag_seen_) return fail(reason::key_twice("type"), ec);
         tag_seen_ = true;
         pending_ = Slot::tag;
         return true;
     }
     if (key == "symbols" && tag_ != Tag::ping) {
-        if (symbols_seen_) return message_error("key \"symbols\" occurs twice", 0, ec);
+        if (symbols_seen_) return message_error(reason::key_twice("symbols"), 0, ec);
         symbols_seen_ = true;
         pending_ = Slot::symbols;
     }
@@ -333,13 +269,13 @@ bool MessageHandler::message_key(std::string_view key, error_code& ec) {
 
 bool MessageHandler::row_key(std::string_view key, error_code& ec) {
     pending_ = Slot::skip;
-    const int field = find_row_field(key);
-    if (field == no_field) return true;
-    const auto bit = FieldMask(1u << field);
-    if ((seen_ & bit) != 0) return row_error(quoted_key(key) + " occurs twice", 2, ec);
+    const int index = find_row_member(key);
+    if (index == no_member) return true;
+    const auto bit = MemberMask(1u << index);
+    if ((seen_ & bit) != 0) return row_error(reason::key_twice(key), 2, ec);
     seen_ |= bit;
-    field_ = field;
-    pending_ = Slot::field;
+    member_ = index;
+    pending_ = Slot::member;
     return true;
 }
 
@@ -348,8 +284,8 @@ bool MessageHandler::row_key(std::string_view key, error_code& ec) {
 bool MessageHandler::on_string_part(string_view s, std::size_t, error_code&) {
     if (skip_depth_ != 0) return true;
     const Slot slot = partial_value();
-    if (slot == Slot::field && row_fields[field_].kind == FieldKind::text)
-        text_member(rows_.back(), field_).append(s.data(), s.size());
+    if (slot == Slot::member && member().kind == MemberKind::text)
+        text_to_fill(rows_.back(), member()).append(s.data(), s.size());
     else if (slot == Slot::tag)
         value_parts_.append(s.data(), s.size());
     return true;
@@ -361,9 +297,9 @@ bool MessageHandler::on_string(string_view s, std::size_t, error_code& ec) {
     switch (slot) {
     case Slot::skip:
         return true;
-    case Slot::field:
-        if (row_fields[field_].kind != FieldKind::text) break;
-        text_member(rows_.back(), field_).append(s.data(), s.size());
+    case Slot::member:
+        if (member().kind != MemberKind::text) break;
+        text_to_fill(rows_.back(), member()).append(s.data(), s.size());
         return true;
     case Slot::tag: {
         if (value_parts_.empty()) return take_tag({s.data(), s.size()}, ec);
@@ -386,7 +322,7 @@ bool MessageHandler::take_tag(std::string_view text, error_code& ec) {
     else if (text == "ping")
         tag_ = Tag::ping;
     else
-        return fail("unknown message type " + quote_text(text), ec);
+        return fail(reason::unknown_type(text), ec);
     return true;
 }
 
@@ -401,77 +337,37 @@ bool MessageHandler::on_number_part(string_view s, error_code&) {
 
 bool MessageHandler::on_int64(std::int64_t i, string_view s, error_code& ec) {
     if (skip_depth_ != 0) return true;
-    return number(Number::signed_integer, i, 0, 0, s, ec);
+    return number({.form = JsonNumber::Form::signed_integer, .i = i}, s, ec);
 }
 
 bool MessageHandler::on_uint64(std::uint64_t u, string_view s, error_code& ec) {
     if (skip_depth_ != 0) return true;
-    return number(Number::unsigned_integer, 0, u, 0, s, ec);
+    return number({.form = JsonNumber::Form::unsigned_integer, .u = u}, s, ec);
 }
 
 bool MessageHandler::on_double(double d, string_view s, error_code& ec) {
     if (skip_depth_ != 0) return true;
-    return number(Number::floating, 0, 0, d, s, ec);
+    return number({.form = JsonNumber::Form::floating, .d = d}, s, ec);
 }
 
-bool MessageHandler::number(Number kind, std::int64_t i, std::uint64_t u, double d, string_view last_part,
-                            error_code& ec) {
+bool MessageHandler::number(JsonNumber value, string_view last_part, error_code& ec) {
     const Slot slot = finish_value();
     if (slot == Slot::skip) {
         value_parts_.clear();
         return true;
     }
-    std::string_view text(last_part.data(), last_part.size());
+    value.text = std::string_view(last_part.data(), last_part.size());
     if (!value_parts_.empty()) {
-        value_parts_.append(text);
-        text = value_parts_;
+        value_parts_.append(value.text);
+        value.text = value_parts_;
     }
-    const bool ok = slot == Slot::field ? set_field_number(kind, i, u, d, text, ec) : unexpected(slot, Found::number, ec);
+    bool ok = true;
+    if (slot != Slot::member)
+        ok = unexpected(slot, Found::number, ec);
+    else if (!store_number(rows_.back(), member(), value))
+        ok = member_error(reason::number_not_of_kind(member().kind, value.text), 2, ec);
     value_parts_.clear();
     return ok;
-}
-
-bool MessageHandler::set_field_number(Number kind, std::int64_t i, std::uint64_t u, double d, std::string_view text,
-                                      error_code& ec) {
-    // "-0" arrives as the integer 0, but it is a floating value.
-    if (kind == Number::signed_integer && i == 0 && text.front() == '-') {
-        kind = Number::floating;
-        d = -0.0;
-    }
-    model::SymbolRow& row = rows_.back();
-    switch (row_fields[field_].kind) {
-    case FieldKind::text:
-        return field_error("expected a string, found a number", 2, ec);
-    case FieldKind::float64: {
-        double value = 0;
-        if (kind == Number::signed_integer) {
-            value = static_cast<double>(i);
-        } else if (kind == Number::unsigned_integer) {
-            value = static_cast<double>(u);
-        } else if (parser_value_is_exact(text)) {
-            value = d;
-        } else if (const auto parsed = double_from_text(text)) {
-            value = *parsed;
-        } else {
-            return field_error("number " + clip_text(text) + " is beyond the 64-bit float range", 2, ec);
-        }
-        set_double(row, field_, value);
-        return true;
-    }
-    case FieldKind::int64:
-        if (kind == Number::signed_integer) {
-            set_integer(row, field_, i);
-            return true;
-        }
-        return field_error(non_integer_reason(text, "-9223372036854775808 to 9223372036854775807"), 2, ec);
-    case FieldKind::count32:
-        if (kind == Number::signed_integer && i >= 0 && i <= 4294967295) {
-            row.hodc = static_cast<std::uint32_t>(i);
-            return true;
-        }
-        return field_error(non_integer_reason(text, "0 to 4294967295"), 2, ec);
-    }
-    return true;
 }
 
 bool MessageHandler::on_bool(bool, error_code& ec) {
@@ -483,7 +379,7 @@ bool MessageHandler::on_null(error_code& ec) {
     if (skip_depth_ != 0) return true;
     const Slot slot = begin_value();
     // An optional member written null stays absent.
-    if (slot == Slot::field && !row_fields[field_].required) return true;
+    if (slot == Slot::member && !member().required) return true;
     return unexpected(slot, Found::null, ec);
 }
 

@@ -9,7 +9,9 @@
 #include <boost/json/basic_parser.hpp>
 
 #include "feed/decode/decode.hpp"
-#include "feed/decode/row_fields.hpp"
+#include "feed/decode/json_events.hpp"
+#include "feed/decode/member_store.hpp"
+#include "feed/decode/rejection_reasons.hpp"
 
 namespace tv::feed {
 
@@ -20,22 +22,10 @@ namespace tv::feed {
 // The tag may follow "symbols", so while it is unknown the rows are decoded
 // tentatively: the first row error is remembered rather than raised, and
 // judged when the message object ends (a ping ignores it, a snapshot or an
-// update is rejected by it).
-class MessageHandler {
+// update is rejected by it). What a value is stored as comes from the row
+// table (member_store.hpp); what a rejection says, from rejection_reasons.hpp.
+class MessageHandler : public JsonEventsIgnored {
 public:
-    // The kind of a JSON value, for rejection reasons.
-    enum class Found : std::uint8_t { object, array, string, number, boolean, null };
-
-    using error_code = boost::json::error_code;
-    using string_view = boost::json::string_view;
-
-    static constexpr std::size_t max_array_size = std::size_t(-1);
-    static constexpr std::size_t max_object_size = std::size_t(-1);
-    static constexpr std::size_t max_string_size = std::size_t(-1);
-    static constexpr std::size_t max_key_size = std::size_t(-1);
-
-    bool on_document_begin(error_code&) { return true; }
-    bool on_document_end(error_code&) { return true; }
     bool on_object_begin(error_code& ec);
     bool on_object_end(std::size_t, error_code& ec);
     bool on_array_begin(error_code& ec);
@@ -50,8 +40,6 @@ public:
     bool on_double(double, string_view s, error_code& ec);
     bool on_bool(bool, error_code& ec);
     bool on_null(error_code& ec);
-    bool on_comment_part(string_view, error_code&) { return true; }
-    bool on_comment(string_view, error_code&) { return true; }
 
     // Why the handler stopped the parse; empty when it did not.
     const std::string& failure() const { return failure_; }
@@ -74,9 +62,9 @@ private:
         tag,            // value of "type", or first element of a message array
         symbols,        // the row list
         row,            // an element of the row list
-        field,          // a row member; `field_` says which
+        member,         // a row member; `member_` says which
         extra_element,  // an element a message array must not have
-        extra_field,    // a 16th element of a row array
+        extra_member,   // an element of a row array past the last member
     };
 
     Slot begin_value();
@@ -85,12 +73,8 @@ private:
 
     bool begin_container(Found found, error_code& ec);
     bool end_container(error_code& ec);
-    enum class Number : std::uint8_t { signed_integer, unsigned_integer, floating };
-
-    // `d` is the parser's own conversion of a floating number (0 for integers).
-    bool number(Number kind, std::int64_t i, std::uint64_t u, double d, string_view last_part, error_code& ec);
-    bool set_field_number(Number kind, std::int64_t i, std::uint64_t u, double d, std::string_view text,
-                          error_code& ec);
+    // `last_part` ends the number's text; earlier parts are in `value_parts_`.
+    bool number(JsonNumber value, string_view last_part, error_code& ec);
     bool message_key(std::string_view key, error_code& ec);
     bool row_key(std::string_view key, error_code& ec);
     bool unexpected(Slot slot, Found found, error_code& ec);
@@ -106,7 +90,8 @@ private:
     bool fail(std::string reason, error_code& ec);
     bool message_error(std::string reason, std::size_t open_containers, error_code& ec);
     bool row_error(std::string reason, std::size_t open_containers, error_code& ec);
-    bool field_error(std::string reason, std::size_t open_containers, error_code& ec);
+    bool member_error(std::string reason, std::size_t open_containers, error_code& ec);
+    const RowMember& member() const { return row_members[member_]; }
 
     Level level_ = Level::top;
     bool message_is_array_ = false;
@@ -117,11 +102,11 @@ private:
     Tag tag_ = Tag::unknown;
     Slot pending_ = Slot::skip;     // meaning of the value after the current key
     Slot partial_slot_ = Slot::skip;
-    int field_ = 0;
+    int member_ = 0;
     std::uint32_t skip_depth_ = 0;  // open containers of a skipped value
     std::size_t element_ = 0;       // elements so far in the message array
     std::size_t row_element_ = 0;   // elements so far in the current row array
-    FieldMask seen_ = 0;
+    MemberMask seen_ = 0;
     std::string key_parts_;
     std::string value_parts_;       // tag text or number text arriving in parts
     std::string deferred_;          // first error met while the tag was unknown

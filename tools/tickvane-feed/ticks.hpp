@@ -1,0 +1,21 @@
+#pragma once
+
+#include <boost/asio/awaitable.hpp>
+
+#include "server_state.hpp"
+
+namespace tv::feed_tool {
+
+// The loops that make what the clients receive, each run on the server's
+// executor until it stops.
+
+// A market tick every interval, broadcast when something changed.
+boost::asio::awaitable<void> tick_loop(Server& server);
+// Each message of the recording when it is due; a failure to read it stops the server.
+boost::asio::awaitable<void> replay_loop(Server& server);
+// A feed ping to every client every so often.
+boost::asio::awaitable<void> ping_loop(Server& server);
+// Tick statistics on standard error every 10 seconds.
+boost::asio::awaitable<void> stats_loop(Server& server);
+
+}  // namespace tv::feed_tool

@@ -9,31 +9,19 @@
 #include <vector>
 
 #include "support/buffer_testing.hpp"
-#include "tui/width.hpp"
 
 namespace {
 
-StyledRun run(std::string text, Color fg = {}, std::uint16_t attrs = NoAttr) {
-    return StyledRun{std::move(text), fg, Color{}, attrs};
-}
-
-std::string repeat(const std::string& piece, std::size_t times) {
-    std::string out;
-    for (std::size_t i = 0; i < times; ++i) out += piece;
-    return out;
-}
-
-// One row of a box `inner` cells wide: the text between the side borders, padded.
-std::string framed(const std::string& text, std::size_t inner) {
-    return "│" + text + std::string(inner - text_width(text), ' ') + "│";
-}
-
-std::string top_border(std::size_t inner) {
-    const std::string title = " Korvelle Scanner ";
-    return "┌" + title + repeat("─", inner - title.size()) + "┐";
-}
-
-std::string bottom_border(std::size_t inner) { return "└" + repeat("─", inner) + "┘"; }
+// The panel's styles, by the letter that stands for each in a style mask.
+const StyleKey panel_styles = {
+    {'L', Style{.fg = colors::White, .add = Bold}},   // a dollar-volume leader
+    {'Y', Style{.fg = colors::Yellow, .add = Bold}},  // a leader of new highs
+    {'d', Style{.fg = colors::DarkGray}},
+    {'g', Style{.fg = colors::Green}},
+    {'r', Style{.fg = colors::Red}},
+    {'w', Style{.fg = colors::White}},
+    {'y', Style{.fg = colors::Yellow}},
+};
 
 SymbolRow listed(std::string sym, double last = 10) {
     SymbolRow row;
@@ -69,33 +57,33 @@ App app_with(std::vector<SymbolRow> rows, bool connected = false) {
     return app;
 }
 
-constexpr std::uint16_t panel_width = 80;
-constexpr std::size_t panel_inner = panel_width - 2;
-
-Buffer draw(const App& app, std::uint16_t width = panel_width, std::uint16_t height = 6) {
+Buffer draw(const App& app, std::uint16_t width = 80, std::uint16_t height = 6) {
     Buffer buffer = Buffer::empty(Rect{0, 0, width, height});
     render_summary(app, Rect{0, 0, width, height}, buffer);
     return buffer;
 }
 
+testing::AssertionResult line_styled(const Buffer& buffer, std::uint16_t y, std::string_view mask) {
+    return styled_as(buffer, y, panel_styles, {mask});
+}
+
 TEST(SummaryViewTest, NoRowsWhileDisconnected) {
     Buffer buffer = draw(app_with({}));
-    EXPECT_EQ(buffer.lines(), (std::vector<std::string>{
-                                  top_border(panel_inner),
-                                  framed("● Disconnected  │  0 symbols  │  ▲ 0  ▼ 0  ─ 0", panel_inner),
-                                  framed("Sectors:  no data", panel_inner),
-                                  framed("$ Leaders:  no data", panel_inner),
-                                  framed("HOD Breaks:  0 symbols", panel_inner),
-                                  bottom_border(panel_inner),
-                              }));
+    EXPECT_TRUE(shows_lines(buffer, {
+        "┌ Korvelle Scanner ────────────────────────────────────────────────────────────┐",
+        "│● Disconnected  │  0 symbols  │  ▲ 0  ▼ 0  ─ 0                                │",
+        "│Sectors:  no data                                                             │",
+        "│$ Leaders:  no data                                                           │",
+        "│HOD Breaks:  0 symbols                                                        │",
+        "└──────────────────────────────────────────────────────────────────────────────┘",
+    }));
     // Border, title and every default segment set no style at all.
-    EXPECT_EQ(styled_runs(buffer, 0), std::vector<StyledRun>{});
-    EXPECT_EQ(styled_runs(buffer, 5), std::vector<StyledRun>{});
-    EXPECT_EQ(styled_runs(buffer, 1), (std::vector<StyledRun>{run("●", colors::Red), run("▲ 0", colors::Green),
-                                                               run("▼ 0", colors::Red), run("─ 0", colors::DarkGray)}));
-    EXPECT_EQ(styled_runs(buffer, 2), std::vector<StyledRun>{run("Sectors:  no data", colors::DarkGray)});
-    EXPECT_EQ(styled_runs(buffer, 3), std::vector<StyledRun>{run("$ Leaders:  no data", colors::DarkGray)});
-    EXPECT_EQ(styled_runs(buffer, 4), std::vector<StyledRun>{run("HOD Breaks:  ", colors::DarkGray)});
+    EXPECT_TRUE(line_styled(buffer, 0, ""));
+    EXPECT_TRUE(line_styled(buffer, 1, " r                                ggg  rrr  ddd"));
+    EXPECT_TRUE(line_styled(buffer, 2, " ddddddddddddddddd"));
+    EXPECT_TRUE(line_styled(buffer, 3, " ddddddddddddddddddd"));
+    EXPECT_TRUE(line_styled(buffer, 4, " ddddddddddddd"));
+    EXPECT_TRUE(line_styled(buffer, 5, ""));
 }
 
 // 412 listed rows, 230 up, 151 down; three sectors worth showing and a fourth
@@ -136,35 +124,23 @@ App typical_market() {
 }
 
 TEST(SummaryViewTest, TypicalMarket) {
-    App app = typical_market();
-    Buffer buffer = draw(app);
-    std::vector<std::string> lines = buffer.lines();
-    ASSERT_EQ(lines.size(), 6u);
-    EXPECT_EQ(lines[0], top_border(panel_inner));
-    EXPECT_EQ(lines[1], framed("● Connected  │  412 symbols  │  ▲ 230  ▼ 151  ─ 31", panel_inner));
-    EXPECT_EQ(lines[2], framed("Sectors:  Technology +2.4%  ·  Energy -1.9%  ·  Consumer Cyc +0.7%", panel_inner));
-    EXPECT_EQ(lines[3], framed("$ Leaders:  ABCD $812.3M  ·  EFG $655.0M  ·  HIJK $94K", panel_inner));
+    Buffer buffer = draw(typical_market());
     // EFG and HIJK share second place, in either order.
-    bool efg_second = lines[4] == framed("HOD Breaks:  17 symbols  ·  Top: ABCD 9x  EFG 7x  HIJK 7x", panel_inner);
-    bool hijk_second = lines[4] == framed("HOD Breaks:  17 symbols  ·  Top: ABCD 9x  HIJK 7x  EFG 7x", panel_inner);
-    EXPECT_TRUE(efg_second || hijk_second) << lines[4];
-    EXPECT_EQ(lines[5], bottom_border(panel_inner));
-
-    EXPECT_EQ(styled_runs(buffer, 1), (std::vector<StyledRun>{run("●", colors::Green), run("▲ 230", colors::Green),
-                                                               run("▼ 151", colors::Red), run("─ 31", colors::DarkGray)}));
-    EXPECT_EQ(styled_runs(buffer, 2), (std::vector<StyledRun>{run("Sectors:  ", colors::DarkGray),
-                                                               run("+2.4%", colors::Green), run("-1.9%", colors::Red),
-                                                               run("+0.7%", colors::Green)}));
-    EXPECT_EQ(styled_runs(buffer, 3),
-              (std::vector<StyledRun>{run("$ Leaders:  ", colors::DarkGray), run("ABCD", colors::White, Bold),
-                                      run("EFG", colors::White, Bold), run("HIJK", colors::White, Bold)}));
-    std::string second = hijk_second ? "HIJK" : "EFG";
-    std::string third = hijk_second ? "EFG" : "HIJK";
-    EXPECT_EQ(styled_runs(buffer, 4),
-              (std::vector<StyledRun>{run("HOD Breaks:  ", colors::DarkGray), run("ABCD", colors::Yellow, Bold),
-                                      run(" 9x", colors::Yellow), run(second, colors::Yellow, Bold),
-                                      run(" 7x", colors::Yellow), run(third, colors::Yellow, Bold),
-                                      run(" 7x", colors::Yellow)}));
+    const bool hijk_second = buffer.line_text(4).find("HIJK 7x  EFG 7x") != std::string::npos;
+    EXPECT_TRUE(shows_lines(buffer, {
+        "┌ Korvelle Scanner ────────────────────────────────────────────────────────────┐",
+        "│● Connected  │  412 symbols  │  ▲ 230  ▼ 151  ─ 31                            │",
+        "│Sectors:  Technology +2.4%  ·  Energy -1.9%  ·  Consumer Cyc +0.7%            │",
+        "│$ Leaders:  ABCD $812.3M  ·  EFG $655.0M  ·  HIJK $94K                        │",
+        hijk_second ? "│HOD Breaks:  17 symbols  ·  Top: ABCD 9x  HIJK 7x  EFG 7x                     │"
+                    : "│HOD Breaks:  17 symbols  ·  Top: ABCD 9x  EFG 7x  HIJK 7x                     │",
+        "└──────────────────────────────────────────────────────────────────────────────┘",
+    }));
+    EXPECT_TRUE(line_styled(buffer, 1, " g                               ggggg  rrrrr  dddd"));
+    EXPECT_TRUE(line_styled(buffer, 2, " dddddddddd           ggggg            rrrrr                  ggggg"));
+    EXPECT_TRUE(line_styled(buffer, 3, " ddddddddddddLLLL             LLL             LLLL"));
+    EXPECT_TRUE(line_styled(buffer, 4, hijk_second ? " ddddddddddddd                    YYYYyyy  YYYYyyy  YYYyyy"
+                                                   : " ddddddddddddd                    YYYYyyy  YYYyyy  YYYYyyy"));
 }
 
 TEST(SummaryViewTest, ViewStateDoesNotChangeThePanel) {
@@ -178,69 +154,65 @@ TEST(SummaryViewTest, ViewStateDoesNotChangeThePanel) {
     app.scroll = 1000;
     app.max_rows = 0;
     Buffer after = draw(app);
-    EXPECT_EQ(after, before);
-    EXPECT_EQ(after.line_text(1), framed("● Connected  │  412 symbols  │  ▲ 230  ▼ 151  ─ 31", panel_inner));
+    EXPECT_TRUE(same_screen(after, before));
+    EXPECT_EQ(after.line_text(1), "│● Connected  │  412 symbols  │  ▲ 230  ▼ 151  ─ 31                            │");
 }
 
-// One inner line of the panel, as text and as styled runs.
-struct LineCase {
-    const char* name;
-    std::vector<SymbolRow> rows;
-    std::uint16_t line;  // 1 to 4
-    std::string text;
-    std::vector<StyledRun> styled;
-};
-
 TEST(SummaryViewTest, LinesFromSmallMarkets) {
-    const std::vector<LineCase> cases = {
+    struct Case {
+        const char* name;
+        std::vector<SymbolRow> rows;
+        std::uint16_t y;     // 1 to 4
+        std::string line;    // the line, and beneath it its styles
+        std::string styles;
+    };
+    const std::vector<Case> cases = {
         {"flat count floors at 0 when changed rows have no price",
          {[] { SymbolRow r = listed("A", 0); r.chg = 1.5; return r; }(),
           [] { SymbolRow r = listed("B", 0); r.chg = -2.0; return r; }()},
          1,
-         "● Disconnected  │  0 symbols  │  ▲ 1  ▼ 1  ─ 0",
-         {run("●", colors::Red), run("▲ 1", colors::Green), run("▼ 1", colors::Red), run("─ 0", colors::DarkGray)}},
+         "│● Disconnected  │  0 symbols  │  ▲ 1  ▼ 1  ─ 0                                │",
+         " r                                ggg  rrr  ddd"},
         {"absent and zero changes are flat; a negative price is not listed but counts down",
          {sector_row("A", std::nullopt, std::nullopt), sector_row("B", std::nullopt, 0.0),
           sector_row("C", std::nullopt, 1.0), [] { SymbolRow r = listed("D", -1); r.chg = -1.0; return r; }()},
          1,
-         "● Disconnected  │  3 symbols  │  ▲ 1  ▼ 1  ─ 1",
-         {run("●", colors::Red), run("▲ 1", colors::Green), run("▼ 1", colors::Red), run("─ 1", colors::DarkGray)}},
+         "│● Disconnected  │  3 symbols  │  ▲ 1  ▼ 1  ─ 1                                │",
+         " r                                ggg  rrr  ddd"},
         {"no sector with a change, and changes without a sector",
          {sector_row("A", "Technology", std::nullopt), sector_row("B", std::nullopt, 2.0)},
          2,
-         "Sectors:  no data",
-         {run("Sectors:  no data", colors::DarkGray)}},
+         "│Sectors:  no data                                                             │",
+         " ddddddddddddddddd"},
         {"the magnitude ranks, not the sign",
          {sector_row("A", "Technology", 2.0), sector_row("B", "Energy", -3.0)},
          2,
-         "Sectors:  Energy -3.0%  ·  Technology +2.0%",
-         {run("Sectors:  ", colors::DarkGray), run("-3.0%", colors::Red), run("+2.0%", colors::Green)}},
+         "│Sectors:  Energy -3.0%  ·  Technology +2.0%                                   │",
+         " dddddddddd       rrrrr                ggggg"},
         {"only the three largest of four",
          {sector_row("A", "Alpha", 1.0), sector_row("B", "Bravo", -4.0), sector_row("C", "Charlie", 2.0),
           sector_row("D", "Delta", 3.0)},
          2,
-         "Sectors:  Bravo -4.0%  ·  Delta +3.0%  ·  Charlie +2.0%",
-         {run("Sectors:  ", colors::DarkGray), run("-4.0%", colors::Red), run("+3.0%", colors::Green),
-          run("+2.0%", colors::Green)}},
+         "│Sectors:  Bravo -4.0%  ·  Delta +3.0%  ·  Charlie +2.0%                       │",
+         " dddddddddd      rrrrr           ggggg             ggggg"},
         {"names are grouped by exact bytes; an empty name is a sector",
          {sector_row("A", "Tech", 1.0), sector_row("B", "tech", -2.0), sector_row("C", "", 0.5),
           sector_row("D", "Tech", 1.0)},
          2,
-         "Sectors:  tech -2.0%  ·  Tech +1.0%  ·   +0.5%",
-         {run("Sectors:  ", colors::DarkGray), run("-2.0%", colors::Red), run("+1.0%", colors::Green),
-          run("+0.5%", colors::Green)}},
+         "│Sectors:  tech -2.0%  ·  Tech +1.0%  ·   +0.5%                                │",
+         " dddddddddd     rrrrr          ggggg      ggggg"},
         {"names longer than 12 bytes are cut; 12 bytes stay whole",
          {sector_row("A", "Communication Services", 2.0), sector_row("B", "Conglomerate", -1.0)},
          2,
-         "Sectors:  Communicatio +2.0%  ·  Conglomerate -1.0%",
-         {run("Sectors:  ", colors::DarkGray), run("+2.0%", colors::Green), run("-1.0%", colors::Red)}},
+         "│Sectors:  Communicatio +2.0%  ·  Conglomerate -1.0%                           │",
+         " dddddddddd             ggggg                  rrrrr"},
         {"a cut never splits a character",
          // Byte 12 of the first falls inside its last "é"; the second's first
          // 12 bytes end on a character boundary.
          {sector_row("A", "Électricité", 1.0), sector_row("B", "Télécommunications", -0.5)},
          2,
-         "Sectors:  Électricit +1.0%  ·  Télécommun -0.5%",
-         {run("Sectors:  ", colors::DarkGray), run("+1.0%", colors::Green), run("-0.5%", colors::Red)}},
+         "│Sectors:  Électricit +1.0%  ·  Télécommun -0.5%                               │",
+         " dddddddddd           ggggg                rrrrr"},
         {"past a few dozen sectors the sums keep grouping by name",
          [] {
              // 40 sectors of two rows each, so lookups of sectors met before and
@@ -256,76 +228,58 @@ TEST(SummaryViewTest, LinesFromSmallMarkets) {
              return rows;
          }(),
          2,
-         "Sectors:  Sector 39 +4.5%  ·  Sector 35 -3.0%  ·  Sector 0 +2.1%",
-         {run("Sectors:  ", colors::DarkGray), run("+4.5%", colors::Green), run("-3.0%", colors::Red),
-          run("+2.1%", colors::Green)}},
-        {"a small negative mean keeps its sign",
-         {sector_row("A", "Energy", -0.04)},
-         2,
-         "Sectors:  Energy -0.0%",
-         {run("Sectors:  ", colors::DarkGray), run("-0.0%", colors::Red)}},
-        {"a small positive mean",
-         {sector_row("A", "Energy", 0.04)},
-         2,
-         "Sectors:  Energy +0.0%",
-         {run("Sectors:  ", colors::DarkGray), run("+0.0%", colors::Green)}},
-        {"a zero mean",
-         {sector_row("A", "Energy", 1.5), sector_row("B", "Energy", -1.5)},
-         2,
-         "Sectors:  Energy +0.0%",
-         {run("Sectors:  ", colors::DarkGray), run("+0.0%", colors::White)}},
-        {"a negative zero mean",
-         {sector_row("A", "Energy", -0.0)},
-         2,
-         "Sectors:  Energy +0.0%",
-         {run("Sectors:  ", colors::DarkGray), run("+0.0%", colors::White)}},
-        {"the unit is chosen before rounding",
-         {dollar_row("A", 1, 999'999), dollar_row("B", 1, 1'000'000)},
-         3,
-         "$ Leaders:  B $1.0M  ·  A $1000K",
-         {run("$ Leaders:  ", colors::DarkGray), run("B", colors::White, Bold), run("A", colors::White, Bold)}},
+         "│Sectors:  Sector 39 +4.5%  ·  Sector 35 -3.0%  ·  Sector 0 +2.1%              │",
+         " dddddddddd          ggggg               rrrrr              ggggg"},
+        {"a small negative mean keeps its sign", {sector_row("A", "Energy", -0.04)}, 2,
+         "│Sectors:  Energy -0.0%                                                        │",
+         " dddddddddd       rrrrr"},
+        {"a small positive mean", {sector_row("A", "Energy", 0.04)}, 2,
+         "│Sectors:  Energy +0.0%                                                        │",
+         " dddddddddd       ggggg"},
+        {"a zero mean", {sector_row("A", "Energy", 1.5), sector_row("B", "Energy", -1.5)}, 2,
+         "│Sectors:  Energy +0.0%                                                        │",
+         " dddddddddd       wwwww"},
+        {"a negative zero mean", {sector_row("A", "Energy", -0.0)}, 2,
+         "│Sectors:  Energy +0.0%                                                        │",
+         " dddddddddd       wwwww"},
+        {"the unit is chosen before rounding", {dollar_row("A", 1, 999'999), dollar_row("B", 1, 1'000'000)}, 3,
+         "│$ Leaders:  B $1.0M  ·  A $1000K                                              │",
+         " ddddddddddddL           L"},
         {"only rows with a positive price lead",
          {dollar_row("A", 0, 9e9), dollar_row("B", -1, 8e9), dollar_row("C", 0.01, 10)},
          3,
-         "$ Leaders:  C $10",
-         {run("$ Leaders:  ", colors::DarkGray), run("C", colors::White, Bold)}},
+         "│$ Leaders:  C $10                                                             │",
+         " ddddddddddddL"},
         {"only the three largest dollar volumes of four",
          {dollar_row("A", 1, 1e6), dollar_row("B", 1, 4e6), dollar_row("C", 1, 2e6), dollar_row("D", 1, 3e6)},
          3,
-         "$ Leaders:  B $4.0M  ·  D $3.0M  ·  C $2.0M",
-         {run("$ Leaders:  ", colors::DarkGray), run("B", colors::White, Bold), run("D", colors::White, Bold),
-          run("C", colors::White, Bold)}},
-        {"no row with a positive price",
-         {dollar_row("A", 0, 5e6)},
-         3,
-         "$ Leaders:  no data",
-         {run("$ Leaders:  no data", colors::DarkGray)}},
-        {"new highs count on rows without a price too",
-         {hod_row("A", 0, 2), hod_row("B", 5, 0)},
-         4,
-         "HOD Breaks:  1 symbols  ·  Top: A 2x",
-         {run("HOD Breaks:  ", colors::DarkGray), run("A", colors::Yellow, Bold), run(" 2x", colors::Yellow)}},
-        {"no new highs: no lead-in and no mark",
-         {hod_row("A", 5, 0)},
-         4,
-         "HOD Breaks:  0 symbols",
-         {run("HOD Breaks:  ", colors::DarkGray)}},
+         "│$ Leaders:  B $4.0M  ·  D $3.0M  ·  C $2.0M                                   │",
+         " ddddddddddddL           L           L"},
+        {"no row with a positive price", {dollar_row("A", 0, 5e6)}, 3,
+         "│$ Leaders:  no data                                                           │",
+         " ddddddddddddddddddd"},
+        {"new highs count on rows without a price too", {hod_row("A", 0, 2), hod_row("B", 5, 0)}, 4,
+         "│HOD Breaks:  1 symbols  ·  Top: A 2x                                          │",
+         " ddddddddddddd                   Yyyy"},
+        {"no new highs: no lead-in and no mark", {hod_row("A", 5, 0)}, 4,
+         "│HOD Breaks:  0 symbols                                                        │",
+         " ddddddddddddd"},
     };
-    for (const LineCase& c : cases) {
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Buffer buffer = draw(app_with(c.rows));
-        EXPECT_EQ(buffer.line_text(c.line), framed(c.text, panel_inner));
-        EXPECT_EQ(styled_runs(buffer, c.line), c.styled);
+        EXPECT_EQ(buffer.line_text(c.y), c.line);
+        EXPECT_TRUE(line_styled(buffer, c.y, c.styles));
     }
 }
 
 TEST(SummaryViewTest, HodLeadersAreTheThreeLargestCounts) {
     Buffer buffer = draw(app_with({hod_row("ONE", 1, 1), hod_row("TWO", 1, 3), hod_row("TRI", 1, 5),
                                    hod_row("FOR", 1, 3)}));
-    std::string line = buffer.line_text(4);
-    bool two_first = line == framed("HOD Breaks:  4 symbols  ·  Top: TRI 5x  TWO 3x  FOR 3x", panel_inner);
-    bool for_first = line == framed("HOD Breaks:  4 symbols  ·  Top: TRI 5x  FOR 3x  TWO 3x", panel_inner);
-    EXPECT_TRUE(two_first || for_first) << line;
+    const std::string line = buffer.line_text(4);
+    EXPECT_TRUE(line == "│HOD Breaks:  4 symbols  ·  Top: TRI 5x  TWO 3x  FOR 3x                        │" ||
+                line == "│HOD Breaks:  4 symbols  ·  Top: TRI 5x  FOR 3x  TWO 3x                        │")
+        << line;
 }
 
 TEST(SummaryViewTest, NarrowPanelShowsOnlyWholeItems) {
@@ -336,20 +290,23 @@ TEST(SummaryViewTest, NarrowPanelShowsOnlyWholeItems) {
     // The panel sits inside a larger frame, 3 columns in and 2 rows down.
     Buffer buffer = Buffer::empty(Rect{0, 0, 32, 9});
     render_summary(app, Rect{3, 2, 24, 6}, buffer);
-    const std::string left(3, ' ');
-    const std::string right(5, ' ');
-    EXPECT_EQ(buffer.lines(), (std::vector<std::string>{
-                                  std::string(32, ' '),
-                                  std::string(32, ' '),
-                                  left + "┌ Korvelle Scanner ────┐" + right,
-                                  left + "│● Connected           │" + right,
-                                  left + "│Sectors:              │" + right,
-                                  left + "│$ Leaders:  A $5.0M   │" + right,
-                                  left + "│HOD Breaks:  1 symbols│" + right,
-                                  left + "└──────────────────────┘" + right,
-                                  std::string(32, ' '),
-                              }));
-    EXPECT_EQ(styled_runs(buffer, 4), (std::vector<StyledRun>{run("Sectors:  ", colors::DarkGray)}));
+    Buffer expected = Buffer::from_lines({
+        "                                ",
+        "                                ",
+        "   ┌ Korvelle Scanner ────┐     ",
+        "   │● Connected           │     ",
+        "   │Sectors:              │     ",
+        "   │$ Leaders:  A $5.0M   │     ",
+        "   │HOD Breaks:  1 symbols│     ",
+        "   └──────────────────────┘     ",
+        "                                ",
+    });
+    expected.set_style(Rect{4, 3, 1, 1}, panel_styles.at('g'));
+    expected.set_style(Rect{4, 4, 10, 1}, panel_styles.at('d'));
+    expected.set_style(Rect{4, 5, 12, 1}, panel_styles.at('d'));
+    expected.set_style(Rect{16, 5, 1, 1}, panel_styles.at('L'));
+    expected.set_style(Rect{4, 6, 13, 1}, panel_styles.at('d'));
+    EXPECT_TRUE(same_screen(buffer, expected));
 
     // Narrower than the title: it is cut at the right corner. A line's label
     // is cut too, being the one thing left to show.
@@ -372,56 +329,55 @@ TEST(SummaryViewTest, NarrowPanelLeavesOutItemsThatWouldBeCut) {
     corp.dvol = 559.3e6;
     App app = app_with({wesa, tlnr, corp}, true);
 
-    const std::string leaders = "$ Leaders:  WESA $1.3B  ·  TLNR $848.8M  ·  CORP $559.3M";
     struct Case {
         std::uint16_t width;  // the panel's, borders included
-        std::string line;     // the leaders line between the borders
+        std::string line;     // the leaders line
     };
     const std::vector<Case> cases = {
-        {100, leaders + std::string(42, ' ')},
-        {60, leaders + "  "},
-        {58, leaders},
-        {57, "$ Leaders:  WESA $1.3B  ·  TLNR $848.8M" + std::string(16, ' ')},
-        {41, "$ Leaders:  WESA $1.3B  ·  TLNR $848.8M"},
-        {40, "$ Leaders:  WESA $1.3B" + std::string(16, ' ')},
-        {24, "$ Leaders:  WESA $1.3B"},
-        {23, "$ Leaders:  " + std::string(9, ' ')},
+        {100, "│$ Leaders:  WESA $1.3B  ·  TLNR $848.8M  ·  CORP $559.3M                                          │"},
+        {60, "│$ Leaders:  WESA $1.3B  ·  TLNR $848.8M  ·  CORP $559.3M  │"},
+        {58, "│$ Leaders:  WESA $1.3B  ·  TLNR $848.8M  ·  CORP $559.3M│"},
+        {57, "│$ Leaders:  WESA $1.3B  ·  TLNR $848.8M                │"},
+        {41, "│$ Leaders:  WESA $1.3B  ·  TLNR $848.8M│"},
+        {40, "│$ Leaders:  WESA $1.3B                │"},
+        {24, "│$ Leaders:  WESA $1.3B│"},
+        {23, "│$ Leaders:           │"},
     };
     for (const Case& c : cases) {
-        Buffer buffer = draw(app, c.width);
-        EXPECT_EQ(buffer.line_text(3), "│" + c.line + "│") << c.width << " columns";
+        EXPECT_EQ(draw(app, c.width).line_text(3), c.line) << c.width << " columns";
     }
 
     // At 40 columns every line ends on a whole item.
-    EXPECT_EQ(draw(app, 40).lines(), (std::vector<std::string>{
-                                         top_border(38),
-                                         framed("● Connected  │  3 symbols  │  ▲ 2  ▼ 1", 38),
-                                         framed("Sectors:  Technology +5.1%", 38),
-                                         framed("$ Leaders:  WESA $1.3B", 38),
-                                         framed("HOD Breaks:  2 symbols", 38),
-                                         bottom_border(38),
-                                     }));
+    EXPECT_TRUE(shows_lines(draw(app, 40), {
+        "┌ Korvelle Scanner ────────────────────┐",
+        "│● Connected  │  3 symbols  │  ▲ 2  ▼ 1│",
+        "│Sectors:  Technology +5.1%            │",
+        "│$ Leaders:  WESA $1.3B                │",
+        "│HOD Breaks:  2 symbols                │",
+        "└──────────────────────────────────────┘",
+    }));
     // Wide enough for the leaders of new highs; a count too long for its
     // column reads as in the table.
-    EXPECT_EQ(draw(app, 60).line_text(4), framed("HOD Breaks:  2 symbols  ·  Top: TLNR 1.2Mx  WESA 24x", 58));
+    EXPECT_EQ(draw(app, 60).line_text(4), "│HOD Breaks:  2 symbols  ·  Top: TLNR 1.2Mx  WESA 24x      │");
 }
 
 TEST(SummaryViewTest, ShortPanelDrawsOnlyTheLinesThatFit) {
     App app = typical_market();
-    Buffer four = draw(app, panel_width, 4);
-    EXPECT_EQ(four.lines(), (std::vector<std::string>{
-                                top_border(panel_inner),
-                                framed("● Connected  │  412 symbols  │  ▲ 230  ▼ 151  ─ 31", panel_inner),
-                                framed("Sectors:  Technology +2.4%  ·  Energy -1.9%  ·  Consumer Cyc +0.7%", panel_inner),
-                                bottom_border(panel_inner),
-                            }));
-    Buffer two = draw(app, panel_width, 2);
-    EXPECT_EQ(two.lines(), (std::vector<std::string>{top_border(panel_inner), bottom_border(panel_inner)}));
+    EXPECT_TRUE(shows_lines(draw(app, 80, 4), {
+        "┌ Korvelle Scanner ────────────────────────────────────────────────────────────┐",
+        "│● Connected  │  412 symbols  │  ▲ 230  ▼ 151  ─ 31                            │",
+        "│Sectors:  Technology +2.4%  ·  Energy -1.9%  ·  Consumer Cyc +0.7%            │",
+        "└──────────────────────────────────────────────────────────────────────────────┘",
+    }));
+    EXPECT_TRUE(shows_lines(draw(app, 80, 2), {
+        "┌ Korvelle Scanner ────────────────────────────────────────────────────────────┐",
+        "└──────────────────────────────────────────────────────────────────────────────┘",
+    }));
 
     // An empty rectangle draws nothing.
     Buffer frame = Buffer::empty(Rect{0, 0, 10, 3});
     render_summary(app, Rect{2, 1, 0, 0}, frame);
-    EXPECT_EQ(frame, Buffer::empty(Rect{0, 0, 10, 3}));
+    EXPECT_TRUE(same_screen(frame, Buffer::empty(Rect{0, 0, 10, 3})));
 }
 
 }  // namespace

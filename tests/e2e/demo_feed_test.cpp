@@ -27,6 +27,8 @@
 #include "support/pty_session.hpp"
 #include "support/screen_reading.hpp"
 #include "support/tls_test_certs.hpp"
+#include "tui/cell.hpp"
+#include "tui/style.hpp"
 
 namespace {
 
@@ -161,11 +163,17 @@ TEST_F(DemoFeed, ShowsTheServedMarketAndAnswersTabSearchAndPageKeys) {
         << "served " << count << dump();
     const int dot = column_of(session->screen(), status_row, "●");
     ASSERT_GE(dot, 0) << dump();
-    EXPECT_EQ(session->cell_style(static_cast<std::uint16_t>(dot), status_row).fg, PtyColor::indexed(2));
+    EXPECT_EQ(session->cell(static_cast<std::uint16_t>(dot), status_row).fg, colors::Green);
 
     // Each tab key shows its caption as the current one (Black on White, bold), and only it.
-    const PtyCellStyle current{PtyColor::indexed(0), PtyColor::indexed(15), true};
-    const PtyCellStyle other{PtyColor::indexed(8), PtyColor{}, false};
+    struct CellStyle {
+        Color fg;
+        Color bg;
+        std::uint16_t attrs;
+        bool operator==(const CellStyle&) const = default;
+    };
+    const CellStyle current{colors::Black, colors::White, Bold};
+    const CellStyle other{colors::DarkGray, colors::Default, NoAttr};
     for (std::size_t tab = 0; tab < tab_captions.size(); ++tab) {
         SCOPED_TRACE(tab_captions[tab]);
         ASSERT_TRUE(session->send(std::string(1, static_cast<char>('1' + tab))));
@@ -174,7 +182,8 @@ TEST_F(DemoFeed, ShowsTheServedMarketAndAnswersTabSearchAndPageKeys) {
                 const int x = column_of(s.screen(), tab_bar_row, tab_captions[i]);
                 if (x < 0) return false;
                 for (std::size_t dx = 0; dx < tab_captions[i].size(); ++dx) {
-                    if (s.cell_style(static_cast<std::uint16_t>(x + dx), tab_bar_row) != (i == tab ? current : other)) {
+                    const Cell cell = s.cell(static_cast<std::uint16_t>(x + dx), tab_bar_row);
+                    if (CellStyle{cell.fg, cell.bg, cell.attrs} != (i == tab ? current : other)) {
                         return false;
                     }
                 }

@@ -9,7 +9,7 @@
 #include "shell/frame.hpp"
 #include "shell/frame_layout.hpp"
 #include "shell/main_loop.hpp"
-#include "support/pty_session.hpp"
+#include "support/vterm_screen.hpp"
 
 namespace {
 
@@ -71,7 +71,7 @@ TEST(VisibleRows, PagingToTheEndShowsTheLastRowOnTheBottomLine) {
         Screen screen = Screen::blank(size);
         std::string bytes;
         compose_frame(screen, size, shared, false, bytes);
-        VtScreen vt(80, std::max<std::uint16_t>(height, 1));
+        VtermScreen vt(80, std::max<std::uint16_t>(height, 1));
         vt.write(bytes);
         std::vector<std::uint16_t> data_lines;
         for (std::uint16_t y = 0; y < height; ++y) {
@@ -104,7 +104,7 @@ TEST_F(FrameTest, FirstFrameDrawsBothBoxesAndHidesTheCursor) {
     EXPECT_NE(bytes.rfind("\x1b[2J", 0), 0u) << "same size: no clear";
     EXPECT_TRUE(bytes.ends_with("\x1b[?25l"));
 
-    VtScreen vt(80, 24);
+    VtermScreen vt(80, 24);
     vt.write(bytes);
     EXPECT_EQ(vt.line(0).rfind("┌ Korvelle Scanner ", 0), 0u) << vt.line(0);
     EXPECT_TRUE(vt.line(1).find("Disconnected") != std::string::npos) << vt.line(1);
@@ -125,7 +125,7 @@ TEST_F(FrameTest, UnchangedStateSendsNoCellText) {
     EXPECT_TRUE(second.ends_with("\x1b[?25l"));
     EXPECT_LT(second.size(), 16u) << "idle frame: " << testing::PrintToString(second);
 
-    VtScreen vt(80, 24);
+    VtermScreen vt(80, 24);
     vt.write(first);
     std::vector<std::string> shown = vt.lines();
     vt.write(second);
@@ -133,7 +133,7 @@ TEST_F(FrameTest, UnchangedStateSendsNoCellText) {
 }
 
 TEST_F(FrameTest, StateChangeRewritesOnlyWhatDiffers) {
-    VtScreen vt(80, 24);
+    VtermScreen vt(80, 24);
     vt.write(frame(TerminalSize{80, 24}));
     shared.app.connected = true;
     std::string bytes = frame(TerminalSize{80, 24});
@@ -146,13 +146,13 @@ TEST_F(FrameTest, StateChangeRewritesOnlyWhatDiffers) {
     Screen fresh = Screen::blank(TerminalSize{80, 24});
     std::string full;
     compose_frame(fresh, TerminalSize{80, 24}, shared, false, full);
-    VtScreen reference(80, 24);
+    VtermScreen reference(80, 24);
     reference.write(full);
     EXPECT_EQ(vt.lines(), reference.lines());
 }
 
 TEST_F(FrameTest, ResizeClearsAndRedrawsEverythingAtTheNewSize) {
-    VtScreen vt(80, 24);
+    VtermScreen vt(80, 24);
     vt.write(frame(TerminalSize{80, 24}));
     std::string bytes = frame(TerminalSize{100, 30});
     EXPECT_EQ(bytes.rfind("\x1b[2J", 0), 0u);
@@ -173,7 +173,7 @@ TEST_F(FrameTest, ResizeClearsAndRedrawsEverythingAtTheNewSize) {
 
 TEST_F(FrameTest, ShortTerminalShowsOnlyTheSummaryBox) {
     std::string bytes = frame(TerminalSize{40, 4});
-    VtScreen vt(40, 4);
+    VtermScreen vt(40, 4);
     vt.write(bytes);
     EXPECT_EQ(vt.line(0).rfind("┌ Korvelle Scanner ", 0), 0u) << vt.line(0);
     EXPECT_EQ(vt.line(3).rfind("└", 0), 0u) << vt.line(3);

@@ -3,10 +3,10 @@
 #include <random>
 #include <string>
 
+#include "support/vterm_screen.hpp"
 #include "tui/buffer.hpp"
 #include "tui/diff_writer.hpp"
 #include "tui/width.hpp"
-#include "vterm_screen.hpp"
 
 namespace {
 
@@ -236,7 +236,7 @@ TEST(DiffWriter, IncrementalFramesLeaveTheScreenAsTheyDescribe) {
             Buffer shown = blank(12, 4);
             for (int frame = 0; frame < 4; ++frame) {
                 Buffer next = random_frame(random, 12, 4);
-                screen.feed(diff(shown, next, no_color));
+                screen.write(diff(shown, next, no_color));
                 std::string where = "round " + std::to_string(round) + " frame " + std::to_string(frame);
                 expect_screen_shows(screen, next, no_color, where);
                 if (HasFailure()) return;

@@ -79,10 +79,14 @@ TEST(SummaryViewTest, NoRowsWhileDisconnected) {
     }));
     // Border, title and every default segment set no style at all.
     EXPECT_TRUE(line_styled(buffer, 0, ""));
-    EXPECT_TRUE(line_styled(buffer, 1, " r                                ggg  rrr  ddd"));
-    EXPECT_TRUE(line_styled(buffer, 2, " ddddddddddddddddd"));
-    EXPECT_TRUE(line_styled(buffer, 3, " ddddddddddddddddddd"));
-    EXPECT_TRUE(line_styled(buffer, 4, " ddddddddddddd"));
+    EXPECT_TRUE(line_styled(buffer, 1,
+        " r                                ggg  rrr  ddd"));
+    EXPECT_TRUE(line_styled(buffer, 2,
+        " ddddddddddddddddd"));
+    EXPECT_TRUE(line_styled(buffer, 3,
+        " ddddddddddddddddddd"));
+    EXPECT_TRUE(line_styled(buffer, 4,
+        " ddddddddddddd"));
     EXPECT_TRUE(line_styled(buffer, 5, ""));
 }
 
@@ -132,15 +136,20 @@ TEST(SummaryViewTest, TypicalMarket) {
         "│● Connected  │  412 symbols  │  ▲ 230  ▼ 151  ─ 31                            │",
         "│Sectors:  Technology +2.4%  ·  Energy -1.9%  ·  Consumer Cyc +0.7%            │",
         "│$ Leaders:  ABCD $812.3M  ·  EFG $655.0M  ·  HIJK $94K                        │",
-        hijk_second ? "│HOD Breaks:  17 symbols  ·  Top: ABCD 9x  HIJK 7x  EFG 7x                     │"
-                    : "│HOD Breaks:  17 symbols  ·  Top: ABCD 9x  EFG 7x  HIJK 7x                     │",
+        hijk_second ?
+        "│HOD Breaks:  17 symbols  ·  Top: ABCD 9x  HIJK 7x  EFG 7x                     │" :
+        "│HOD Breaks:  17 symbols  ·  Top: ABCD 9x  EFG 7x  HIJK 7x                     │",
         "└──────────────────────────────────────────────────────────────────────────────┘",
     }));
-    EXPECT_TRUE(line_styled(buffer, 1, " g                               ggggg  rrrrr  dddd"));
-    EXPECT_TRUE(line_styled(buffer, 2, " dddddddddd           ggggg            rrrrr                  ggggg"));
-    EXPECT_TRUE(line_styled(buffer, 3, " ddddddddddddLLLL             LLL             LLLL"));
-    EXPECT_TRUE(line_styled(buffer, 4, hijk_second ? " ddddddddddddd                    YYYYyyy  YYYYyyy  YYYyyy"
-                                                   : " ddddddddddddd                    YYYYyyy  YYYyyy  YYYYyyy"));
+    EXPECT_TRUE(line_styled(buffer, 1,
+        " g                               ggggg  rrrrr  dddd"));
+    EXPECT_TRUE(line_styled(buffer, 2,
+        " dddddddddd           ggggg            rrrrr                  ggggg"));
+    EXPECT_TRUE(line_styled(buffer, 3,
+        " ddddddddddddLLLL             LLL             LLLL"));
+    EXPECT_TRUE(line_styled(buffer, 4, hijk_second ?
+        " ddddddddddddd                    YYYYyyy  YYYYyyy  YYYyyy" :
+        " ddddddddddddd                    YYYYyyy  YYYyyy  YYYYyyy"));
 }
 
 TEST(SummaryViewTest, ViewStateDoesNotChangeThePanel) {

@@ -169,17 +169,17 @@ TEST(TableViewTest, NarrowRegionKeepsTheColumnsThatFitWhole) {
     // 38 cells inside: Sym, Last, Chg% and Vol fit (34 cells); RVol would be cut.
     Drawn drawn = draw(app_with(three_rows()), 40, 10);
     EXPECT_TRUE(shows_lines(drawn.lines(), {
-                                               "┌──────────────────────────────────────┐",
-                                               "│[1:Volume] [2:Gainers] [3:Losers] [4:G│",
-                                               "│                                      │",
-                                               "│ Sym     Last     Chg%     Vol        │",
-                                               "│ AAPL     189.50    +1.2%    12.3M    │",
-                                               "│ BAC      0.5000    -2.0%      999    │",
-                                               "│ CSCO      51.00        -       2K    │",
-                                               "│                                      │",
-                                               "│1-8:tabs  ↑↓jk:scroll  PgUp/PgDn:page │",
-                                               "└──────────────────────────────────────┘",
-                                           }));
+        "┌──────────────────────────────────────┐",
+        "│[1:Volume] [2:Gainers] [3:Losers] [4:G│",
+        "│                                      │",
+        "│ Sym     Last     Chg%     Vol        │",
+        "│ AAPL     189.50    +1.2%    12.3M    │",
+        "│ BAC      0.5000    -2.0%      999    │",
+        "│ CSCO      51.00        -       2K    │",
+        "│                                      │",
+        "│1-8:tabs  ↑↓jk:scroll  PgUp/PgDn:page │",
+        "└──────────────────────────────────────┘",
+    }));
     // Header and stripes still span the whole region.
     EXPECT_TRUE(drawn.row_styled(3, {
         " HHHHHHHHHHHHHHHHHHHHHHHHHHHHHHHHHHHHHH",
@@ -190,8 +190,16 @@ TEST(TableViewTest, NarrowRegionKeepsTheColumnsThatFitWhole) {
     }));
 
     // Narrower than the symbol column: the symbol is cut, nothing else shows.
-    EXPECT_TRUE(shows_lines(draw(app_with(three_rows()), 6, 8).lines(),
-                            {"┌────┐", "│[1:V│", "│    │", "│ Sym│", "│ AAP│", "│ BAC│", "│1-8:│", "└────┘"}));
+    EXPECT_TRUE(shows_lines(draw(app_with(three_rows()), 6, 8).lines(), {
+        "┌────┐",
+        "│[1:V│",
+        "│    │",
+        "│ Sym│",
+        "│ AAP│",
+        "│ BAC│",
+        "│1-8:│",
+        "└────┘",
+    }));
 }
 
 }  // namespace

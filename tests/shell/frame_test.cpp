@@ -13,12 +13,6 @@
 
 namespace {
 
-std::string repeat(std::string_view piece, int times) {
-    std::string out;
-    for (int i = 0; i < times; ++i) out += piece;
-    return out;
-}
-
 struct RegionCase {
     std::uint16_t columns;
     std::uint16_t rows;
@@ -108,7 +102,7 @@ TEST_F(FrameTest, FirstFrameDrawsBothBoxesAndHidesTheCursor) {
     vt.write(bytes);
     EXPECT_EQ(vt.line(0).rfind("┌ Korvelle Scanner ", 0), 0u) << vt.line(0);
     EXPECT_TRUE(vt.line(1).find("Disconnected") != std::string::npos) << vt.line(1);
-    EXPECT_EQ(vt.line(5), "└" + repeat("─", 78) + "┘");
+    EXPECT_EQ(vt.line(5), "└──────────────────────────────────────────────────────────────────────────────┘");
     EXPECT_EQ(vt.line(6).rfind("┌", 0), 0u);
     EXPECT_EQ(vt.line(23).rfind("└", 0), 0u);
     EXPECT_FALSE(vt.cursor_visible());

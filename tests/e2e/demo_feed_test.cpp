@@ -27,6 +27,8 @@
 #include "support/pty_session.hpp"
 #include "support/screen_reading.hpp"
 #include "support/tls_test_certs.hpp"
+#include "tui/cell.hpp"
+#include "tui/style.hpp"
 
 namespace tv::shell {
 
@@ -163,11 +165,17 @@ TEST_F(DemoFeed, ShowsTheServedMarketAndAnswersTabSearchAndPageKeys) {
         << "served " << count << dump();
     const int dot = test_support::column_of(session->screen(), status_row, "●");
     ASSERT_GE(dot, 0) << dump();
-    EXPECT_EQ(session->cell_style(static_cast<std::uint16_t>(dot), status_row).fg, test_support::PtyColor::indexed(2));
+    EXPECT_EQ(session->cell(static_cast<std::uint16_t>(dot), status_row).fg, tui::colors::Green);
 
     // Each tab key shows its caption as the current one (Black on White, bold), and only it.
-    const test_support::PtyCellStyle current{test_support::PtyColor::indexed(0), test_support::PtyColor::indexed(15), true};
-    const test_support::PtyCellStyle other{test_support::PtyColor::indexed(8), test_support::PtyColor{}, false};
+    struct CellStyle {
+        tui::Color fg;
+        tui::Color bg;
+        std::uint16_t attrs;
+        bool operator==(const CellStyle&) const = default;
+    };
+    const CellStyle current{tui::colors::Black, tui::colors::White, tui::Bold};
+    const CellStyle other{tui::colors::DarkGray, tui::colors::Default, tui::NoAttr};
     for (std::size_t tab = 0; tab < tab_captions.size(); ++tab) {
         SCOPED_TRACE(tab_captions[tab]);
         ASSERT_TRUE(session->send(std::string(1, static_cast<char>('1' + tab))));
@@ -176,7 +184,8 @@ TEST_F(DemoFeed, ShowsTheServedMarketAndAnswersTabSearchAndPageKeys) {
                 const int x = test_support::column_of(s.screen(), tab_bar_row, tab_captions[i]);
                 if (x < 0) return false;
                 for (std::size_t dx = 0; dx < tab_captions[i].size(); ++dx) {
-                    if (s.cell_style(static_cast<std::uint16_t>(x + dx), tab_bar_row) != (i == tab ? current : other)) {
+                    const tui::Cell cell = s.cell(static_cast<std::uint16_t>(x + dx), tab_bar_row);
+                    if (CellStyle{cell.fg, cell.bg, cell.attrs} != (i == tab ? current : other)) {
                         return false;
                     }
                 }

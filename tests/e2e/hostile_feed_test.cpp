@@ -26,6 +26,7 @@
 #include "support/pty_session.hpp"
 #include "support/screen_reading.hpp"
 #include "support/ws_test_server.hpp"
+#include "tui/style.hpp"
 
 namespace tv::shell {
 
@@ -129,7 +130,7 @@ protected:
     }
 
     bool tab_shown(int column) const {
-        return session->cell_style(static_cast<std::uint16_t>(column), tab_bar_row).bold;
+        return (session->cell(static_cast<std::uint16_t>(column), tab_bar_row).attrs & tui::Bold) != 0;
     }
 
     // Switches to "2:Gainers" and back to "8:All", each within the key limit.

@@ -9,17 +9,11 @@
 #include "shell/frame.hpp"
 #include "shell/frame_layout.hpp"
 #include "shell/main_loop.hpp"
-#include "support/pty_session.hpp"
+#include "support/vterm_screen.hpp"
 
 namespace tv::shell {
 
 namespace {
-
-std::string repeat(std::string_view piece, int times) {
-    std::string out;
-    for (int i = 0; i < times; ++i) out += piece;
-    return out;
-}
 
 struct RegionCase {
     std::uint16_t columns;
@@ -73,7 +67,7 @@ TEST(VisibleRows, PagingToTheEndShowsTheLastRowOnTheBottomLine) {
         Screen screen = Screen::blank(size);
         std::string bytes;
         compose_frame(screen, size, shared, false, bytes);
-        test_support::VtScreen vt(80, std::max<std::uint16_t>(height, 1));
+        test_support::VtermScreen vt(80, std::max<std::uint16_t>(height, 1));
         vt.write(bytes);
         std::vector<std::uint16_t> data_lines;
         for (std::uint16_t y = 0; y < height; ++y) {
@@ -106,11 +100,11 @@ TEST_F(FrameTest, FirstFrameDrawsBothBoxesAndHidesTheCursor) {
     EXPECT_NE(bytes.rfind("\x1b[2J", 0), 0u) << "same size: no clear";
     EXPECT_TRUE(bytes.ends_with("\x1b[?25l"));
 
-    test_support::VtScreen vt(80, 24);
+    test_support::VtermScreen vt(80, 24);
     vt.write(bytes);
     EXPECT_EQ(vt.line(0).rfind("┌ Korvelle Scanner ", 0), 0u) << vt.line(0);
     EXPECT_TRUE(vt.line(1).find("Disconnected") != std::string::npos) << vt.line(1);
-    EXPECT_EQ(vt.line(5), "└" + repeat("─", 78) + "┘");
+    EXPECT_EQ(vt.line(5), "└──────────────────────────────────────────────────────────────────────────────┘");
     EXPECT_EQ(vt.line(6).rfind("┌", 0), 0u);
     EXPECT_EQ(vt.line(23).rfind("└", 0), 0u);
     EXPECT_FALSE(vt.cursor_visible());
@@ -127,7 +121,7 @@ TEST_F(FrameTest, UnchangedStateSendsNoCellText) {
     EXPECT_TRUE(second.ends_with("\x1b[?25l"));
     EXPECT_LT(second.size(), 16u) << "idle frame: " << testing::PrintToString(second);
 
-    test_support::VtScreen vt(80, 24);
+    test_support::VtermScreen vt(80, 24);
     vt.write(first);
     std::vector<std::string> shown = vt.lines();
     vt.write(second);
@@ -135,7 +129,7 @@ TEST_F(FrameTest, UnchangedStateSendsNoCellText) {
 }
 
 TEST_F(FrameTest, StateChangeRewritesOnlyWhatDiffers) {
-    test_support::VtScreen vt(80, 24);
+    test_support::VtermScreen vt(80, 24);
     vt.write(frame(tui::TerminalSize{80, 24}));
     shared.app.connected = true;
     std::string bytes = frame(tui::TerminalSize{80, 24});
@@ -148,13 +142,13 @@ TEST_F(FrameTest, StateChangeRewritesOnlyWhatDiffers) {
     Screen fresh = Screen::blank(tui::TerminalSize{80, 24});
     std::string full;
     compose_frame(fresh, tui::TerminalSize{80, 24}, shared, false, full);
-    test_support::VtScreen reference(80, 24);
+    test_support::VtermScreen reference(80, 24);
     reference.write(full);
     EXPECT_EQ(vt.lines(), reference.lines());
 }
 
 TEST_F(FrameTest, ResizeClearsAndRedrawsEverythingAtTheNewSize) {
-    test_support::VtScreen vt(80, 24);
+    test_support::VtermScreen vt(80, 24);
     vt.write(frame(tui::TerminalSize{80, 24}));
     std::string bytes = frame(tui::TerminalSize{100, 30});
     EXPECT_EQ(bytes.rfind("\x1b[2J", 0), 0u);
@@ -175,7 +169,7 @@ TEST_F(FrameTest, ResizeClearsAndRedrawsEverythingAtTheNewSize) {
 
 TEST_F(FrameTest, ShortTerminalShowsOnlyTheSummaryBox) {
     std::string bytes = frame(tui::TerminalSize{40, 4});
-    test_support::VtScreen vt(40, 4);
+    test_support::VtermScreen vt(40, 4);
     vt.write(bytes);
     EXPECT_EQ(vt.line(0).rfind("┌ Korvelle Scanner ", 0), 0u) << vt.line(0);
     EXPECT_EQ(vt.line(3).rfind("└", 0), 0u) << vt.line(3);

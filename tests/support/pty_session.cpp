@@ -14,10 +14,6 @@
 #include <cstring>
 #include <thread>
 
-#include <vterm.h>
-
-#include "base/utf8.hpp"
-
 extern char** environ;
 
 namespace tv::test_support {
@@ -48,118 +44,12 @@ std::vector<char*> pointers(std::vector<std::string>& texts) {
     return out;
 }
 
-PtyColor color_of(const VTermColor& color, bool foreground) {
-    if (foreground ? VTERM_COLOR_IS_DEFAULT_FG(&color) : VTERM_COLOR_IS_DEFAULT_BG(&color)) return PtyColor{};
-    if (VTERM_COLOR_IS_INDEXED(&color)) return PtyColor::indexed(color.indexed.idx);
-    return PtyColor::rgb(color.rgb.red, color.rgb.green, color.rgb.blue);
-}
-
 std::chrono::milliseconds remaining(Clock::time_point deadline) {
     auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
     return std::max(left, std::chrono::milliseconds{0});
 }
 
 }  // namespace
-
-// The libvterm callbacks, which need the screen's private members.
-struct VtScreenEvents {
-    static int settermprop(VTermProp prop, VTermValue* value, void* user) {
-        auto* screen = static_cast<VtScreen*>(user);
-        switch (prop) {
-            case VTERM_PROP_ALTSCREEN: screen->alt_screen_ = value->boolean != 0; break;
-            case VTERM_PROP_CURSORVISIBLE: screen->cursor_visible_ = value->boolean != 0; break;
-            case VTERM_PROP_MOUSE: screen->mouse_mode_ = value->number; break;
-            default: break;
-        }
-        return 1;
-    }
-
-    static void output(const char* bytes, std::size_t size, void* user) {
-        auto* screen = static_cast<VtScreen*>(user);
-        if (screen->reply_) screen->reply_(std::string_view{bytes, size});
-    }
-};
-
-VtScreen::VtScreen(std::uint16_t columns, std::uint16_t rows) : columns_(columns), rows_(rows) {
-    vterm_ = vterm_new(rows_, columns_);
-    vterm_set_utf8(vterm_, 1);
-    vterm_output_set_callback(vterm_, &VtScreenEvents::output, this);
-    screen_ = vterm_obtain_screen(vterm_);
-    static const VTermScreenCallbacks callbacks = {
-        .damage = nullptr,
-        .moverect = nullptr,
-        .movecursor = nullptr,
-        .settermprop = &VtScreenEvents::settermprop,
-        .bell = nullptr,
-        .resize = nullptr,
-        .sb_pushline = nullptr,
-        .sb_popline = nullptr,
-    };
-    vterm_screen_set_callbacks(screen_, &callbacks, this);
-    vterm_screen_enable_altscreen(screen_, 1);
-    vterm_screen_reset(screen_, 1);
-}
-
-VtScreen::~VtScreen() { vterm_free(vterm_); }
-
-void VtScreen::write(std::string_view bytes) { vterm_input_write(vterm_, bytes.data(), bytes.size()); }
-
-void VtScreen::resize(std::uint16_t columns, std::uint16_t rows) {
-    columns_ = columns;
-    rows_ = rows;
-    vterm_set_size(vterm_, rows_, columns_);
-}
-
-std::string VtScreen::cell_text(std::uint16_t column, std::uint16_t row) const {
-    VTermScreenCell cell{};
-    vterm_screen_get_cell(screen_, VTermPos{row, column}, &cell);
-    std::string out;
-    for (int i = 0; i < VTERM_MAX_CHARS_PER_CELL && cell.chars[i] != 0; ++i) base::append_utf8(out, cell.chars[i]);
-    return out;
-}
-
-std::string VtScreen::line(std::uint16_t row) const {
-    std::string out;
-    for (std::uint16_t column = 0; column < columns_;) {
-        VTermScreenCell cell{};
-        vterm_screen_get_cell(screen_, VTermPos{row, column}, &cell);
-        if (cell.chars[0] == 0) {
-            out += ' ';
-        } else {
-            for (int i = 0; i < VTERM_MAX_CHARS_PER_CELL && cell.chars[i] != 0; ++i) base::append_utf8(out, cell.chars[i]);
-        }
-        column = static_cast<std::uint16_t>(column + std::max(1, static_cast<int>(cell.width)));
-    }
-    out.erase(out.find_last_not_of(' ') + 1);
-    return out;
-}
-
-std::vector<std::string> VtScreen::lines() const {
-    std::vector<std::string> out;
-    for (std::uint16_t row = 0; row < rows_; ++row) out.push_back(line(row));
-    return out;
-}
-
-bool VtScreen::contains(std::string_view text) const {
-    for (std::uint16_t row = 0; row < rows_; ++row) {
-        if (line(row).find(text) != std::string::npos) return true;
-    }
-    return false;
-}
-
-PtyCellStyle VtScreen::cell_style(std::uint16_t column, std::uint16_t row) const {
-    VTermScreenCell cell{};
-    vterm_screen_get_cell(screen_, VTermPos{row, column}, &cell);
-    PtyCellStyle style;
-    style.fg = color_of(cell.fg, true);
-    style.bg = color_of(cell.bg, false);
-    style.bold = cell.attrs.bold != 0;
-    style.italic = cell.attrs.italic != 0;
-    style.underline = cell.attrs.underline != 0;
-    style.reverse = cell.attrs.reverse != 0;
-    style.strike = cell.attrs.strike != 0;
-    return style;
-}
 
 PtySession::PtySession(const PtyOptions& options) : screen_(options.columns, options.rows) {
     // Answers the terminal gives to the program's queries go back to it.

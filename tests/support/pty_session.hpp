@@ -9,11 +9,9 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
-struct VTerm;
-struct VTermScreen;
+#include "support/vterm_screen.hpp"
 
 namespace tv::test_support {
 
@@ -25,66 +23,6 @@ struct PtyOptions {
     std::vector<std::string> unset_env;  // names removed from the inherited environment
     std::uint16_t columns = 80;
     std::uint16_t rows = 24;
-};
-
-// A colour as the emulated terminal holds it.
-struct PtyColor {
-    enum class Kind : std::uint8_t { Default, Indexed, Rgb };
-    Kind kind = Kind::Default;
-    std::uint8_t index = 0;  // for Indexed
-    std::uint8_t r = 0, g = 0, b = 0;
-
-    static PtyColor indexed(std::uint8_t i) { return PtyColor{Kind::Indexed, i}; }
-    static PtyColor rgb(std::uint8_t r, std::uint8_t g, std::uint8_t b) { return PtyColor{Kind::Rgb, 0, r, g, b}; }
-    bool operator==(const PtyColor&) const = default;
-};
-
-struct PtyCellStyle {
-    PtyColor fg;
-    PtyColor bg;
-    bool bold = false;
-    bool italic = false;
-    bool underline = false;
-    bool reverse = false;
-    bool strike = false;
-    bool operator==(const PtyCellStyle&) const = default;
-};
-
-// A libvterm screen: bytes in, the cells a terminal would show out.
-class VtScreen {
-public:
-    VtScreen(std::uint16_t columns, std::uint16_t rows);
-    ~VtScreen();
-    VtScreen(const VtScreen&) = delete;
-    VtScreen& operator=(const VtScreen&) = delete;
-
-    void write(std::string_view bytes);
-    void resize(std::uint16_t columns, std::uint16_t rows);
-    // Where the terminal's answers to queries go (none by default).
-    void on_reply(std::function<void(std::string_view)> reply) { reply_ = std::move(reply); }
-
-    std::uint16_t columns() const { return columns_; }
-    std::uint16_t rows() const { return rows_; }
-    std::string line(std::uint16_t row) const;  // UTF-8, trailing blanks removed
-    std::vector<std::string> lines() const;
-    bool contains(std::string_view text) const;
-    std::string cell_text(std::uint16_t column, std::uint16_t row) const;
-    PtyCellStyle cell_style(std::uint16_t column, std::uint16_t row) const;
-    bool alt_screen() const { return alt_screen_; }
-    bool cursor_visible() const { return cursor_visible_; }
-    int mouse_mode() const { return mouse_mode_; }  // VTERM_PROP_MOUSE_*: 0 is off
-
-private:
-    friend struct VtScreenEvents;
-
-    std::uint16_t columns_;
-    std::uint16_t rows_;
-    VTerm* vterm_ = nullptr;
-    VTermScreen* screen_ = nullptr;
-    std::function<void(std::string_view)> reply_;
-    bool alt_screen_ = false;
-    bool cursor_visible_ = true;
-    int mouse_mode_ = 0;
 };
 
 // How a child ended: by exit with a status, or by a signal.
@@ -121,13 +59,13 @@ public:
     void pump_for(std::chrono::milliseconds span);
 
     // The screen as the terminal now shows it.
-    const VtScreen& screen() const { return screen_; }
+    const VtermScreen& screen() const { return screen_; }
     std::uint16_t columns() const { return screen_.columns(); }
     std::uint16_t rows() const { return screen_.rows(); }
     std::string line(std::uint16_t row) const { return screen_.line(row); }
     std::vector<std::string> lines() const { return screen_.lines(); }
     bool screen_contains(std::string_view text) const { return screen_.contains(text); }
-    PtyCellStyle cell_style(std::uint16_t column, std::uint16_t row) const { return screen_.cell_style(column, row); }
+    tui::Cell cell(std::uint16_t column, std::uint16_t row) const { return screen_.cell(column, row); }
 
     // Every byte received from the program so far.
     const std::string& output() const { return output_; }
@@ -158,7 +96,7 @@ private:
     bool closed_ = false;
     std::optional<PtyExit> exit_;
     std::string start_error_;
-    VtScreen screen_;
+    VtermScreen screen_;
     std::string output_;
 };
 

@@ -2,7 +2,7 @@
 
 namespace tv::test_support {
 
-int column_of(const VtScreen& screen, std::uint16_t row, std::string_view text) {
+int column_of(const VtermScreen& screen, std::uint16_t row, std::string_view text) {
     std::string line;
     std::vector<int> column_at;  // byte offset -> column
     for (std::uint16_t x = 0; x < screen.columns(); ++x) {

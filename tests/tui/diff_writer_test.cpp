@@ -3,11 +3,11 @@
 #include <random>
 #include <string>
 
+#include "base/utf8.hpp"
+#include "support/vterm_screen.hpp"
 #include "tui/buffer.hpp"
 #include "tui/diff_writer.hpp"
-#include "base/utf8.hpp"
 #include "tui/width.hpp"
-#include "vterm_screen.hpp"
 
 namespace tv::tui {
 
@@ -208,7 +208,8 @@ Buffer random_frame(std::mt19937& random, std::uint16_t width, std::uint16_t hei
     return frame;
 }
 
-void expect_screen_shows(const VtermScreen& screen, const Buffer& frame, bool no_color, const std::string& where) {
+void expect_screen_shows(const test_support::VtermScreen& screen, const Buffer& frame, bool no_color,
+                         const std::string& where) {
     const Rect& area = frame.area();
     for (std::uint16_t y = 0; y < area.height; ++y) {
         std::size_t covered = 0;
@@ -235,11 +236,11 @@ TEST(DiffWriter, IncrementalFramesLeaveTheScreenAsTheyDescribe) {
     for (bool no_color : {false, true}) {
         std::mt19937 random(no_color ? 11 : 5);
         for (int round = 0; round < 150; ++round) {
-            VtermScreen screen(12, 4);
+            test_support::VtermScreen screen(12, 4);
             Buffer shown = blank(12, 4);
             for (int frame = 0; frame < 4; ++frame) {
                 Buffer next = random_frame(random, 12, 4);
-                screen.feed(diff(shown, next, no_color));
+                screen.write(diff(shown, next, no_color));
                 std::string where = "round " + std::to_string(round) + " frame " + std::to_string(frame);
                 expect_screen_shows(screen, next, no_color, where);
                 if (HasFailure()) return;

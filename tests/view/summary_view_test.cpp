@@ -9,33 +9,21 @@
 #include <vector>
 
 #include "support/buffer_testing.hpp"
-#include "tui/width.hpp"
 
 namespace tv::view {
 
 namespace {
 
-test_support::StyledRun run(std::string text, tui::Color fg = {}, std::uint16_t attrs = tui::NoAttr) {
-    return test_support::StyledRun{std::move(text), fg, tui::Color{}, attrs};
-}
-
-std::string repeat(const std::string& piece, std::size_t times) {
-    std::string out;
-    for (std::size_t i = 0; i < times; ++i) out += piece;
-    return out;
-}
-
-// One row of a box `inner` cells wide: the text between the side borders, padded.
-std::string framed(const std::string& text, std::size_t inner) {
-    return "│" + text + std::string(inner - tui::text_width(text), ' ') + "│";
-}
-
-std::string top_border(std::size_t inner) {
-    const std::string title = " Korvelle Scanner ";
-    return "┌" + title + repeat("─", inner - title.size()) + "┐";
-}
-
-std::string bottom_border(std::size_t inner) { return "└" + repeat("─", inner) + "┘"; }
+// The panel's styles, by the letter that stands for each in a style mask.
+const test_support::StyleKey panel_styles = {
+    {'L', tui::Style{.fg = tui::colors::White, .add = tui::Bold}},   // a dollar-volume leader
+    {'Y', tui::Style{.fg = tui::colors::Yellow, .add = tui::Bold}},  // a leader of new highs
+    {'d', tui::Style{.fg = tui::colors::DarkGray}},
+    {'g', tui::Style{.fg = tui::colors::Green}},
+    {'r', tui::Style{.fg = tui::colors::Red}},
+    {'w', tui::Style{.fg = tui::colors::White}},
+    {'y', tui::Style{.fg = tui::colors::Yellow}},
+};
 
 model::SymbolRow listed(std::string sym, double last = 10) {
     model::SymbolRow row;
@@ -71,33 +59,37 @@ model::App app_with(std::vector<model::SymbolRow> rows, bool connected = false) 
     return app;
 }
 
-constexpr std::uint16_t panel_width = 80;
-constexpr std::size_t panel_inner = panel_width - 2;
-
-tui::Buffer draw(const model::App& app, std::uint16_t width = panel_width, std::uint16_t height = 6) {
+tui::Buffer draw(const model::App& app, std::uint16_t width = 80, std::uint16_t height = 6) {
     tui::Buffer buffer = tui::Buffer::empty(tui::Rect{0, 0, width, height});
     render_summary(app, tui::Rect{0, 0, width, height}, buffer);
     return buffer;
 }
 
+testing::AssertionResult line_styled(const tui::Buffer& buffer, std::uint16_t y, std::string_view mask) {
+    return test_support::styled_as(buffer, y, panel_styles, {mask});
+}
+
 TEST(SummaryViewTest, NoRowsWhileDisconnected) {
     tui::Buffer buffer = draw(app_with({}));
-    EXPECT_EQ(buffer.lines(), (std::vector<std::string>{
-                                  top_border(panel_inner),
-                                  framed("● Disconnected  │  0 symbols  │  ▲ 0  ▼ 0  ─ 0", panel_inner),
-                                  framed("Sectors:  no data", panel_inner),
-                                  framed("$ Leaders:  no data", panel_inner),
-                                  framed("HOD Breaks:  0 symbols", panel_inner),
-                                  bottom_border(panel_inner),
-                              }));
+    EXPECT_TRUE(test_support::shows_lines(buffer, {
+        "┌ Korvelle Scanner ────────────────────────────────────────────────────────────┐",
+        "│● Disconnected  │  0 symbols  │  ▲ 0  ▼ 0  ─ 0                                │",
+        "│Sectors:  no data                                                             │",
+        "│$ Leaders:  no data                                                           │",
+        "│HOD Breaks:  0 symbols                                                        │",
+        "└──────────────────────────────────────────────────────────────────────────────┘",
+    }));
     // Border, title and every default segment set no style at all.
-    EXPECT_EQ(test_support::styled_runs(buffer, 0), std::vector<test_support::StyledRun>{});
-    EXPECT_EQ(test_support::styled_runs(buffer, 5), std::vector<test_support::StyledRun>{});
-    EXPECT_EQ(test_support::styled_runs(buffer, 1), (std::vector<test_support::StyledRun>{run("●", tui::colors::Red), run("▲ 0", tui::colors::Green),
-                                                               run("▼ 0", tui::colors::Red), run("─ 0", tui::colors::DarkGray)}));
-    EXPECT_EQ(test_support::styled_runs(buffer, 2), std::vector<test_support::StyledRun>{run("Sectors:  no data", tui::colors::DarkGray)});
-    EXPECT_EQ(test_support::styled_runs(buffer, 3), std::vector<test_support::StyledRun>{run("$ Leaders:  no data", tui::colors::DarkGray)});
-    EXPECT_EQ(test_support::styled_runs(buffer, 4), std::vector<test_support::StyledRun>{run("HOD Breaks:  ", tui::colors::DarkGray)});
+    EXPECT_TRUE(line_styled(buffer, 0, ""));
+    EXPECT_TRUE(line_styled(buffer, 1,
+        " r                                ggg  rrr  ddd"));
+    EXPECT_TRUE(line_styled(buffer, 2,
+        " ddddddddddddddddd"));
+    EXPECT_TRUE(line_styled(buffer, 3,
+        " ddddddddddddddddddd"));
+    EXPECT_TRUE(line_styled(buffer, 4,
+        " ddddddddddddd"));
+    EXPECT_TRUE(line_styled(buffer, 5, ""));
 }
 
 // 412 listed rows, 230 up, 151 down; three sectors worth showing and a fourth
@@ -138,35 +130,28 @@ model::App typical_market() {
 }
 
 TEST(SummaryViewTest, TypicalMarket) {
-    model::App app = typical_market();
-    tui::Buffer buffer = draw(app);
-    std::vector<std::string> lines = buffer.lines();
-    ASSERT_EQ(lines.size(), 6u);
-    EXPECT_EQ(lines[0], top_border(panel_inner));
-    EXPECT_EQ(lines[1], framed("● Connected  │  412 symbols  │  ▲ 230  ▼ 151  ─ 31", panel_inner));
-    EXPECT_EQ(lines[2], framed("Sectors:  Technology +2.4%  ·  Energy -1.9%  ·  Consumer Cyc +0.7%", panel_inner));
-    EXPECT_EQ(lines[3], framed("$ Leaders:  ABCD $812.3M  ·  EFG $655.0M  ·  HIJK $94K", panel_inner));
+    tui::Buffer buffer = draw(typical_market());
     // EFG and HIJK share second place, in either order.
-    bool efg_second = lines[4] == framed("HOD Breaks:  17 symbols  ·  Top: ABCD 9x  EFG 7x  HIJK 7x", panel_inner);
-    bool hijk_second = lines[4] == framed("HOD Breaks:  17 symbols  ·  Top: ABCD 9x  HIJK 7x  EFG 7x", panel_inner);
-    EXPECT_TRUE(efg_second || hijk_second) << lines[4];
-    EXPECT_EQ(lines[5], bottom_border(panel_inner));
-
-    EXPECT_EQ(test_support::styled_runs(buffer, 1), (std::vector<test_support::StyledRun>{run("●", tui::colors::Green), run("▲ 230", tui::colors::Green),
-                                                               run("▼ 151", tui::colors::Red), run("─ 31", tui::colors::DarkGray)}));
-    EXPECT_EQ(test_support::styled_runs(buffer, 2), (std::vector<test_support::StyledRun>{run("Sectors:  ", tui::colors::DarkGray),
-                                                               run("+2.4%", tui::colors::Green), run("-1.9%", tui::colors::Red),
-                                                               run("+0.7%", tui::colors::Green)}));
-    EXPECT_EQ(test_support::styled_runs(buffer, 3),
-              (std::vector<test_support::StyledRun>{run("$ Leaders:  ", tui::colors::DarkGray), run("ABCD", tui::colors::White, tui::Bold),
-                                      run("EFG", tui::colors::White, tui::Bold), run("HIJK", tui::colors::White, tui::Bold)}));
-    std::string second = hijk_second ? "HIJK" : "EFG";
-    std::string third = hijk_second ? "EFG" : "HIJK";
-    EXPECT_EQ(test_support::styled_runs(buffer, 4),
-              (std::vector<test_support::StyledRun>{run("HOD Breaks:  ", tui::colors::DarkGray), run("ABCD", tui::colors::Yellow, tui::Bold),
-                                      run(" 9x", tui::colors::Yellow), run(second, tui::colors::Yellow, tui::Bold),
-                                      run(" 7x", tui::colors::Yellow), run(third, tui::colors::Yellow, tui::Bold),
-                                      run(" 7x", tui::colors::Yellow)}));
+    const bool hijk_second = buffer.line_text(4).find("HIJK 7x  EFG 7x") != std::string::npos;
+    EXPECT_TRUE(test_support::shows_lines(buffer, {
+        "┌ Korvelle Scanner ────────────────────────────────────────────────────────────┐",
+        "│● Connected  │  412 symbols  │  ▲ 230  ▼ 151  ─ 31                            │",
+        "│Sectors:  Technology +2.4%  ·  Energy -1.9%  ·  Consumer Cyc +0.7%            │",
+        "│$ Leaders:  ABCD $812.3M  ·  EFG $655.0M  ·  HIJK $94K                        │",
+        hijk_second ?
+        "│HOD Breaks:  17 symbols  ·  Top: ABCD 9x  HIJK 7x  EFG 7x                     │" :
+        "│HOD Breaks:  17 symbols  ·  Top: ABCD 9x  EFG 7x  HIJK 7x                     │",
+        "└──────────────────────────────────────────────────────────────────────────────┘",
+    }));
+    EXPECT_TRUE(line_styled(buffer, 1,
+        " g                               ggggg  rrrrr  dddd"));
+    EXPECT_TRUE(line_styled(buffer, 2,
+        " dddddddddd           ggggg            rrrrr                  ggggg"));
+    EXPECT_TRUE(line_styled(buffer, 3,
+        " ddddddddddddLLLL             LLL             LLLL"));
+    EXPECT_TRUE(line_styled(buffer, 4, hijk_second ?
+        " ddddddddddddd                    YYYYyyy  YYYYyyy  YYYyyy" :
+        " ddddddddddddd                    YYYYyyy  YYYyyy  YYYYyyy"));
 }
 
 TEST(SummaryViewTest, ViewStateDoesNotChangeThePanel) {
@@ -180,69 +165,65 @@ TEST(SummaryViewTest, ViewStateDoesNotChangeThePanel) {
     app.scroll = 1000;
     app.max_rows = 0;
     tui::Buffer after = draw(app);
-    EXPECT_EQ(after, before);
-    EXPECT_EQ(after.line_text(1), framed("● Connected  │  412 symbols  │  ▲ 230  ▼ 151  ─ 31", panel_inner));
+    EXPECT_TRUE(test_support::same_screen(after, before));
+    EXPECT_EQ(after.line_text(1), "│● Connected  │  412 symbols  │  ▲ 230  ▼ 151  ─ 31                            │");
 }
 
-// One inner line of the panel, as text and as styled runs.
-struct LineCase {
-    const char* name;
-    std::vector<model::SymbolRow> rows;
-    std::uint16_t line;  // 1 to 4
-    std::string text;
-    std::vector<test_support::StyledRun> styled;
-};
-
 TEST(SummaryViewTest, LinesFromSmallMarkets) {
-    const std::vector<LineCase> cases = {
+    struct Case {
+        const char* name;
+        std::vector<model::SymbolRow> rows;
+        std::uint16_t y;     // 1 to 4
+        std::string line;    // the line, and beneath it its styles
+        std::string styles;
+    };
+    const std::vector<Case> cases = {
         {"flat count floors at 0 when changed rows have no price",
          {[] { model::SymbolRow r = listed("A", 0); r.chg = 1.5; return r; }(),
           [] { model::SymbolRow r = listed("B", 0); r.chg = -2.0; return r; }()},
          1,
-         "● Disconnected  │  0 symbols  │  ▲ 1  ▼ 1  ─ 0",
-         {run("●", tui::colors::Red), run("▲ 1", tui::colors::Green), run("▼ 1", tui::colors::Red), run("─ 0", tui::colors::DarkGray)}},
+         "│● Disconnected  │  0 symbols  │  ▲ 1  ▼ 1  ─ 0                                │",
+         " r                                ggg  rrr  ddd"},
         {"absent and zero changes are flat; a negative price is not listed but counts down",
          {sector_row("A", std::nullopt, std::nullopt), sector_row("B", std::nullopt, 0.0),
           sector_row("C", std::nullopt, 1.0), [] { model::SymbolRow r = listed("D", -1); r.chg = -1.0; return r; }()},
          1,
-         "● Disconnected  │  3 symbols  │  ▲ 1  ▼ 1  ─ 1",
-         {run("●", tui::colors::Red), run("▲ 1", tui::colors::Green), run("▼ 1", tui::colors::Red), run("─ 1", tui::colors::DarkGray)}},
+         "│● Disconnected  │  3 symbols  │  ▲ 1  ▼ 1  ─ 1                                │",
+         " r                                ggg  rrr  ddd"},
         {"no sector with a change, and changes without a sector",
          {sector_row("A", "Technology", std::nullopt), sector_row("B", std::nullopt, 2.0)},
          2,
-         "Sectors:  no data",
-         {run("Sectors:  no data", tui::colors::DarkGray)}},
+         "│Sectors:  no data                                                             │",
+         " ddddddddddddddddd"},
         {"the magnitude ranks, not the sign",
          {sector_row("A", "Technology", 2.0), sector_row("B", "Energy", -3.0)},
          2,
-         "Sectors:  Energy -3.0%  ·  Technology +2.0%",
-         {run("Sectors:  ", tui::colors::DarkGray), run("-3.0%", tui::colors::Red), run("+2.0%", tui::colors::Green)}},
+         "│Sectors:  Energy -3.0%  ·  Technology +2.0%                                   │",
+         " dddddddddd       rrrrr                ggggg"},
         {"only the three largest of four",
          {sector_row("A", "Alpha", 1.0), sector_row("B", "Bravo", -4.0), sector_row("C", "Charlie", 2.0),
           sector_row("D", "Delta", 3.0)},
          2,
-         "Sectors:  Bravo -4.0%  ·  Delta +3.0%  ·  Charlie +2.0%",
-         {run("Sectors:  ", tui::colors::DarkGray), run("-4.0%", tui::colors::Red), run("+3.0%", tui::colors::Green),
-          run("+2.0%", tui::colors::Green)}},
+         "│Sectors:  Bravo -4.0%  ·  Delta +3.0%  ·  Charlie +2.0%                       │",
+         " dddddddddd      rrrrr           ggggg             ggggg"},
         {"names are grouped by exact bytes; an empty name is a sector",
          {sector_row("A", "Tech", 1.0), sector_row("B", "tech", -2.0), sector_row("C", "", 0.5),
           sector_row("D", "Tech", 1.0)},
          2,
-         "Sectors:  tech -2.0%  ·  Tech +1.0%  ·   +0.5%",
-         {run("Sectors:  ", tui::colors::DarkGray), run("-2.0%", tui::colors::Red), run("+1.0%", tui::colors::Green),
-          run("+0.5%", tui::colors::Green)}},
+         "│Sectors:  tech -2.0%  ·  Tech +1.0%  ·   +0.5%                                │",
+         " dddddddddd     rrrrr          ggggg      ggggg"},
         {"names longer than 12 bytes are cut; 12 bytes stay whole",
          {sector_row("A", "Communication Services", 2.0), sector_row("B", "Conglomerate", -1.0)},
          2,
-         "Sectors:  Communicatio +2.0%  ·  Conglomerate -1.0%",
-         {run("Sectors:  ", tui::colors::DarkGray), run("+2.0%", tui::colors::Green), run("-1.0%", tui::colors::Red)}},
+         "│Sectors:  Communicatio +2.0%  ·  Conglomerate -1.0%                           │",
+         " dddddddddd             ggggg                  rrrrr"},
         {"a cut never splits a character",
          // Byte 12 of the first falls inside its last "é"; the second's first
          // 12 bytes end on a character boundary.
          {sector_row("A", "Électricité", 1.0), sector_row("B", "Télécommunications", -0.5)},
          2,
-         "Sectors:  Électricit +1.0%  ·  Télécommun -0.5%",
-         {run("Sectors:  ", tui::colors::DarkGray), run("+1.0%", tui::colors::Green), run("-0.5%", tui::colors::Red)}},
+         "│Sectors:  Électricit +1.0%  ·  Télécommun -0.5%                               │",
+         " dddddddddd           ggggg                rrrrr"},
         {"past a few dozen sectors the sums keep grouping by name",
          [] {
              // 40 sectors of two rows each, so lookups of sectors met before and
@@ -258,76 +239,58 @@ TEST(SummaryViewTest, LinesFromSmallMarkets) {
              return rows;
          }(),
          2,
-         "Sectors:  Sector 39 +4.5%  ·  Sector 35 -3.0%  ·  Sector 0 +2.1%",
-         {run("Sectors:  ", tui::colors::DarkGray), run("+4.5%", tui::colors::Green), run("-3.0%", tui::colors::Red),
-          run("+2.1%", tui::colors::Green)}},
-        {"a small negative mean keeps its sign",
-         {sector_row("A", "Energy", -0.04)},
-         2,
-         "Sectors:  Energy -0.0%",
-         {run("Sectors:  ", tui::colors::DarkGray), run("-0.0%", tui::colors::Red)}},
-        {"a small positive mean",
-         {sector_row("A", "Energy", 0.04)},
-         2,
-         "Sectors:  Energy +0.0%",
-         {run("Sectors:  ", tui::colors::DarkGray), run("+0.0%", tui::colors::Green)}},
-        {"a zero mean",
-         {sector_row("A", "Energy", 1.5), sector_row("B", "Energy", -1.5)},
-         2,
-         "Sectors:  Energy +0.0%",
-         {run("Sectors:  ", tui::colors::DarkGray), run("+0.0%", tui::colors::White)}},
-        {"a negative zero mean",
-         {sector_row("A", "Energy", -0.0)},
-         2,
-         "Sectors:  Energy +0.0%",
-         {run("Sectors:  ", tui::colors::DarkGray), run("+0.0%", tui::colors::White)}},
-        {"the unit is chosen before rounding",
-         {dollar_row("A", 1, 999'999), dollar_row("B", 1, 1'000'000)},
-         3,
-         "$ Leaders:  B $1.0M  ·  A $1000K",
-         {run("$ Leaders:  ", tui::colors::DarkGray), run("B", tui::colors::White, tui::Bold), run("A", tui::colors::White, tui::Bold)}},
+         "│Sectors:  Sector 39 +4.5%  ·  Sector 35 -3.0%  ·  Sector 0 +2.1%              │",
+         " dddddddddd          ggggg               rrrrr              ggggg"},
+        {"a small negative mean keeps its sign", {sector_row("A", "Energy", -0.04)}, 2,
+         "│Sectors:  Energy -0.0%                                                        │",
+         " dddddddddd       rrrrr"},
+        {"a small positive mean", {sector_row("A", "Energy", 0.04)}, 2,
+         "│Sectors:  Energy +0.0%                                                        │",
+         " dddddddddd       ggggg"},
+        {"a zero mean", {sector_row("A", "Energy", 1.5), sector_row("B", "Energy", -1.5)}, 2,
+         "│Sectors:  Energy +0.0%                                                        │",
+         " dddddddddd       wwwww"},
+        {"a negative zero mean", {sector_row("A", "Energy", -0.0)}, 2,
+         "│Sectors:  Energy +0.0%                                                        │",
+         " dddddddddd       wwwww"},
+        {"the unit is chosen before rounding", {dollar_row("A", 1, 999'999), dollar_row("B", 1, 1'000'000)}, 3,
+         "│$ Leaders:  B $1.0M  ·  A $1000K                                              │",
+         " ddddddddddddL           L"},
         {"only rows with a positive price lead",
          {dollar_row("A", 0, 9e9), dollar_row("B", -1, 8e9), dollar_row("C", 0.01, 10)},
          3,
-         "$ Leaders:  C $10",
-         {run("$ Leaders:  ", tui::colors::DarkGray), run("C", tui::colors::White, tui::Bold)}},
+         "│$ Leaders:  C $10                                                             │",
+         " ddddddddddddL"},
         {"only the three largest dollar volumes of four",
          {dollar_row("A", 1, 1e6), dollar_row("B", 1, 4e6), dollar_row("C", 1, 2e6), dollar_row("D", 1, 3e6)},
          3,
-         "$ Leaders:  B $4.0M  ·  D $3.0M  ·  C $2.0M",
-         {run("$ Leaders:  ", tui::colors::DarkGray), run("B", tui::colors::White, tui::Bold), run("D", tui::colors::White, tui::Bold),
-          run("C", tui::colors::White, tui::Bold)}},
-        {"no row with a positive price",
-         {dollar_row("A", 0, 5e6)},
-         3,
-         "$ Leaders:  no data",
-         {run("$ Leaders:  no data", tui::colors::DarkGray)}},
-        {"new highs count on rows without a price too",
-         {hod_row("A", 0, 2), hod_row("B", 5, 0)},
-         4,
-         "HOD Breaks:  1 symbols  ·  Top: A 2x",
-         {run("HOD Breaks:  ", tui::colors::DarkGray), run("A", tui::colors::Yellow, tui::Bold), run(" 2x", tui::colors::Yellow)}},
-        {"no new highs: no lead-in and no mark",
-         {hod_row("A", 5, 0)},
-         4,
-         "HOD Breaks:  0 symbols",
-         {run("HOD Breaks:  ", tui::colors::DarkGray)}},
+         "│$ Leaders:  B $4.0M  ·  D $3.0M  ·  C $2.0M                                   │",
+         " ddddddddddddL           L           L"},
+        {"no row with a positive price", {dollar_row("A", 0, 5e6)}, 3,
+         "│$ Leaders:  no data                                                           │",
+         " ddddddddddddddddddd"},
+        {"new highs count on rows without a price too", {hod_row("A", 0, 2), hod_row("B", 5, 0)}, 4,
+         "│HOD Breaks:  1 symbols  ·  Top: A 2x                                          │",
+         " ddddddddddddd                   Yyyy"},
+        {"no new highs: no lead-in and no mark", {hod_row("A", 5, 0)}, 4,
+         "│HOD Breaks:  0 symbols                                                        │",
+         " ddddddddddddd"},
     };
-    for (const LineCase& c : cases) {
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         tui::Buffer buffer = draw(app_with(c.rows));
-        EXPECT_EQ(buffer.line_text(c.line), framed(c.text, panel_inner));
-        EXPECT_EQ(test_support::styled_runs(buffer, c.line), c.styled);
+        EXPECT_EQ(buffer.line_text(c.y), c.line);
+        EXPECT_TRUE(line_styled(buffer, c.y, c.styles));
     }
 }
 
 TEST(SummaryViewTest, HodLeadersAreTheThreeLargestCounts) {
     tui::Buffer buffer = draw(app_with({hod_row("ONE", 1, 1), hod_row("TWO", 1, 3), hod_row("TRI", 1, 5),
                                    hod_row("FOR", 1, 3)}));
-    std::string line = buffer.line_text(4);
-    bool two_first = line == framed("HOD Breaks:  4 symbols  ·  Top: TRI 5x  TWO 3x  FOR 3x", panel_inner);
-    bool for_first = line == framed("HOD Breaks:  4 symbols  ·  Top: TRI 5x  FOR 3x  TWO 3x", panel_inner);
-    EXPECT_TRUE(two_first || for_first) << line;
+    const std::string line = buffer.line_text(4);
+    EXPECT_TRUE(line == "│HOD Breaks:  4 symbols  ·  Top: TRI 5x  TWO 3x  FOR 3x                        │" ||
+                line == "│HOD Breaks:  4 symbols  ·  Top: TRI 5x  FOR 3x  TWO 3x                        │")
+        << line;
 }
 
 TEST(SummaryViewTest, NarrowPanelShowsOnlyWholeItems) {
@@ -338,20 +301,23 @@ TEST(SummaryViewTest, NarrowPanelShowsOnlyWholeItems) {
     // The panel sits inside a larger frame, 3 columns in and 2 rows down.
     tui::Buffer buffer = tui::Buffer::empty(tui::Rect{0, 0, 32, 9});
     render_summary(app, tui::Rect{3, 2, 24, 6}, buffer);
-    const std::string left(3, ' ');
-    const std::string right(5, ' ');
-    EXPECT_EQ(buffer.lines(), (std::vector<std::string>{
-                                  std::string(32, ' '),
-                                  std::string(32, ' '),
-                                  left + "┌ Korvelle Scanner ────┐" + right,
-                                  left + "│● Connected           │" + right,
-                                  left + "│Sectors:              │" + right,
-                                  left + "│$ Leaders:  A $5.0M   │" + right,
-                                  left + "│HOD Breaks:  1 symbols│" + right,
-                                  left + "└──────────────────────┘" + right,
-                                  std::string(32, ' '),
-                              }));
-    EXPECT_EQ(test_support::styled_runs(buffer, 4), (std::vector<test_support::StyledRun>{run("Sectors:  ", tui::colors::DarkGray)}));
+    tui::Buffer expected = tui::Buffer::from_lines({
+        "                                ",
+        "                                ",
+        "   ┌ Korvelle Scanner ────┐     ",
+        "   │● Connected           │     ",
+        "   │Sectors:              │     ",
+        "   │$ Leaders:  A $5.0M   │     ",
+        "   │HOD Breaks:  1 symbols│     ",
+        "   └──────────────────────┘     ",
+        "                                ",
+    });
+    expected.set_style(tui::Rect{4, 3, 1, 1}, panel_styles.at('g'));
+    expected.set_style(tui::Rect{4, 4, 10, 1}, panel_styles.at('d'));
+    expected.set_style(tui::Rect{4, 5, 12, 1}, panel_styles.at('d'));
+    expected.set_style(tui::Rect{16, 5, 1, 1}, panel_styles.at('L'));
+    expected.set_style(tui::Rect{4, 6, 13, 1}, panel_styles.at('d'));
+    EXPECT_TRUE(test_support::same_screen(buffer, expected));
 
     // Narrower than the title: it is cut at the right corner. A line's label
     // is cut too, being the one thing left to show.
@@ -374,56 +340,55 @@ TEST(SummaryViewTest, NarrowPanelLeavesOutItemsThatWouldBeCut) {
     corp.dvol = 559.3e6;
     model::App app = app_with({wesa, tlnr, corp}, true);
 
-    const std::string leaders = "$ Leaders:  WESA $1.3B  ·  TLNR $848.8M  ·  CORP $559.3M";
     struct Case {
         std::uint16_t width;  // the panel's, borders included
-        std::string line;     // the leaders line between the borders
+        std::string line;     // the leaders line
     };
     const std::vector<Case> cases = {
-        {100, leaders + std::string(42, ' ')},
-        {60, leaders + "  "},
-        {58, leaders},
-        {57, "$ Leaders:  WESA $1.3B  ·  TLNR $848.8M" + std::string(16, ' ')},
-        {41, "$ Leaders:  WESA $1.3B  ·  TLNR $848.8M"},
-        {40, "$ Leaders:  WESA $1.3B" + std::string(16, ' ')},
-        {24, "$ Leaders:  WESA $1.3B"},
-        {23, "$ Leaders:  " + std::string(9, ' ')},
+        {100, "│$ Leaders:  WESA $1.3B  ·  TLNR $848.8M  ·  CORP $559.3M                                          │"},
+        {60, "│$ Leaders:  WESA $1.3B  ·  TLNR $848.8M  ·  CORP $559.3M  │"},
+        {58, "│$ Leaders:  WESA $1.3B  ·  TLNR $848.8M  ·  CORP $559.3M│"},
+        {57, "│$ Leaders:  WESA $1.3B  ·  TLNR $848.8M                │"},
+        {41, "│$ Leaders:  WESA $1.3B  ·  TLNR $848.8M│"},
+        {40, "│$ Leaders:  WESA $1.3B                │"},
+        {24, "│$ Leaders:  WESA $1.3B│"},
+        {23, "│$ Leaders:           │"},
     };
     for (const Case& c : cases) {
-        tui::Buffer buffer = draw(app, c.width);
-        EXPECT_EQ(buffer.line_text(3), "│" + c.line + "│") << c.width << " columns";
+        EXPECT_EQ(draw(app, c.width).line_text(3), c.line) << c.width << " columns";
     }
 
     // At 40 columns every line ends on a whole item.
-    EXPECT_EQ(draw(app, 40).lines(), (std::vector<std::string>{
-                                         top_border(38),
-                                         framed("● Connected  │  3 symbols  │  ▲ 2  ▼ 1", 38),
-                                         framed("Sectors:  Technology +5.1%", 38),
-                                         framed("$ Leaders:  WESA $1.3B", 38),
-                                         framed("HOD Breaks:  2 symbols", 38),
-                                         bottom_border(38),
-                                     }));
+    EXPECT_TRUE(test_support::shows_lines(draw(app, 40), {
+        "┌ Korvelle Scanner ────────────────────┐",
+        "│● Connected  │  3 symbols  │  ▲ 2  ▼ 1│",
+        "│Sectors:  Technology +5.1%            │",
+        "│$ Leaders:  WESA $1.3B                │",
+        "│HOD Breaks:  2 symbols                │",
+        "└──────────────────────────────────────┘",
+    }));
     // Wide enough for the leaders of new highs; a count too long for its
     // column reads as in the table.
-    EXPECT_EQ(draw(app, 60).line_text(4), framed("HOD Breaks:  2 symbols  ·  Top: TLNR 1.2Mx  WESA 24x", 58));
+    EXPECT_EQ(draw(app, 60).line_text(4), "│HOD Breaks:  2 symbols  ·  Top: TLNR 1.2Mx  WESA 24x      │");
 }
 
 TEST(SummaryViewTest, ShortPanelDrawsOnlyTheLinesThatFit) {
     model::App app = typical_market();
-    tui::Buffer four = draw(app, panel_width, 4);
-    EXPECT_EQ(four.lines(), (std::vector<std::string>{
-                                top_border(panel_inner),
-                                framed("● Connected  │  412 symbols  │  ▲ 230  ▼ 151  ─ 31", panel_inner),
-                                framed("Sectors:  Technology +2.4%  ·  Energy -1.9%  ·  Consumer Cyc +0.7%", panel_inner),
-                                bottom_border(panel_inner),
-                            }));
-    tui::Buffer two = draw(app, panel_width, 2);
-    EXPECT_EQ(two.lines(), (std::vector<std::string>{top_border(panel_inner), bottom_border(panel_inner)}));
+    EXPECT_TRUE(test_support::shows_lines(draw(app, 80, 4), {
+        "┌ Korvelle Scanner ────────────────────────────────────────────────────────────┐",
+        "│● Connected  │  412 symbols  │  ▲ 230  ▼ 151  ─ 31                            │",
+        "│Sectors:  Technology +2.4%  ·  Energy -1.9%  ·  Consumer Cyc +0.7%            │",
+        "└──────────────────────────────────────────────────────────────────────────────┘",
+    }));
+    EXPECT_TRUE(test_support::shows_lines(draw(app, 80, 2), {
+        "┌ Korvelle Scanner ────────────────────────────────────────────────────────────┐",
+        "└──────────────────────────────────────────────────────────────────────────────┘",
+    }));
 
     // An empty rectangle draws nothing.
     tui::Buffer frame = tui::Buffer::empty(tui::Rect{0, 0, 10, 3});
     render_summary(app, tui::Rect{2, 1, 0, 0}, frame);
-    EXPECT_EQ(frame, tui::Buffer::empty(tui::Rect{0, 0, 10, 3}));
+    EXPECT_TRUE(test_support::same_screen(frame, tui::Buffer::empty(tui::Rect{0, 0, 10, 3})));
 }
 
 }  // namespace

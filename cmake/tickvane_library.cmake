@@ -61,6 +61,12 @@ function(tickvane_test name)
     message(FATAL_ERROR "${name}: no test sources in tests/${ARG_DIR}")
   endif()
   add_executable(${name} ${sources})
+  if(TICKVANE_SANITIZE OR TICKVANE_TSAN)
+    # The tests' own code runs once per test: optimising it under the
+    # sanitizers costs more build time than it could save; the code under
+    # test keeps its options, and every sanitizer check stays.
+    target_compile_options(${name} PRIVATE -O0)
+  endif()
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gtest_main)
   target_include_directories(${name} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
   target_compile_definitions(${name} PRIVATE

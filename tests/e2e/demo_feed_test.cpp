@@ -22,6 +22,7 @@
 #include <variant>
 #include <vector>
 
+#include "client_terminal.hpp"
 #include "feed/decode/decode.hpp"
 #include "support/feed_process.hpp"
 #include "support/pty_session.hpp"
@@ -37,11 +38,6 @@ namespace {
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
-constexpr std::uint16_t columns = 120;
-constexpr std::uint16_t rows = 40;
-constexpr std::uint16_t status_row = 1;
-constexpr std::uint16_t tab_bar_row = 7;
-constexpr std::uint16_t first_table_row = 10;
 constexpr std::uint16_t footer_row = rows - 2;
 constexpr std::size_t page = rows - 12;  // the table's visible rows
 constexpr const char* seed = "11";
@@ -105,14 +101,9 @@ std::string footer_position(const test_support::PtySession& session) {
 class DemoFeed : public ::testing::Test {
 protected:
     void start_client(const std::string& url, std::vector<std::string> env = {}, const char* program = TICKVANE_BINARY) {
-        test_support::PtyOptions options;
-        options.program = program;
-        options.args = {"--url", url, "--max-rows", "1000"};
-        options.env = {"TERM=xterm-256color"};
+        test_support::PtyOptions options = client_terminal(program, {"--url", url, "--max-rows", "1000"});
         options.env.insert(options.env.end(), env.begin(), env.end());
         options.unset_env = {"NO_COLOR"};
-        options.columns = columns;
-        options.rows = rows;
         session = std::make_unique<test_support::PtySession>(options);
         ASSERT_TRUE(session->started()) << session->start_error();
         ASSERT_TRUE(session->wait_until(

@@ -23,6 +23,7 @@
 #include <thread>
 #include <vector>
 
+#include "client_terminal.hpp"
 #include "support/pty_session.hpp"
 #include "support/screen_reading.hpp"
 #include "support/ws_test_server.hpp"
@@ -35,10 +36,6 @@ namespace {
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
-constexpr std::uint16_t columns = 120;
-constexpr std::uint16_t rows = 40;
-constexpr std::uint16_t tab_bar_row = 7;
-constexpr std::uint16_t first_table_row = 10;
 constexpr std::uint64_t MiB = 1u << 20;
 
 // A key press must show in the next frame: the loop wakes on input, so it
@@ -104,13 +101,9 @@ protected:
     }
 
     void start_client() {
-        test_support::PtyOptions options;
-        options.program = TICKVANE_TEST_WAITS_BINARY;
-        options.args = {"--url", server->url()};
-        options.env = {"TERM=xterm-256color",
-                       "TICKVANE_TEST_RETRY_WAIT_MS=" + std::to_string(std::chrono::milliseconds(retry_wait).count())};
-        options.columns = columns;
-        options.rows = rows;
+        test_support::PtyOptions options = client_terminal(TICKVANE_TEST_WAITS_BINARY, {"--url", server->url()});
+        options.env.push_back("TICKVANE_TEST_RETRY_WAIT_MS=" +
+                              std::to_string(std::chrono::milliseconds(retry_wait).count()));
         session = std::make_unique<test_support::PtySession>(options);
         ASSERT_TRUE(session->started()) << session->start_error();
         ASSERT_TRUE(session->wait_until(

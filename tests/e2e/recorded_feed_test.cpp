@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "client_terminal.hpp"
 #include "support/feed_process.hpp"
 #include "support/pty_session.hpp"
 #include "support/screen_reading.hpp"
@@ -27,19 +28,9 @@ namespace {
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
-constexpr std::uint16_t columns = 120;
-constexpr std::uint16_t rows = 40;
-constexpr std::uint16_t status_row = 1;
-constexpr std::uint16_t first_table_row = 10;
-
 std::unique_ptr<test_support::PtySession> start_client(const std::string& url) {
-    test_support::PtyOptions options;
-    options.program = TICKVANE_BINARY;
-    options.args = {"--url", url, "--max-rows", "1000"};
-    options.env = {"TERM=xterm-256color"};
-    options.columns = columns;
-    options.rows = rows;
-    return std::make_unique<test_support::PtySession>(options);
+    return std::make_unique<test_support::PtySession>(
+        client_terminal(TICKVANE_BINARY, {"--url", url, "--max-rows", "1000"}));
 }
 
 std::string dump(const std::vector<std::string>& lines) {

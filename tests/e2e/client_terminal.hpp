@@ -1,0 +1,31 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "support/pty_session.hpp"
+
+namespace tv::shell {
+
+// The terminal the end-to-end tests run the client in, and where the parts of
+// its screen stand on it.
+inline constexpr std::uint16_t columns = 120;
+inline constexpr std::uint16_t rows = 40;
+inline constexpr std::uint16_t status_row = 1;
+inline constexpr std::uint16_t tab_bar_row = 7;
+inline constexpr std::uint16_t first_table_row = 10;
+
+// `program` with `args` in that terminal, as a 256-colour xterm.
+inline test_support::PtyOptions client_terminal(std::string program, std::vector<std::string> args) {
+    test_support::PtyOptions options;
+    options.program = std::move(program);
+    options.args = std::move(args);
+    options.env = {"TERM=xterm-256color"};
+    options.columns = columns;
+    options.rows = rows;
+    return options;
+}
+
+}  // namespace tv::shell

@@ -96,7 +96,7 @@ TEST(TableViewTest, EveryFigureReadsBackAsItsValue) {
 
     std::vector<model::SymbolRow> rows;
     for (std::size_t i = 0; i < cases.size(); ++i) {
-        char sym[8];
+        char sym[24];
         std::snprintf(sym, sizeof sym, "R%03zu", i);  // listed in case order
         model::SymbolRow row = symbol(sym, 10);
         const double v = cases[i].value;

@@ -24,33 +24,12 @@ std::string row(std::string_view sym, double last) {
            R"(,"vol":1,"hod":9,"hodc":0,"dvol":1,"tc":1,"vpm":1})";
 }
 
-std::string rows_message(std::string_view type, const std::vector<std::string>& rows) {
-    std::string out = R"({"type":")" + std::string(type) + R"(","symbols":[)";
-    for (std::size_t i = 0; i < rows.size(); ++i) out += (i ? "," : "") + rows[i];
-    return out + "]}";
-}
-
 std::string recording(const std::vector<std::pair<std::int64_t, std::string>>& messages) {
     std::string out;
     for (const auto& [at_us, text] : messages) out += recording_line(at_us, text) + "\n";
     return out;
 }
 
-// Symbol and price of each row of a snapshot, in order.
-std::vector<std::pair<std::string, double>> snapshot_rows(const test_support::FeedClient::Read& read) {
-    std::vector<std::pair<std::string, double>> rows;
-    feed::DecodeResult decoded = feed::decode_message(read.text);
-    const auto* message = std::get_if<feed::WsMessage>(&decoded);
-    const auto* snapshot = message ? std::get_if<feed::Snapshot>(message) : nullptr;
-    if (snapshot == nullptr) {
-        ADD_FAILURE() << "not a snapshot: " << read.text;
-        return rows;
-    }
-    for (const model::SymbolRow& r : snapshot->symbols) rows.emplace_back(r.sym, r.last);
-    return rows;
-}
-
-using Rows = std::vector<std::pair<std::string, double>>;
 
 TEST(ServeReplay, ALateClientStartsFromTheStateSoFarThenGetsTheRestAsRecorded) {
     TempDir dir;
@@ -70,19 +49,19 @@ TEST(ServeReplay, ALateClientStartsFromTheStateSoFarThenGetsTheRestAsRecorded) {
     // The first client sees the first update, as recorded or folded into its snapshot.
     test_support::FeedClient first(server.port());
     for (test_support::FeedClient::Read read = first.read(); read.text != first_update;) {
-        if (read.outcome != test_support::FeedClient::Read::message || snapshot_rows(read) == Rows{{"S1", 1}, {"S2", 2.5}}) break;
+        if (read.outcome != test_support::FeedClient::Read::message || snapshot_prices(read.text) == SymbolPrices{{"S1", 1}, {"S2", 2.5}}) break;
         read = first.read();
     }
     // Joining now, a second client starts from those rows as one snapshot.
     test_support::FeedClient late(server.port());
-    EXPECT_EQ(snapshot_rows(late.read()), (Rows{{"S1", 1}, {"S2", 2.5}}));
+    EXPECT_EQ(snapshot_prices(late.read().text), (SymbolPrices{{"S1", 1}, {"S2", 2.5}}));
     for (const std::string& text : {std::string("not json"), later_update, std::string(R"({"type":"ping"})")}) {
         const test_support::FeedClient::Read read = late.read(5s);
         ASSERT_EQ(read.outcome, test_support::FeedClient::Read::message);
         EXPECT_EQ(read.text, text) << "sent exactly as recorded";
     }
     EXPECT_EQ(server.process().line_starting("replay ended"), "replay ended after 5 messages; serving the last state");
-    EXPECT_EQ(snapshot_rows(test_support::FeedClient(server.port()).read()), (Rows{{"S1", 1}, {"S2", 2.5}, {"S3", 3}}))
+    EXPECT_EQ(snapshot_prices(test_support::FeedClient(server.port()).read().text), (SymbolPrices{{"S1", 1}, {"S2", 2.5}, {"S3", 3}}))
         << "after the end, the last state";
     EXPECT_EQ(server.process().finish(SIGTERM), 0) << server.process().error_output();
 }

@@ -12,6 +12,7 @@
 #include "feed_json.hpp"
 #include "recording.hpp"
 #include "replay.hpp"
+#include "tool_testing.hpp"
 
 namespace tv::feed_tool {
 
@@ -24,29 +25,9 @@ std::string row(std::string_view sym, double last) {
            R"(,"vol":1,"hod":1,"hodc":0,"dvol":1,"tc":1,"vpm":1})";
 }
 
-std::string message(std::string_view type, const std::vector<std::string>& rows) {
-    std::string out = R"({"type":")" + std::string(type) + R"(","symbols":[)";
-    for (std::size_t i = 0; i < rows.size(); ++i) out += (i ? "," : "") + rows[i];
-    return out + "]}";
-}
+// The symbol and price of each row of the state's snapshot; none without one.
+SymbolPrices snapshot_rows(const FeedMessage& text) { return text ? snapshot_prices(*text) : SymbolPrices{}; }
 
-// The symbol and price of each row of a snapshot message.
-std::vector<std::pair<std::string, double>> snapshot_rows(const FeedMessage& text) {
-    std::vector<std::pair<std::string, double>> rows;
-    if (!text) return rows;
-    feed::DecodeResult decoded = feed::decode_message(*text);
-    const auto* snapshot = std::holds_alternative<feed::WsMessage>(decoded)
-                               ? std::get_if<feed::Snapshot>(&std::get<feed::WsMessage>(decoded))
-                               : nullptr;
-    if (snapshot == nullptr) {
-        ADD_FAILURE() << "not a snapshot: " << *text;
-        return rows;
-    }
-    for (const model::SymbolRow& r : snapshot->symbols) rows.emplace_back(r.sym, r.last);
-    return rows;
-}
-
-using Rows = std::vector<std::pair<std::string, double>>;
 
 TEST(ReplayState, HoldsWhatAClientHoldsAfterTheMessagesSoFar) {
     ReplayState state;
@@ -55,18 +36,18 @@ TEST(ReplayState, HoldsWhatAClientHoldsAfterTheMessagesSoFar) {
     state.apply("not json");
     EXPECT_EQ(state.snapshot(), nullptr);
 
-    state.apply(message("snapshot", {row("S1", 1), row("S2", 2)}));
-    state.apply(message("update", {row("S2", 2.5), row("S3", 3), row("S3", 3.5)}));
-    EXPECT_EQ(snapshot_rows(state.snapshot()), (Rows{{"S1", 1}, {"S2", 2.5}, {"S3", 3.5}}));
+    state.apply(rows_message("snapshot", {row("S1", 1), row("S2", 2)}));
+    state.apply(rows_message("update", {row("S2", 2.5), row("S3", 3), row("S3", 3.5)}));
+    EXPECT_EQ(snapshot_rows(state.snapshot()), (SymbolPrices{{"S1", 1}, {"S2", 2.5}, {"S3", 3.5}}));
 
     // A rejected message changes nothing, as in the client.
-    state.apply(message("snapshot", {row("S4", 4), R"({"sym":"BAD"})"}));
-    EXPECT_EQ(snapshot_rows(state.snapshot()), (Rows{{"S1", 1}, {"S2", 2.5}, {"S3", 3.5}}));
+    state.apply(rows_message("snapshot", {row("S4", 4), R"({"sym":"BAD"})"}));
+    EXPECT_EQ(snapshot_rows(state.snapshot()), (SymbolPrices{{"S1", 1}, {"S2", 2.5}, {"S3", 3.5}}));
 
-    state.apply(message("snapshot", {row("S4", 4)}));
-    EXPECT_EQ(snapshot_rows(state.snapshot()), (Rows{{"S4", 4}}));
-    state.apply(message("snapshot", {}));
-    EXPECT_EQ(snapshot_rows(state.snapshot()), Rows{}) << "an empty snapshot empties the rows";
+    state.apply(rows_message("snapshot", {row("S4", 4)}));
+    EXPECT_EQ(snapshot_rows(state.snapshot()), (SymbolPrices{{"S4", 4}}));
+    state.apply(rows_message("snapshot", {}));
+    EXPECT_EQ(snapshot_rows(state.snapshot()), SymbolPrices{}) << "an empty snapshot empties the rows";
 }
 
 TEST(ReplayState, SnapshotCarriesEveryMemberExactly) {

@@ -6,6 +6,9 @@
 #include <sstream>
 #include <stdexcept>
 
+#include <gtest/gtest.h>
+
+#include "feed/decode/decode.hpp"
 #include "support/feed_process.hpp"
 
 namespace tv::feed_tool {
@@ -61,6 +64,25 @@ std::string read_file(const std::string& path) {
 
 std::string local_url(std::uint16_t port, std::string_view scheme, std::string_view path) {
     return std::string(scheme) + "://127.0.0.1:" + std::to_string(port) + std::string(path);
+}
+
+std::string rows_message(std::string_view type, const std::vector<std::string>& rows) {
+    std::string out = R"({"type":")" + std::string(type) + R"(","symbols":[)";
+    for (std::size_t i = 0; i < rows.size(); ++i) out += (i ? "," : "") + rows[i];
+    return out + "]}";
+}
+
+SymbolPrices snapshot_prices(std::string_view text) {
+    SymbolPrices rows;
+    feed::DecodeResult decoded = feed::decode_message(text);
+    const auto* message = std::get_if<feed::WsMessage>(&decoded);
+    const auto* snapshot = message ? std::get_if<feed::Snapshot>(message) : nullptr;
+    if (snapshot == nullptr) {
+        ADD_FAILURE() << "not a snapshot: " << text;
+        return rows;
+    }
+    for (const model::SymbolRow& r : snapshot->symbols) rows.emplace_back(r.sym, r.last);
+    return rows;
 }
 
 }  // namespace tv::feed_tool

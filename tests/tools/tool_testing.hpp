@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "support/tls_test_certs.hpp"
@@ -42,6 +43,15 @@ ToolRun run_tool(const std::vector<std::string>& args, std::chrono::milliseconds
 
 std::vector<std::string> lines_of(std::string_view text);
 std::string read_file(const std::string& path);
+
+// A feed message of `type` ("snapshot" or "update") holding `rows`, each the
+// JSON text of one row.
+std::string rows_message(std::string_view type, const std::vector<std::string>& rows);
+
+// The symbol and price of each row of a snapshot message, in order; a test
+// failure, and no rows, when `text` is no snapshot.
+using SymbolPrices = std::vector<std::pair<std::string, double>>;
+SymbolPrices snapshot_prices(std::string_view text);
 
 // "ws://127.0.0.1:PORT/ws", or with another scheme or path.
 std::string local_url(std::uint16_t port, std::string_view scheme = "ws", std::string_view path = "/ws");

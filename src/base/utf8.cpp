@@ -3,6 +3,7 @@
 #include <unicode/utf8.h>
 
 #include <cstdint>
+#include <cstring>
 
 namespace tv::base {
 
@@ -30,12 +31,20 @@ bool is_valid_utf8(std::string_view text) {
     return true;
 }
 
-void append_utf8(std::string& out, char32_t c) {
+EncodedCodePoint encode_utf8(char32_t c) {
     // The unchecked form: the checked U8_APPEND writes nothing for a surrogate.
+    static_assert(U8_MAX_LENGTH == 4);
     std::uint8_t bytes[U8_MAX_LENGTH];
     std::int32_t length = 0;
     U8_APPEND_UNSAFE(bytes, length, c);
-    out.append(reinterpret_cast<const char*>(bytes), static_cast<std::size_t>(length));
+    EncodedCodePoint encoded{};
+    std::memcpy(encoded.bytes, bytes, static_cast<std::size_t>(length));
+    encoded.size = static_cast<std::size_t>(length);
+    return encoded;
+}
+
+void append_utf8(std::string& out, char32_t c) {
+    out += encode_utf8(c).view();
 }
 
 Utf8Step decode_utf8_step(std::string_view bytes) {

@@ -13,8 +13,16 @@ constexpr char32_t replacement_character = 0xFFFD;
 // Strict UTF-8 (RFC 3629): no overlong forms, no surrogates, nothing above U+10FFFF.
 bool is_valid_utf8(std::string_view text);
 
-// Appends the UTF-8 encoding of c. Callers pass Unicode scalar values; any
-// other value gets the same bit pattern in the same number of bytes.
+// The UTF-8 encoding of c. Callers pass Unicode scalar values; any other
+// value gets the same bit pattern in the same number of bytes.
+struct EncodedCodePoint {
+    char bytes[4];
+    std::size_t size;
+    std::string_view view() const { return {bytes, size}; }
+};
+EncodedCodePoint encode_utf8(char32_t c);
+
+// Appends the UTF-8 encoding of c, as `encode_utf8` makes it.
 void append_utf8(std::string& out, char32_t c);
 
 // One step of strict decoding: a code point, or a malformed sequence of

@@ -7,14 +7,6 @@
 
 namespace tv::tui {
 
-namespace {
-
-// Zero-width marks join the character before them; a hostile text could pile
-// up thousands of them on one cell, so a cell's text stops growing here.
-constexpr std::size_t max_symbol_bytes = 32;
-
-}  // namespace
-
 Buffer Buffer::empty(Rect area) {
     Buffer buffer;
     buffer.resize(area);
@@ -54,13 +46,13 @@ std::uint16_t Buffer::set_stringn(std::uint16_t x, std::uint16_t y, std::string_
         if (is_control(c)) continue;
         int width = char_width(c);
         if (width == 0) {
-            if (last != nullptr && last->symbol.size() < max_symbol_bytes) base::append_utf8(last->symbol, c);
+            if (last != nullptr) last->symbol.append(base::encode_utf8(c).view());
             continue;
         }
         if (column + static_cast<std::size_t>(width) > limit) break;
         Cell& cell = at(static_cast<std::uint16_t>(column), y);
         cell.symbol.clear();
-        base::append_utf8(cell.symbol, c);
+        cell.symbol.append(base::encode_utf8(c).view());
         cell.set_style(style);
         // The columns a wide character covers hold blanks in its style.
         for (int i = 1; i < width; ++i) {
@@ -84,7 +76,10 @@ void Buffer::set_style(const Rect& area, const Style& style) {
 }
 
 void Buffer::reset() {
-    for (Cell& cell : content_) cell.reset();
+    // Copied from one blank kept in memory: a blank made afresh in the loop
+    // is stored in parts and read back whole, which stalls every cell.
+    static const Cell blank;
+    std::fill(content_.begin(), content_.end(), blank);
 }
 
 void Buffer::resize(const Rect& area) {

@@ -31,7 +31,7 @@ struct Printable {
     std::size_t width;
 };
 
-Printable printable(const std::string& symbol, std::string& scratch) {
+Printable printable(std::string_view symbol, std::string& scratch) {
     if (symbol.size() == 1 && symbol[0] >= 0x20 && symbol[0] < 0x7f) return {symbol, 1};
     scratch.clear();
     std::size_t width = 0;

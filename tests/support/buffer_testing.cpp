@@ -163,7 +163,7 @@ std::vector<StyledRun> style_runs(const tui::Buffer& buffer, std::uint16_t y) {
         if (!runs.empty() && runs.back().fg == cell.fg && runs.back().bg == cell.bg && runs.back().attrs == cell.attrs) {
             runs.back().text += cell.symbol;
         } else {
-            runs.push_back(StyledRun{cell.symbol, cell.fg, cell.bg, cell.attrs});
+            runs.push_back(StyledRun{std::string(cell.symbol.view()), cell.fg, cell.bg, cell.attrs});
         }
     }
     return runs;

@@ -40,6 +40,43 @@ TEST(Buffer, CombiningMarksJoinTheirBaseCharacter) {
     EXPECT_EQ(buffer.at(1, 0).symbol, "x");
 }
 
+// A cell holds its text inline, so a pile of marks stops at the cell's
+// capacity, whole marks only, and the text after it is drawn as usual.
+TEST(Buffer, MarksStopAtTheCellsCapacity) {
+    const std::string acute = "\xcc\x81";         // two bytes
+    const std::string enclosing = "\xe2\x83\x9d";  // three bytes
+    std::string two_byte_pile = "e";
+    std::string mixed_pile = "e";
+    for (int i = 0; i < 20; ++i) two_byte_pile += acute;
+    for (int i = 0; i < 6; ++i) mixed_pile += acute;  // 13 bytes, then a 3-byte mark does not fit
+    mixed_pile += enclosing;
+    struct Case {
+        std::string text;
+        std::string kept;
+    };
+    for (const Case& c : {Case{two_byte_pile + "x", "e" + std::string(two_byte_pile, 1, 12)},
+                          Case{mixed_pile + "x", std::string(mixed_pile, 0, 13)}}) {
+        Buffer buffer = Buffer::empty(Rect{0, 0, 3, 1});
+        buffer.set_stringn(0, 0, c.text, 3, Style{});
+        EXPECT_EQ(buffer.at(0, 0).symbol, c.kept);
+        EXPECT_EQ(buffer.at(1, 0).symbol, "x");
+    }
+}
+
+// The diff compares cells as values: a cell that held a long text and now
+// holds one character equals a cell that only ever held that character.
+TEST(Buffer, ACellRewrittenEqualsACellWrittenOnce) {
+    Buffer reused = Buffer::empty(Rect{0, 0, 2, 1});
+    reused.set_stringn(0, 0, "\xe6\xa0\xaa", 2, Style{});  // a wide character
+    reused.set_stringn(0, 0, "e\xcc\x81\xcc\x81", 1, Style{});
+    reused.set_stringn(0, 0, "ab", 2, Style{});
+    Buffer fresh = Buffer::empty(Rect{0, 0, 2, 1});
+    fresh.set_stringn(0, 0, "ab", 2, Style{});
+    EXPECT_EQ(reused, fresh);
+    reused.reset();
+    EXPECT_EQ(reused, Buffer::empty(Rect{0, 0, 2, 1}));
+}
+
 TEST(Buffer, InvalidUtf8ShowsAsReplacementCharacter) {
     Buffer buffer = Buffer::empty(Rect{0, 0, 3, 1});
     buffer.set_stringn(0, 0, "a\xff" "b", 3, Style{});

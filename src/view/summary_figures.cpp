@@ -26,35 +26,50 @@ struct Placed {
 // One pass over the rows' facts, which lie beside the rows in the same order,
 // so the sums add each sector's changes in the order the rows are visited.
 // The counts are kept in locals: stores into the sums could otherwise alias
-// them and keep them in memory.
+// them and keep them in memory. The loop takes no branch that depends on a
+// row's data beyond rare ones (a row that enters a leader list, a sector met
+// for the first time): the flags of a real market follow no pattern, and a
+// mispredicted branch per row costs more than the row's arithmetic.
 SummaryFigures summarize(const model::App& app) {
     const model::RowMap& rows = app.rows;
-    std::vector<SectorSum> sums(rows.sectors().id_bound());
+    // Rows with no sector or no change add into one slot past the sectors,
+    // which is never shown.
+    const std::uint32_t unsorted = rows.sectors().id_bound();
+    std::vector<SectorSum> sums(std::size_t{unsorted} + 1);
     std::vector<std::uint32_t> sectors_met;  // in the order they are first met
     TopList<Placed<double>, 3> dollar_leaders;
     TopList<Placed<std::uint32_t>, 3> hod_leaders;
     const auto dvol_key = [](const Placed<double>& item) { return item.key; };
     const auto hodc_key = [](const Placed<std::uint32_t>& item) { return item.key; };
+    // What a row must beat to enter a full leader list (a full list keeps a
+    // tie out); no new high ever enters.
+    bool dollar_room = true;
+    double dollar_floor = 0;
+    std::uint32_t hod_floor = 0;
 
     std::uint64_t listed = 0, up = 0, down = 0, hod_count = 0;
     const std::span<const model::RowFacts> facts = rows.facts();
     for (std::size_t place = 0; place < facts.size(); ++place) {
         const model::RowFacts& row = facts[place];
-        if (row.flags & model::RowFacts::listed) {
-            ++listed;
-            dollar_leaders.offer(Placed<double>{place, row.dvol}, dvol_key);
-        }
+        const bool is_listed = (row.flags & model::RowFacts::listed) != 0;
+        listed += is_listed;
         up += (row.flags & model::RowFacts::up) != 0;
         down += (row.flags & model::RowFacts::down) != 0;
-        if (row.hodc != 0) {
-            ++hod_count;
+        hod_count += row.hodc != 0;
+        if (is_listed && (dollar_room || row.dvol > dollar_floor)) [[unlikely]] {
+            dollar_leaders.offer(Placed<double>{place, row.dvol}, dvol_key);
+            dollar_room = dollar_leaders.items().size() < 3;
+            dollar_floor = dollar_leaders.items().back().key;
+        }
+        if (row.hodc > hod_floor) [[unlikely]] {
             hod_leaders.offer(Placed<std::uint32_t>{place, row.hodc}, hodc_key);
+            if (hod_leaders.items().size() == 3) hod_floor = hod_leaders.items().back().key;
         }
-        if (row.sector != model::SectorTable::none && (row.flags & model::RowFacts::has_chg)) {
-            SectorSum& sum = sums[row.sector];
-            if (sum.count++ == 0) sectors_met.push_back(row.sector);
-            sum.sum += row.chg;
-        }
+        const bool has_sector = row.sector != model::SectorTable::none && (row.flags & model::RowFacts::has_chg);
+        const std::uint32_t slot = has_sector ? row.sector : unsorted;
+        SectorSum& sum = sums[slot];
+        if (sum.count++ == 0) [[unlikely]] sectors_met.push_back(slot);
+        sum.sum += row.chg;
     }
     SummaryFigures figures;
     figures.listed = listed;
@@ -74,6 +89,7 @@ SummaryFigures summarize(const model::App& app) {
                                   [](const HodLeader& l) { return l.hodc; });
     }
     for (std::uint32_t sector : sectors_met) {
+        if (sector == unsorted) continue;
         double mean = sums[sector].sum / static_cast<double>(sums[sector].count);
         figures.sectors.offer(SectorMean{rows.sectors().text(sector), mean},
                               [](const SectorMean& s) { return std::fabs(s.mean); });

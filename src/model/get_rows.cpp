@@ -68,17 +68,24 @@ std::vector<std::size_t> ranked_places(const App& app, std::uint64_t limit) {
     kept.reserve(bounded ? static_cast<std::size_t>(limit) : app.rows.size());
     // Bounded, a max-heap whose top is the worst kept row: one pass, plus
     // log(limit) for each row that enters. Most rows rank below the top,
-    // which one comparison of keys settles.
+    // which one comparison with the top's key, kept in a local, settles.
+    std::uint64_t worst_key = std::numeric_limits<std::uint64_t>::max();
     visit_listed(app, [&](std::size_t place) __attribute__((always_inline)) {
-        const Ranked ranked{keys[place], place};
+        const std::uint64_t key = keys[place];
+        if (key > worst_key) return true;
+        const Ranked ranked{key, place};
         if (bounded && kept.size() == limit) {
-            if (ranked.key > kept.front().key || !before(ranked, kept.front())) return true;
+            if (!before(ranked, kept.front())) return true;
             std::pop_heap(kept.begin(), kept.end(), before);
             kept.back() = ranked;
             std::push_heap(kept.begin(), kept.end(), before);
+            worst_key = kept.front().key;
         } else {
             kept.push_back(ranked);
-            if (bounded) std::push_heap(kept.begin(), kept.end(), before);
+            if (bounded) {
+                std::push_heap(kept.begin(), kept.end(), before);
+                if (kept.size() == limit) worst_key = kept.front().key;
+            }
         }
         return true;
     });
@@ -95,17 +102,25 @@ std::vector<std::size_t> ranked_places(const App& app, std::uint64_t limit) {
 
 }  // namespace
 
-std::vector<SymbolRow> get_rows_window(const App& app, std::uint64_t first, std::uint64_t count) {
+std::vector<const SymbolRow*> get_row_refs_window(const App& app, std::uint64_t first, std::uint64_t count) {
     const std::uint64_t end = std::min(app.max_rows, first > std::numeric_limits<std::uint64_t>::max() - count
                                                          ? std::numeric_limits<std::uint64_t>::max()
                                                          : first + count);
     if (first >= end) return {};
     const std::vector<std::size_t> places = ranked_places(app, end);
-    std::vector<SymbolRow> rows;
+    std::vector<const SymbolRow*> rows;
     rows.reserve(places.size() - std::min<std::size_t>(places.size(), static_cast<std::size_t>(first)));
     for (std::size_t i = static_cast<std::size_t>(first); i < places.size(); ++i) {
-        rows.push_back(app.rows[places[i]]);
+        rows.push_back(&app.rows[places[i]]);
     }
+    return rows;
+}
+
+std::vector<SymbolRow> get_rows_window(const App& app, std::uint64_t first, std::uint64_t count) {
+    const std::vector<const SymbolRow*> refs = get_row_refs_window(app, first, count);
+    std::vector<SymbolRow> rows;
+    rows.reserve(refs.size());
+    for (const SymbolRow* row : refs) rows.push_back(*row);
     return rows;
 }
 

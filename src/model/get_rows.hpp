@@ -18,6 +18,11 @@ std::vector<SymbolRow> get_rows(const App& app);
 // those rows are ranked in full and copied.
 std::vector<SymbolRow> get_rows_window(const App& app, std::uint64_t first, std::uint64_t count);
 
+// The same rows as get_rows_window, as pointers into the record instead of
+// copies: for drawing, which reads them under the mutex it already holds.
+// Valid until the mutex is released.
+std::vector<const SymbolRow*> get_row_refs_window(const App& app, std::uint64_t first, std::uint64_t count);
+
 // get_rows(app).size(), without sorting or copying any row.
 std::uint64_t count_rows(const App& app);
 

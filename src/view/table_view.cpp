@@ -63,13 +63,13 @@ void render_table(const model::App& app, const tui::Rect& area, tui::Buffer& buf
     const std::uint64_t listed = model::count_rows(app);
     RowWindow window = row_window(static_cast<std::size_t>(listed), app.scroll, table.height);
     // The header takes the region's first line, so one row of the window never
-    // shows; only the rows drawn are ranked in full, copied and formatted.
+    // shows; only the rows drawn are ranked in full and formatted.
     std::size_t drawn = std::min<std::size_t>(window.end - window.start, table.height - 1u);
-    std::vector<model::SymbolRow> rows = model::get_rows_window(app, window.start, drawn);
+    std::vector<const model::SymbolRow*> rows = model::get_row_refs_window(app, window.start, drawn);
     std::vector<tui::TableRow> lines;
     lines.reserve(rows.size());
     for (std::size_t i = 0; i < rows.size(); ++i) {
-        lines.push_back(table_symbol_row(rows[i], i % 2 == 1));
+        lines.push_back(table_symbol_row(*rows[i], i % 2 == 1));
     }
     tui::render_table_widget(buffer, table, table_header_row(), columns_that_fit(table.width), lines);
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <optional>
 
 #include "base/utf8.hpp"
@@ -89,6 +90,12 @@ void write_diff(const Buffer& previous, const Buffer& next, bool no_color, std::
     Pen pen;
     std::string scratch;
     for (std::uint16_t y = area.y; y < area.bottom(); ++y) {
+        // Most rows of a frame are unchanged: one comparison of their bytes
+        // settles them (cells compare as bytes; nothing carries over a row).
+        if (comparable && area.width > 0 &&
+            std::memcmp(&next.at(area.x, y), &previous.at(area.x, y), sizeof(Cell) * area.width) == 0) {
+            continue;
+        }
         std::size_t covered = 0;      // columns still under a wide character of `next`
         std::size_t invalidated = 0;  // columns under a wide character of either buffer
         for (std::uint16_t x = area.x; x < area.right(); ++x) {

@@ -43,11 +43,14 @@ RowFacts make_row_facts(const SymbolRow& row, std::uint32_t sector) {
     facts.dvol = row.dvol;
     facts.hodc = row.hodc;
     facts.sector = sector;
-    if (row.last > 0) facts.flags |= RowFacts::listed;
-    if (row.chg) facts.flags |= RowFacts::has_chg;
-    if (row.chg && *row.chg > 0) facts.flags |= RowFacts::up;
-    if (row.chg && *row.chg < 0) facts.flags |= RowFacts::down;
     return facts;
+}
+
+std::uint8_t make_row_flags(const SymbolRow& row) {
+    std::uint8_t flags = 0;
+    if (row.last > 0) flags |= row_flags::listed;
+    if (row.chg) flags |= row_flags::has_chg;
+    return flags;
 }
 
 std::uint8_t tab_bits(const SymbolRow& row) {

@@ -8,23 +8,26 @@
 namespace tv::model {
 
 // What the summary reads of a row, made when the row is stored, so that a pass
-// over every row streams through a few bytes each instead of whole rows.
+// over every row streams through a few bytes each instead of whole rows. The
+// row's flags lie in an array of their own beside these, which keeps a row's
+// facts at 24 bytes.
 struct RowFacts {
-    double chg = 0;  // 0 when absent
+    double chg = 0;  // 0 when absent, so it is above 0 only when up and below only when down
     double dvol = 0;
     std::uint32_t hodc = 0;
     std::uint32_t sector = UINT32_MAX;  // the sector's number, or none
-    std::uint8_t flags = 0;
-
-    static constexpr std::uint8_t listed = 1;   // last > 0
-    static constexpr std::uint8_t has_chg = 2;  // chg present
-    static constexpr std::uint8_t up = 4;       // chg present and > 0
-    static constexpr std::uint8_t down = 8;     // chg present and < 0
 
     bool operator==(const RowFacts&) const = default;
 };
+static_assert(sizeof(RowFacts) == 24);
+
+namespace row_flags {
+inline constexpr std::uint8_t listed = 1;   // last > 0
+inline constexpr std::uint8_t has_chg = 2;  // chg present
+}  // namespace row_flags
 
 RowFacts make_row_facts(const SymbolRow& row, std::uint32_t sector);
+std::uint8_t make_row_flags(const SymbolRow& row);
 
 // Bit `t` is set when tab `t` lists the row: its filter passes and `last` > 0.
 std::uint8_t tab_bits(const SymbolRow& row);

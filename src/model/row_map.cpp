@@ -49,6 +49,7 @@ void RowMap::mark_changed() {
 
 void RowMap::resize_descriptions(std::size_t rows) {
     facts_.resize(rows);
+    flags_.resize(rows);
     tab_bits_.resize(rows);
     for (std::vector<std::uint64_t>& keys : tab_keys_) keys.resize(rows);
 }
@@ -65,6 +66,7 @@ void RowMap::describe(std::size_t place, std::uint32_t replaced_sector) {
         sectors_.release(replaced_sector);
     }
     facts_[place] = make_row_facts(row, sector);
+    flags_[place] = make_row_flags(row);
     tab_bits_[place] = model::tab_bits(row);
     for (std::size_t tab = 0; tab < TABS.size(); ++tab) {
         tab_keys_[tab][place] = tab_key(TABS[tab], row);
@@ -137,6 +139,7 @@ void RowMap::swap(RowMap& other) noexcept {
     rows_.swap(other.rows_);
     slots_.swap(other.slots_);
     facts_.swap(other.facts_);
+    flags_.swap(other.flags_);
     tab_bits_.swap(other.tab_bits_);
     tab_keys_.swap(other.tab_keys_);
     std::swap(sectors_, other.sectors_);

@@ -21,7 +21,7 @@ namespace tv::model {
 // its place. The index holds no keys of its own, so rebuilding it for a
 // snapshot allocates nothing per row.
 // Beside each row, at the same place, lies what the per-frame passes read of
-// it (its facts, the tabs that list it and its key in each tab's order), made
+// it (its facts and flags, the tabs that list it and its key in each tab's order), made
 // whenever the row is stored, so that a frame streams through a few bytes per
 // row instead of whole rows; rows are therefore read-only from outside.
 class RowMap {
@@ -44,6 +44,7 @@ public:
     // One entry per row, in the rows' order. (The vectors may hold room for
     // one more, left by an append whose allocation failed.)
     std::span<const RowFacts> facts() const { return {facts_.data(), rows_.size()}; }
+    std::span<const std::uint8_t> flags() const { return {flags_.data(), rows_.size()}; }
     std::span<const std::uint8_t> tab_bits() const { return {tab_bits_.data(), rows_.size()}; }
     std::span<const std::uint64_t> tab_keys(std::size_t tab) const { return {tab_keys_[tab].data(), rows_.size()}; }
     // The sector numbers in `facts()`.
@@ -95,6 +96,7 @@ private:
     std::vector<SymbolRow> rows_;
     std::vector<Slot> slots_;
     std::vector<RowFacts> facts_;
+    std::vector<std::uint8_t> flags_;
     std::vector<std::uint8_t> tab_bits_;
     std::array<std::vector<std::uint64_t>, TABS.size()> tab_keys_;
     SectorTable sectors_;

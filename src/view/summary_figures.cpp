@@ -49,12 +49,13 @@ SummaryFigures summarize(const model::App& app) {
 
     std::uint64_t listed = 0, up = 0, down = 0, hod_count = 0;
     const std::span<const model::RowFacts> facts = rows.facts();
+    const std::span<const std::uint8_t> flags = rows.flags();
     for (std::size_t place = 0; place < facts.size(); ++place) {
         const model::RowFacts& row = facts[place];
-        const bool is_listed = (row.flags & model::RowFacts::listed) != 0;
+        const bool is_listed = (flags[place] & model::row_flags::listed) != 0;
         listed += is_listed;
-        up += (row.flags & model::RowFacts::up) != 0;
-        down += (row.flags & model::RowFacts::down) != 0;
+        up += row.chg > 0;
+        down += row.chg < 0;
         hod_count += row.hodc != 0;
         if (is_listed && (dollar_room || row.dvol > dollar_floor)) [[unlikely]] {
             dollar_leaders.offer(Placed<double>{place, row.dvol}, dvol_key);
@@ -65,7 +66,7 @@ SummaryFigures summarize(const model::App& app) {
             hod_leaders.offer(Placed<std::uint32_t>{place, row.hodc}, hodc_key);
             if (hod_leaders.items().size() == 3) hod_floor = hod_leaders.items().back().key;
         }
-        const bool has_sector = row.sector != model::SectorTable::none && (row.flags & model::RowFacts::has_chg);
+        const bool has_sector = row.sector != model::SectorTable::none && (flags[place] & model::row_flags::has_chg);
         const std::uint32_t slot = has_sector ? row.sector : unsorted;
         SectorSum& sum = sums[slot];
         if (sum.count++ == 0) [[unlikely]] sectors_met.push_back(slot);

@@ -45,8 +45,8 @@ void compose_frame(Screen& screen, tui::TerminalSize size, model::SharedApp& sha
     screen.next.reset();
 }
 
-base::Result<void> draw_frame(Terminal& terminal, model::SharedApp& shared) {
-    base::Result<tui::TerminalSize> size = tui::query_terminal_size();
+base::Result<void> draw_frame(Terminal& terminal, model::SharedApp& shared,
+                              const base::Result<tui::TerminalSize>& size) {
     if (!size) return size.error();
     std::string& out = terminal.output();
     out.clear();

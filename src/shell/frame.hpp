@@ -15,7 +15,9 @@ namespace tv::shell {
 // is not composed at all: only the closing reset and the cursor hide.
 void compose_frame(Screen& screen, tui::TerminalSize size, model::SharedApp& shared, bool no_color, std::string& out);
 
-// Draws one frame on the terminal: size query, composition, one write, flush.
-base::Result<void> draw_frame(Terminal& terminal, model::SharedApp& shared);
+// Draws one frame on the terminal of the size the pass queried: composition,
+// one write, flush. A failed size query ends the loop with its error.
+base::Result<void> draw_frame(Terminal& terminal, model::SharedApp& shared,
+                              const base::Result<tui::TerminalSize>& size);
 
 }  // namespace tv::shell

@@ -29,6 +29,8 @@ std::uint16_t Buffer::set_stringn(std::uint16_t x, std::uint16_t y, std::string_
     if (y < area_.y || y >= area_.bottom() || x < area_.x || x >= area_.right()) return x;
     std::size_t limit = std::min<std::size_t>(std::size_t{x} + max_width, area_.right());
     std::size_t column = x;
+    // Tables write their text in an empty style over cells styled already.
+    const bool styled = style != Style{};
     Cell* last = nullptr;  // the cell that a zero-width mark attaches to
     for (std::size_t pos = 0; pos < text.size();) {
         // Printable ASCII, nearly all the text on screen, takes one cell as it is.
@@ -36,7 +38,7 @@ std::uint16_t Buffer::set_stringn(std::uint16_t x, std::uint16_t y, std::string_
             if (column + 1 > limit) break;
             Cell& cell = at(static_cast<std::uint16_t>(column), y);
             cell.set_symbol(static_cast<char>(byte));
-            cell.set_style(style);
+            if (styled) cell.set_style(style);
             last = &cell;
             ++column;
             ++pos;

@@ -39,6 +39,16 @@ public:
     std::uint16_t set_stringn(std::uint16_t x, std::uint16_t y, std::string_view text, std::size_t max_width,
                               const Style& style);
 
+    // Puts `text`, one narrow printable character the caller vouches for, in
+    // the cell at (x, y) if it lies inside: for drawing lines of box
+    // characters without reading their UTF-8 and width cell by cell.
+    void set_narrow_symbol(std::uint16_t x, std::uint16_t y, const CellText& text, const Style& style) {
+        if (y < area_.y || y >= area_.bottom() || x < area_.x || x >= area_.right()) return;
+        Cell& cell = at(x, y);
+        cell.symbol = text;
+        cell.set_style(style);
+    }
+
     void set_style(const Rect& area, const Style& style);
 
     // Makes every cell blank.

@@ -10,13 +10,16 @@ void render_block(Buffer& buffer, const Rect& requested, std::string_view title,
     std::uint16_t right = static_cast<std::uint16_t>(area.right() - 1);
     std::uint16_t top = area.y;
     std::uint16_t bottom = static_cast<std::uint16_t>(area.bottom() - 1);
+    // Every frame draws its boxes: the border characters are made once.
+    static const CellText horizontal{"─"};
+    static const CellText vertical{"│"};
     for (std::uint16_t x = left; x <= right; ++x) {
-        buffer.set_stringn(x, top, "─", 1, border_style);
-        buffer.set_stringn(x, bottom, "─", 1, border_style);
+        buffer.set_narrow_symbol(x, top, horizontal, border_style);
+        buffer.set_narrow_symbol(x, bottom, horizontal, border_style);
     }
     for (std::uint16_t y = top; y <= bottom; ++y) {
-        buffer.set_stringn(left, y, "│", 1, border_style);
-        buffer.set_stringn(right, y, "│", 1, border_style);
+        buffer.set_narrow_symbol(left, y, vertical, border_style);
+        buffer.set_narrow_symbol(right, y, vertical, border_style);
     }
     buffer.set_stringn(left, top, "┌", 1, border_style);
     buffer.set_stringn(right, top, "┐", 1, border_style);

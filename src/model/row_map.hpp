@@ -21,9 +21,10 @@ namespace tv::model {
 // its place. The index holds no keys of its own, so rebuilding it for a
 // snapshot allocates nothing per row.
 // Beside each row, at the same place, lies what the per-frame passes read of
-// it (its facts and flags, the tabs that list it and its key in each tab's order), made
-// whenever the row is stored, so that a frame streams through a few bytes per
-// row instead of whole rows; rows are therefore read-only from outside.
+// it (its facts and flags, the tabs that list it and its key in each tab's
+// order), made whenever the row is stored, so that a frame streams through a
+// few bytes per row instead of whole rows; rows are therefore read-only from
+// outside.
 class RowMap {
 public:
     using const_iterator = std::vector<SymbolRow>::const_iterator;

@@ -21,14 +21,15 @@ public:
     static constexpr std::size_t capacity = 14;
 
     CellText() { bytes_[0] = ' '; }
-    CellText(std::string_view text) { assign(text); }  // NOLINT: cells are written as text
+    // Implicit, so that a cell's text is written as text.
+    CellText(std::string_view text) { assign(text); }
     CellText& operator=(std::string_view text) {
         assign(text);
         return *this;
     }
 
     std::string_view view() const { return {bytes_.data(), size_}; }
-    operator std::string_view() const { return view(); }  // NOLINT
+    operator std::string_view() const { return view(); }
     std::size_t size() const { return size_; }
     bool empty() const { return size_ == 0; }
     char operator[](std::size_t i) const { return bytes_[i]; }

@@ -43,7 +43,7 @@ public:
     // the cell at (x, y) if it lies inside: for drawing lines of box
     // characters without reading their UTF-8 and width cell by cell.
     void set_narrow_symbol(std::uint16_t x, std::uint16_t y, const CellText& text, const Style& style) {
-        if (y < area_.y || y >= area_.bottom() || x < area_.x || x >= area_.right()) return;
+        if (!area_.contains(x, y)) return;
         Cell& cell = at(x, y);
         cell.symbol = text;
         cell.set_style(style);

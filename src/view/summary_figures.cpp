@@ -41,11 +41,6 @@ SummaryFigures summarize(const model::App& app) {
     TopList<Placed<std::uint32_t>, 3> hod_leaders;
     const auto dvol_key = [](const Placed<double>& item) { return item.key; };
     const auto hodc_key = [](const Placed<std::uint32_t>& item) { return item.key; };
-    // What a row must beat to enter a full leader list (a full list keeps a
-    // tie out); no new high ever enters.
-    bool dollar_room = true;
-    double dollar_floor = 0;
-    std::uint32_t hod_floor = 0;
 
     std::uint64_t listed = 0, up = 0, down = 0, hod_count = 0;
     const std::span<const model::RowFacts> facts = rows.facts();
@@ -57,14 +52,14 @@ SummaryFigures summarize(const model::App& app) {
         up += row.chg > 0;
         down += row.chg < 0;
         hod_count += row.hodc != 0;
-        if (is_listed && (dollar_room || row.dvol > dollar_floor)) [[unlikely]] {
+        // Both conditions are always evaluated (&, not &&): whether a row is
+        // listed or has a new high follows no pattern, whether it enters
+        // a list mostly does.
+        if (is_listed & dollar_leaders.admits(row.dvol, dvol_key)) [[unlikely]] {
             dollar_leaders.offer(Placed<double>{place, row.dvol}, dvol_key);
-            dollar_room = dollar_leaders.items().size() < 3;
-            dollar_floor = dollar_leaders.items().back().key;
         }
-        if (row.hodc > hod_floor) [[unlikely]] {
+        if ((row.hodc != 0) & hod_leaders.admits(row.hodc, hodc_key)) [[unlikely]] {
             hod_leaders.offer(Placed<std::uint32_t>{place, row.hodc}, hodc_key);
-            if (hod_leaders.items().size() == 3) hod_floor = hod_leaders.items().back().key;
         }
         const bool has_sector = row.sector != model::SectorTable::none && (flags[place] & model::row_flags::has_chg);
         const std::uint32_t slot = has_sector ? row.sector : unsorted;

@@ -12,9 +12,17 @@ namespace tv::view {
 template <typename T, std::size_t N>
 class TopList {
 public:
+    // Whether an item with `item_key` would enter: the list has room, or the
+    // key beats the last kept one (a tie stays out).
+    template <typename KeyValue, typename Key>
+    bool admits(const KeyValue& item_key, Key key) const {
+        return size_ < N || key(items_[N - 1]) < item_key;
+    }
+
     template <typename Key>
     void offer(const T& item, Key key) {
         auto item_key = key(item);
+        if (!admits(item_key, key)) return;
         std::size_t at = size_;
         while (at > 0 && key(items_[at - 1]) < item_key) --at;
         if (at == N) return;

@@ -69,6 +69,9 @@ std::uint16_t Buffer::set_stringn(std::uint16_t x, std::uint16_t y, std::string_
 }
 
 void Buffer::set_style(const Rect& area, const Style& style) {
+    // Tables style every line and cell, nearly all in the empty style, which
+    // changes nothing.
+    if (style == Style{}) return;
     Rect clipped = area_.intersection(area);
     for (std::uint16_t y = clipped.y; y < clipped.bottom(); ++y) {
         for (std::uint16_t x = clipped.x; x < clipped.right(); ++x) {

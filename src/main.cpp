@@ -3,7 +3,7 @@
 #include <cstdlib>
 
 #include "shell/main_body.hpp"
-#include "shell/runtime.hpp"
+#include "feed/connect/runtime.hpp"
 
 namespace {
 
@@ -31,7 +31,7 @@ tv::shell::ProgramWaits program_waits() { return {}; }
 
 int main(int argc, char** argv) {
     // The runtime comes first: failing to build it pre-empts even --help.
-    auto runtime = tv::shell::Runtime::create();
+    auto runtime = tv::feed::Runtime::create();
     if (!runtime) {
         std::fprintf(stderr, "Failed building the Runtime: %s\n", runtime.error().message.c_str());
         return 101;

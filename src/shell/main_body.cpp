@@ -21,7 +21,7 @@ namespace {
 // Everything after raw mode: the screen set-up, the state, the feed task, the
 // loop and the quit sequence. The terminal object is handed out so that a
 // failure can still show the cursor through it.
-base::Result<void> run_on_terminal(const Args& args, Runtime& runtime, const ProgramWaits& waits,
+base::Result<void> run_on_terminal(const Args& args, feed::Runtime& runtime, const ProgramWaits& waits,
                              std::unique_ptr<Terminal>& terminal) {
     if (base::Result<void> entered = enter_screen(); !entered) return entered;
     base::Result<std::unique_ptr<Terminal>> created = Terminal::create();
@@ -41,7 +41,7 @@ base::Result<void> run_on_terminal(const Args& args, Runtime& runtime, const Pro
 
 }  // namespace
 
-base::Result<void> run_main_body(int argc, char** argv, Runtime& runtime, const ProgramWaits& waits) {
+base::Result<void> run_main_body(int argc, char** argv, feed::Runtime& runtime, const ProgramWaits& waits) {
     Args args = read_command_line(argc, argv);
     RestoreTerminalOnSignals restore_on_signals;
     if (base::Result<void> raw = tui::enable_raw_mode(); !raw) return raw;

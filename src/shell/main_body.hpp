@@ -4,7 +4,7 @@
 
 #include "feed/connect/feed_task.hpp"
 #include "shell/main_loop.hpp"
-#include "shell/runtime.hpp"
+#include "feed/connect/runtime.hpp"
 #include "base/result.hpp"
 
 namespace tv::shell {
@@ -17,6 +17,6 @@ struct ProgramWaits {
 
 // Reads the command line, takes over the terminal, starts the feed task and runs
 // the main loop until the user quits. Returns the first error met.
-base::Result<void> run_main_body(int argc, char** argv, Runtime& runtime, const ProgramWaits& waits = {});
+base::Result<void> run_main_body(int argc, char** argv, feed::Runtime& runtime, const ProgramWaits& waits = {});
 
 }  // namespace tv::shell

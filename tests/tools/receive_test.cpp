@@ -3,6 +3,7 @@
 // the client's connection path under it (wss, the Host header).
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <optional>
 #include <string>
 #include <vector>
@@ -78,6 +79,29 @@ TEST(FeedReceive, CountsTheStreamAndWithApplyKeepsTheClientsRows) {
 
         EXPECT_EQ(receive.finish(0), 0) << receive.error_output();
         EXPECT_EQ(receive.first_line(), counts + c.rows_suffix);
+    }
+}
+
+// With --apply the session runs on worker threads while the main thread waits:
+// a signal still ends it with the count of what was applied.
+TEST(FeedReceive, WithApplyASignalEndsTheCountAfterWhatWasApplied) {
+    const std::string snapshot = message("snapshot", {"A", "B", "C"});
+    for (int signal : {SIGINT, SIGTERM}) {
+        test_support::ws_test::Server server;
+        test_support::FeedProcess receive({"receive", "--apply", server.url()});
+        test_support::ws_test::Connection* connection = server.accept();
+        ASSERT_NE(connection, nullptr);
+        ASSERT_TRUE(connection->accept_handshake());
+        ASSERT_TRUE(connection->send_text(snapshot));
+        // Pings are answered by the read after the one that took the snapshot,
+        // so the pong says the snapshot has been applied.
+        ASSERT_TRUE(connection->send_ping("p"));
+        const std::optional<test_support::ws_test::Frame> pong = connection->read_frame();
+        ASSERT_TRUE(pong.has_value());
+        EXPECT_EQ(pong->opcode, test_support::ws_test::op_pong);
+
+        EXPECT_EQ(receive.finish(signal), 0) << receive.error_output();
+        EXPECT_EQ(receive.first_line(), "messages 1 bytes " + std::to_string(snapshot.size()) + " rows 3");
     }
 }
 

@@ -29,8 +29,9 @@ const char* const receive_usage =
     "or SIGTERM print \"messages N bytes B\" on standard output.\n"
     "\n"
     "  --apply  decode every message with the client's decoder and apply it to the\n"
-    "           client's state record as its feed task does, drawing nothing; the\n"
-    "           count line ends with \" rows R\", the rows held at the end\n";
+    "           client's state record as its feed task does, on the client's\n"
+    "           runtime, drawing nothing; the count line ends with \" rows R\",\n"
+    "           the rows held at the end\n";
 
 // Counts the data messages of the connection, and keeps the step it is at,
 // which names a failure.
@@ -84,19 +85,29 @@ int run_receive(int argc, char** argv) {
         return 2;
     }
     const std::string url = argv[argc - 1];
-    // With --apply, the record the client's feed task keeps; without, none.
-    model::SharedAppHandle app;
-    if (apply) {
-        app = std::make_shared<model::SharedApp>();
-        app->app = model::App::create(50);
-    }
-    boost::asio::io_context context(1);
     Counter counter(feed::parse_feed_url(url)->scheme == "wss");
-    const SessionRun run = run_observed_session(context, url, counter, app);
+    SessionRun run;
+    std::size_t rows = 0;
+    if (apply) {
+        // The headless client: the record the client's feed task keeps, filled
+        // on the client's runtime as the task fills it.
+        auto app = std::make_shared<model::SharedApp>();
+        app->app = model::App::create(50);
+        auto runtime = feed::Runtime::create();
+        if (!runtime) {
+            std::fprintf(stderr, "Error: runtime: %s\n", runtime.error().message.c_str());
+            return 1;
+        }
+        run = run_observed_session(*runtime.value(), url, counter, app);
+        rows = app->app.rows.size();
+    } else {
+        boost::asio::io_context context(1);
+        run = run_observed_session(context, url, counter, nullptr);
+    }
 
     std::printf("messages %llu bytes %llu", static_cast<unsigned long long>(counter.messages),
                 static_cast<unsigned long long>(counter.bytes));
-    if (apply) std::printf(" rows %zu", app->app.rows.size());
+    if (apply) std::printf(" rows %zu", rows);
     std::printf("\n");
     if (!ended_cleanly(run)) {
         std::fprintf(stderr, "Error: %s: %s\n", counter.step, run.end->error.message().c_str());

@@ -8,6 +8,7 @@
 
 #include "feed/connect/feed_observer.hpp"
 #include "feed/connect/feed_session.hpp"
+#include "feed/connect/runtime.hpp"
 #include "model/app.hpp"
 
 namespace tv::feed_tool {
@@ -23,5 +24,11 @@ struct SessionRun {
 SessionRun run_observed_session(boost::asio::io_context& context, const std::string& url,
                                 feed::FeedObserver& observer,
                                 model::SharedAppHandle app = std::make_shared<model::SharedApp>());
+
+// The same attempt run as the client runs its feed task: on a strand of the
+// client's runtime, whose worker threads it shares with nothing else, while
+// the calling thread waits. Shuts the runtime down before it returns.
+SessionRun run_observed_session(feed::Runtime& runtime, const std::string& url, feed::FeedObserver& observer,
+                                model::SharedAppHandle app);
 
 }  // namespace tv::feed_tool

@@ -9,10 +9,12 @@
 
 #include "base/result.hpp"
 
-namespace tv::shell {
+namespace tv::feed {
 
-// The asynchronous runtime: one io_context run by worker threads. The main body
-// stays on the calling thread; spawned tasks run on the workers.
+// The asynchronous runtime the feed task runs on: one io_context run by one
+// worker thread per core. The client's main body stays on the calling thread;
+// the companion tool's headless client builds the same runtime, so the two
+// pay the same for the feed.
 class Runtime {
 public:
     // Fails with the system's error when a worker thread cannot be started.
@@ -33,4 +35,4 @@ private:
     std::vector<std::thread> workers_;
 };
 
-}  // namespace tv::shell
+}  // namespace tv::feed

@@ -1,11 +1,11 @@
-#include "shell/runtime.hpp"
+#include "feed/connect/runtime.hpp"
 
 #include <system_error>
 
 #include <boost/asio/steady_timer.hpp>
 #include <boost/system/system_error.hpp>
 
-namespace tv::shell {
+namespace tv::feed {
 
 Runtime::Runtime() : work_(boost::asio::make_work_guard(context_)) {}
 
@@ -42,4 +42,4 @@ void Runtime::shutdown() {
     workers_.clear();
 }
 
-}  // namespace tv::shell
+}  // namespace tv::feed

@@ -47,6 +47,11 @@ SummaryFigures summarize(const model::App& app) {
     const std::span<const std::uint8_t> flags = rows.flags();
     for (std::size_t place = 0; place < facts.size(); ++place) {
         const model::RowFacts& row = facts[place];
+        // Between two frames the facts leave the caches; asking for them
+        // about a kilobyte ahead keeps the pass from waiting at every page,
+        // where the hardware's own fetching ahead stops. Past the end it
+        // touches nothing (a prefetch never faults).
+        __builtin_prefetch(&row + 48);
         const bool is_listed = (flags[place] & model::row_flags::listed) != 0;
         listed += is_listed;
         up += row.chg > 0;

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 namespace tv::view {
@@ -50,8 +51,10 @@ SummaryFigures summarize(const model::App& app) {
         // Between two frames the facts leave the caches; asking for them
         // about a kilobyte ahead keeps the pass from waiting at every page,
         // where the hardware's own fetching ahead stops. Past the end it
-        // touches nothing (a prefetch never faults).
-        __builtin_prefetch(&row + 48);
+        // touches nothing (a prefetch never faults); the address is
+        // computed as a number, as no pointer may point there.
+        __builtin_prefetch(
+            reinterpret_cast<const void*>(reinterpret_cast<std::uintptr_t>(&row) + 48 * sizeof(model::RowFacts)));
         const bool is_listed = (flags[place] & model::row_flags::listed) != 0;
         listed += is_listed;
         up += row.chg > 0;

@@ -2,9 +2,9 @@
 # Whole-process cost of the client against the demo feed, beside a headless
 # client on the same stream: `tickvane-feed receive --apply`, which decodes
 # every message with the client's decoder and applies it to a state record
-# through the client's own feed functions, and draws nothing. Public tools
-# only: procfs for CPU time and peak memory, `script` (util-linux) for a
-# 120 x 40 pseudo-terminal whose output is counted.
+# through the client's own feed functions, on the client's runtime, and draws
+# nothing. Public tools only: procfs for CPU time and peak memory, `script`
+# (util-linux) for a 120 x 40 pseudo-terminal whose output is counted.
 #
 #   bash scripts/measure.sh [--seconds N] [--warm-up N] [--symbols "10000 100000"] [--build DIR]
 #

@@ -26,14 +26,17 @@ double milliseconds(steady_clock::duration duration) {
 
 }  // namespace
 
-// Ticks keep to a fixed schedule; a late tick runs at once so the next ones
-// catch up, and a server far behind starts the schedule afresh.
+steady_clock::time_point next_tick_due(steady_clock::time_point due, steady_clock::time_point finished,
+                                       steady_clock::duration interval) {
+    if (finished - due > 10 * interval) return finished + interval;
+    return due + interval;
+}
+
 asio::awaitable<void> tick_loop(Server& server) {
     const auto interval = std::chrono::milliseconds(server.options.interval_ms);
     asio::steady_timer timer(co_await asio::this_coro::executor);
-    auto due = steady_clock::now();
+    auto due = steady_clock::now() + interval;
     for (;;) {
-        due += interval;
         timer.expires_at(due);
         if (auto [ec] = co_await timer.async_wait(as_result); ec) co_return;
         const auto started = steady_clock::now();
@@ -53,7 +56,7 @@ asio::awaitable<void> tick_loop(Server& server) {
             ++stats.messages;
             stats.bytes += message->size();
         }
-        if (finished - due > 10 * interval) due = finished;
+        due = next_tick_due(due, finished, interval);
     }
 }
 

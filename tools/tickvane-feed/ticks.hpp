@@ -8,9 +8,6 @@
 
 namespace tv::feed_tool {
 
-// The loops that make what the clients receive, each run on the server's
-// executor until it stops.
-
 // When the tick after one due at `due` that finished at `finished` is due.
 // Ticks keep to a fixed schedule, so a late one is followed at once by those
 // already due; a server more than ten intervals behind starts the schedule
@@ -18,6 +15,9 @@ namespace tv::feed_tool {
 std::chrono::steady_clock::time_point next_tick_due(std::chrono::steady_clock::time_point due,
                                                     std::chrono::steady_clock::time_point finished,
                                                     std::chrono::steady_clock::duration interval);
+
+// The loops that make what the clients receive, each run on the server's
+// executor until it stops.
 
 // A market tick every interval, broadcast when something changed.
 boost::asio::awaitable<void> tick_loop(Server& server);

@@ -43,7 +43,8 @@ tui::TableRow table_header_row() {
 
 tui::TableRow table_symbol_row(const model::SymbolRow& row, bool striped) {
     tui::TableRow line;
-    line.style = tui::Style{.fg = tui::colors::Default, .bg = striped ? stripe_background : tui::colors::Default};
+    // The table draws on blank cells: only the stripe needs styling.
+    if (striped) line.style = tui::Style{.bg = stripe_background};
     line.cells.reserve(table_column_widths.size());
     line.cells.push_back(tui::TableCell{pad_after(row.sym, 6), tui::Style{.fg = tui::colors::White, .add = tui::Bold}});
     line.cells.push_back(tui::TableCell{pad_before(fmt_price(row.last), 7), tui::Style{}});

@@ -37,7 +37,10 @@ SummaryFigures summarize(const model::App& app) {
     // which is never shown.
     const std::uint32_t unsorted = rows.sectors().id_bound();
     std::vector<SectorSum> sums(std::size_t{unsorted} + 1);
-    std::vector<std::uint32_t> sectors_met;  // in the order they are first met
+    // In the order they are first met. Sized for every slot, so that the pass
+    // calls nothing and its figures can stay in registers.
+    std::vector<std::uint32_t> sectors_met(std::size_t{unsorted} + 1);
+    std::size_t sectors_met_count = 0;
     TopList<Placed<double>, 3> dollar_leaders;
     TopList<Placed<std::uint32_t>, 3> hod_leaders;
     const auto dvol_key = [](const Placed<double>& item) { return item.key; };
@@ -72,7 +75,7 @@ SummaryFigures summarize(const model::App& app) {
         const bool has_sector = row.sector != model::SectorTable::none && (flags[place] & model::row_flags::has_chg);
         const std::uint32_t slot = has_sector ? row.sector : unsorted;
         SectorSum& sum = sums[slot];
-        if (sum.count++ == 0) [[unlikely]] sectors_met.push_back(slot);
+        if (sum.count++ == 0) [[unlikely]] sectors_met[sectors_met_count++] = slot;
         sum.sum += row.chg;
     }
     SummaryFigures figures;
@@ -92,7 +95,7 @@ SummaryFigures summarize(const model::App& app) {
         figures.hod_leaders.offer(HodLeader{rows[leader.place].sym, leader.key},
                                   [](const HodLeader& l) { return l.hodc; });
     }
-    for (std::uint32_t sector : sectors_met) {
+    for (std::uint32_t sector : std::span(sectors_met).first(sectors_met_count)) {
         if (sector == unsorted) continue;
         double mean = sums[sector].sum / static_cast<double>(sums[sector].count);
         figures.sectors.offer(SectorMean{rows.sectors().text(sector), mean},

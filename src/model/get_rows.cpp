@@ -39,6 +39,20 @@ template <class Visit>
     }
 }
 
+// From `place` on, the first row the tab lists (bit `bit` of its tab bits)
+// whose key is at most `worst_key`, or the end. The scan over every row is a
+// loop of its own with its few values in registers: the rare work for a row
+// that enters the kept ones would otherwise keep them on the stack.
+[[gnu::always_inline]] inline std::size_t next_candidate(std::span<const std::uint8_t> tab_bits,
+                                                         std::span<const std::uint64_t> keys, std::uint8_t bit,
+                                                         std::uint64_t worst_key, std::size_t place) {
+    const std::size_t end = tab_bits.size();
+    const std::uint8_t* const bits = tab_bits.data();
+    const std::uint64_t* const key = keys.data();
+    while (place < end && ((bits[place] & bit) == 0 || key[place] > worst_key)) ++place;
+    return place;
+}
+
 // A listed row with its key in the tab's order and its place. Places follow
 // the visiting order, so ordering by key, then by place, is a strict total
 // order that equals a stable sort by the tab's comparison: any sorting or
@@ -70,7 +84,7 @@ std::vector<std::size_t> ranked_places(const App& app, std::uint64_t limit) {
     // log(limit) for each row that enters. Most rows rank below the top,
     // which one comparison with the top's key, kept in a local, settles.
     std::uint64_t worst_key = std::numeric_limits<std::uint64_t>::max();
-    visit_listed(app, [&](std::size_t place) __attribute__((always_inline)) {
+    const auto offer = [&](std::size_t place) __attribute__((always_inline)) {
         const std::uint64_t key = keys[place];
         if (key > worst_key) return true;
         const Ranked ranked{key, place};
@@ -88,7 +102,17 @@ std::vector<std::size_t> ranked_places(const App& app, std::uint64_t limit) {
             }
         }
         return true;
-    });
+    };
+    if (app.search.empty()) {
+        const std::uint8_t bit = static_cast<std::uint8_t>(1u << tab);
+        const std::span<const std::uint8_t> tab_bits = app.rows.tab_bits();
+        for (std::size_t place = next_candidate(tab_bits, keys, bit, worst_key, 0); place < tab_bits.size();
+             place = next_candidate(tab_bits, keys, bit, worst_key, place + 1)) {
+            offer(place);
+        }
+    } else {
+        visit_listed(app, offer);
+    }
     if (bounded) {
         std::sort_heap(kept.begin(), kept.end(), before);
     } else {

@@ -21,13 +21,18 @@ std::size_t current_tab(const App& app) {
     return app.tab < TABS.size() ? static_cast<std::size_t>(app.tab) : 0;
 }
 
+// The current tab's bit in each row's tab bits.
+std::uint8_t current_tab_bit(const App& app) {
+    return static_cast<std::uint8_t>(1u << current_tab(app));
+}
+
 // Calls `visit` with the place of every row the current tab lists and the
 // search matches, in stored order, until it returns false. The tab's filter
 // and the price check were settled when each row was stored. `visit` runs
 // once per row, so it is inlined into the loop rather than called.
 template <class Visit>
 [[gnu::always_inline]] inline void visit_listed(const App& app, Visit visit) {
-    const std::uint8_t bit = static_cast<std::uint8_t>(1u << current_tab(app));
+    const std::uint8_t bit = current_tab_bit(app);
     const std::span<const std::uint8_t> tab_bits = app.rows.tab_bits();
     if (app.search.empty()) {
         for (std::size_t place = 0; place < tab_bits.size(); ++place) {
@@ -115,7 +120,7 @@ std::vector<std::size_t> ranked_places(const App& app, std::uint64_t limit) {
         return true;
     };
     if (app.search.empty()) {
-        const std::uint8_t bit = static_cast<std::uint8_t>(1u << tab);
+        const std::uint8_t bit = current_tab_bit(app);
         const std::span<const std::uint8_t> tab_bits = app.rows.tab_bits();
         for (std::size_t place = next_candidate(tab_bits, keys, bit, worst_key, 0); place < tab_bits.size();
              place = next_candidate(tab_bits, keys, bit, worst_key, place + 1)) {

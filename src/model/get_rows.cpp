@@ -2,9 +2,7 @@
 
 #include <algorithm>
 #include <limits>
-#include <optional>
 #include <span>
-#include <string>
 #include <string_view>
 
 #include "model/row_search.hpp"
@@ -40,18 +38,12 @@ template <class Visit>
         }
         return;
     }
-    RowSearch search{app.search};
-    // Names lie apart from their rows, each a wait on memory: a name is
-    // asked for a few rows before it is read, while the rows are read in
-    // order, which the hardware fetches ahead by itself.
-    constexpr std::size_t names_ahead = 8;
-    const std::size_t rows = tab_bits.size();
-    for (std::size_t place = 0; place < rows; ++place) {
-        if (place + names_ahead < rows) {
-            const std::optional<std::string>& name = app.rows[place + names_ahead].name;
-            if (name) __builtin_prefetch(name->data());
+    const RowSearch search{app.search};
+    for (std::size_t place = 0; place < tab_bits.size(); ++place) {
+        if ((tab_bits[place] & bit) != 0 && search.matches(app.rows[place].sym, app.rows.upper_name(place)) &&
+            !visit(place)) {
+            return;
         }
-        if ((tab_bits[place] & bit) != 0 && search.matches(app.rows[place]) && !visit(place)) return;
     }
 }
 

@@ -3,8 +3,12 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
+#include <cstring>
+#include <new>
 #include <stdexcept>
 #include <utility>
+
+#include "model/upper_case.hpp"
 
 namespace tv::model {
 
@@ -52,6 +56,7 @@ void RowMap::resize_descriptions(std::size_t rows) {
     flags_.resize(rows);
     tab_bits_.resize(rows);
     for (std::vector<std::uint64_t>& keys : tab_keys_) keys.resize(rows);
+    name_spans_.resize(rows);
 }
 
 void RowMap::describe(std::size_t place, std::uint32_t replaced_sector) {
@@ -71,6 +76,46 @@ void RowMap::describe(std::size_t place, std::uint32_t replaced_sector) {
     for (std::size_t tab = 0; tab < TABS.size(); ++tab) {
         tab_keys_[tab][place] = tab_key(TABS[tab], row);
     }
+    describe_name(place);
+}
+
+void RowMap::describe_name(std::size_t place) {
+    const SymbolRow& row = rows_[place];
+    NameSpan& span = name_spans_[place];
+    name_buffer_.clear();
+    if (row.name) upper_case_into(*row.name, name_buffer_);
+    if (name_buffer_.size() <= span.length) {
+        // A symbol seldom changes its name: the text goes where it lay.
+        std::memcpy(upper_names_.data() + span.offset, name_buffer_.data(), name_buffer_.size());
+        replaced_name_bytes_ += span.length - name_buffer_.size();
+        span.length = name_buffer_.size();
+    } else {
+        // The span changes only once the text is stored, so that a failed
+        // allocation leaves it naming the name it had.
+        const std::size_t offset = upper_names_.size();
+        upper_names_ += name_buffer_;
+        replaced_name_bytes_ += span.length;
+        span = NameSpan{offset, name_buffer_.size()};
+    }
+    if (replaced_name_bytes_ > upper_names_.size() / 2) pack_names();
+}
+
+void RowMap::pack_names() {
+    // Built apart, then the spans are moved, which cannot fail.
+    std::string packed;
+    try {
+        packed.reserve(upper_names_.size() - replaced_name_bytes_);
+    } catch (const std::bad_alloc&) {
+        return;  // the replaced bytes stay; the next name stored tries again
+    }
+    for (const NameSpan& span : name_spans_) packed.append(upper_names_, span.offset, span.length);
+    std::size_t offset = 0;
+    for (NameSpan& span : name_spans_) {
+        span.offset = offset;
+        offset += span.length;
+    }
+    upper_names_.swap(packed);
+    replaced_name_bytes_ = 0;
 }
 
 void RowMap::upsert(SymbolRow&& row) {
@@ -131,6 +176,11 @@ void RowMap::build(std::vector<SymbolRow>& rows) {
     rows_.erase(rows_.begin() + static_cast<std::ptrdiff_t>(kept), rows_.end());
     mark_changed();
     sectors_.clear();
+    std::size_t name_bytes = 0;
+    for (std::size_t place = 0; place < kept; ++place) {
+        if (rows_[place].name) name_bytes += rows_[place].name->size();
+    }
+    upper_names_.reserve(name_bytes);
     resize_descriptions(kept);
     for (std::size_t place = 0; place < kept; ++place) describe(place, SectorTable::none);
 }
@@ -142,6 +192,9 @@ void RowMap::swap(RowMap& other) noexcept {
     flags_.swap(other.flags_);
     tab_bits_.swap(other.tab_bits_);
     tab_keys_.swap(other.tab_keys_);
+    upper_names_.swap(other.upper_names_);
+    name_spans_.swap(other.name_spans_);
+    std::swap(replaced_name_bytes_, other.replaced_name_bytes_);
     std::swap(sectors_, other.sectors_);
     std::swap(revision_, other.revision_);
 }

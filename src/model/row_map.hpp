@@ -21,8 +21,8 @@ namespace tv::model {
 // its place. The index holds no keys of its own, so rebuilding it for a
 // snapshot allocates nothing per row.
 // Beside each row, at the same place, lies what the per-frame passes read of
-// it (its facts and flags, the tabs that list it and its key in each tab's
-// order), made whenever the row is stored, so that a frame streams through a
+// it (its facts and flags, the tabs that list it, its key in each tab's
+// order and its upper-cased name), made whenever the row is stored, so that a frame streams through a
 // few bytes per row instead of whole rows; rows are therefore read-only from
 // outside.
 class RowMap {
@@ -50,6 +50,14 @@ public:
     std::span<const std::uint64_t> tab_keys(std::size_t tab) const { return {tab_keys_[tab].data(), rows_.size()}; }
     // The sector numbers in `facts()`.
     const SectorTable& sectors() const { return sectors_; }
+    // The row's name upper-cased for the search; empty without a name, which
+    // the search treats alike.
+    std::string_view upper_name(std::size_t place) const {
+        const NameSpan& span = name_spans_[place];
+        return {upper_names_.data() + span.offset, span.length};
+    }
+    // The bytes holding every upper-cased name, replaced ones included, for checks.
+    std::size_t upper_names_bytes() const { return upper_names_.size(); }
 
     // Every change of the rows takes a number never used before in the
     // process, so two maps with the same revision hold the same rows.
@@ -75,6 +83,11 @@ private:
         std::uint32_t place;
         std::uint32_t tag;
     };
+    // Where a row's upper-cased name lies in `upper_names_`.
+    struct NameSpan {
+        std::size_t offset = 0;
+        std::size_t length = 0;
+    };
     static constexpr std::uint32_t empty_place = UINT32_MAX;
 
     static Slot slot_for(std::size_t place, std::size_t hash) {
@@ -91,6 +104,11 @@ private:
     // Makes what lies beside the row at `place`, which replaced a row of
     // sector number `replaced_sector` (or none); the entries must exist.
     void describe(std::size_t place, std::uint32_t replaced_sector);
+    // Stores the upper-cased name of the row at `place`: where its last one
+    // lay when it fits there, else at the end.
+    void describe_name(std::size_t place);
+    // Drops the replaced names' bytes, keeping the rows' order.
+    void pack_names();
     void resize_descriptions(std::size_t rows);
     void mark_changed();
 
@@ -100,6 +118,14 @@ private:
     std::vector<std::uint8_t> flags_;
     std::vector<std::uint8_t> tab_bits_;
     std::array<std::vector<std::uint64_t>, TABS.size()> tab_keys_;
+    // Every row's upper-cased name, back to back, so that a search streams
+    // through them rather than visiting each name's own memory and
+    // upper-casing it every frame. Names that no longer fit where they lay
+    // leave their bytes behind until those are half of the whole.
+    std::string upper_names_;
+    std::vector<NameSpan> name_spans_;
+    std::size_t replaced_name_bytes_ = 0;
+    std::string name_buffer_;  // reused for every name
     SectorTable sectors_;
     std::uint64_t revision_ = 0;
 };

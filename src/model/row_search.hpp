@@ -3,8 +3,6 @@
 #include <string>
 #include <string_view>
 
-#include "model/symbol_row.hpp"
-
 namespace tv::model {
 
 // The table's text search. The typed text is upper-cased once; a row matches
@@ -13,11 +11,11 @@ class RowSearch {
 public:
     explicit RowSearch(std::string_view search);
 
-    bool matches(const SymbolRow& row);
+    // `upper_name`: the row's name upper-cased, as the row map keeps it.
+    bool matches(std::string_view sym, std::string_view upper_name) const;
 
 private:
     std::string needle_;
-    std::string name_buffer_;  // reused for every name, to spare an allocation per row
 };
 
 }  // namespace tv::model

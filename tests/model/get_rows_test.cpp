@@ -10,6 +10,7 @@
 #include "model/app.hpp"
 #include "model/get_rows.hpp"
 #include "model/tabs.hpp"
+#include "model/upper_case.hpp"
 
 namespace tv::model {
 
@@ -279,9 +280,11 @@ TEST(GetRows, RowsAreWholeCopies) {
 std::vector<SymbolRow> reference_rows(const App& app) {
     const Tab& tab = TABS[app.tab];
     std::vector<SymbolRow> kept;
+    const std::string needle = upper_case(app.search);
     for (const SymbolRow& row : app.rows) {
-        if (tab.filter(row) && row.last > 0 &&
-            (app.search.empty() || row.sym.find(app.search) != std::string::npos)) {
+        const bool found = row.sym.find(needle) != std::string::npos ||
+                           (row.name && upper_case(*row.name).find(needle) != std::string::npos);
+        if (tab.filter(row) && row.last > 0 && (app.search.empty() || found)) {
             kept.push_back(row);
         }
     }
@@ -322,6 +325,10 @@ TEST(GetRows, SelectionEqualsStableSortAndCut) {
                           .vpm = pick(-2, 2)};
             if (pick(0, 3) != 0) row.chg = pick(-6, 6) * 0.25;
             if (pick(0, 3) != 0) row.gap = pick(-6, 6) * 0.25;
+            // Names that hold the searched text only once upper-cased, and
+            // names replaced by longer or shorter ones or none.
+            const char* const names[] = {"r1 holdings", "Straße R1", "Acme", "x"};
+            if (pick(0, 2) != 0) row.name = std::string(names[pick(0, 3)]) + std::string(pick(0, 6), 'n');
             rows.push_back(std::move(row));
         }
         return rows;
@@ -331,7 +338,8 @@ TEST(GetRows, SelectionEqualsStableSortAndCut) {
         App app = app_with(random_rows(pick(0, 3000)), 0, limits[pick(0, 5)]);
         // Rows replaced in place and added after the snapshot.
         apply_update(app, random_rows(pick(0, 500)));
-        app.search = pick(0, 2) == 0 ? "R1" : "";
+        const char* const searches[] = {"", "", "R1", "r1", "STRASSE"};
+        app.search = searches[pick(0, 4)];
         for (std::uint64_t tab = 0; tab < TABS.size(); ++tab) {
             app.tab = tab;
             const std::vector<SymbolRow> expected = reference_rows(app);

@@ -12,6 +12,7 @@
 
 #include "model/app.hpp"
 #include "model/row_facts.hpp"
+#include "model/upper_case.hpp"
 
 namespace tv::model {
 
@@ -137,14 +138,18 @@ TEST(RowMap, AgreesWithAModelOverRandomMessages) {
     }
 }
 
-// What lies beside each row (facts, tab bits, tab keys, sector number) must
-// be what the row alone gives, after any run of snapshots and updates that
-// replace rows with others of different sectors; sector numbers count their
-// rows exactly and are reused, so the table stays as small as the rows.
+// What lies beside each row (facts, tab bits, tab keys, sector number,
+// upper-cased name) must be what the row alone gives, after any run of
+// snapshots and updates that replace rows with others of different sectors
+// and names; sector numbers count their rows exactly and are reused, so the
+// table stays as small as the rows, and replaced names do not pile up.
 TEST(RowMap, DescriptionsFollowEveryChange) {
     std::mt19937 random(777);
     auto pick = [&random](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
     const std::optional<std::string> sectors[] = {std::nullopt, "Technology", "Energy", "", "Communication Services"};
+    // Names that shrink, grow and change length when upper-cased ("ß").
+    const std::optional<std::string> names[] = {std::nullopt, "", "Acme", "Acme Holdings Incorporated", "straße ag",
+                                                "Ørsted"};
     auto random_row = [&](int message) {
         SymbolRow r = row("S" + std::to_string(pick(30)), pick(3) - 1.0);
         // Now and then a sector no other row has, which must not stay behind.
@@ -154,6 +159,7 @@ TEST(RowMap, DescriptionsFollowEveryChange) {
         r.vol = pick(5) - 2;
         r.hodc = static_cast<std::uint32_t>(pick(3));
         r.dvol = pick(4) * 1e6;
+        r.name = pick(8) == 0 ? std::optional<std::string>("Name " + std::string(pick(40), 'x')) : names[pick(6)];
         return r;
     };
     App app = App::create(50);
@@ -182,6 +188,7 @@ TEST(RowMap, DescriptionsFollowEveryChange) {
         ASSERT_EQ(map.flags().size(), map.size());
         ASSERT_EQ(map.tab_bits().size(), map.size());
         std::map<std::uint32_t, std::uint64_t> uses;
+        std::size_t name_bytes = 0;
         for (std::size_t place = 0; place < map.size(); ++place) {
             const SymbolRow& r = map[place];
             const RowFacts& facts = map.facts()[place];
@@ -195,6 +202,8 @@ TEST(RowMap, DescriptionsFollowEveryChange) {
                 ASSERT_EQ(facts.sector, SectorTable::none);
             }
             ASSERT_EQ(map.tab_bits()[place], tab_bits(r));
+            ASSERT_EQ(map.upper_name(place), upper_case(r.name.value_or(""))) << "message " << message << ", " << r.sym;
+            name_bytes += map.upper_name(place).size();
             for (std::size_t tab = 0; tab < TABS.size(); ++tab) {
                 ASSERT_EQ(map.tab_keys(tab)[place], tab_key(TABS[tab], r)) << TABS[tab].label;
             }
@@ -203,6 +212,8 @@ TEST(RowMap, DescriptionsFollowEveryChange) {
             ASSERT_EQ(map.sectors().uses(id), uses.contains(id) ? uses[id] : 0) << "sector " << id;
         }
         ASSERT_LE(map.sectors().id_bound(), most_rows);
+        // Replaced names never take more room than the stored ones.
+        ASSERT_LE(map.upper_names_bytes(), 2 * name_bytes) << "message " << message;
     }
     const App copy = app;
     EXPECT_EQ(copy.rows.revision(), app.rows.revision());

@@ -22,9 +22,9 @@ namespace tv::model {
 // snapshot allocates nothing per row.
 // Beside each row, at the same place, lies what the per-frame passes read of
 // it (its facts and flags, the tabs that list it, its key in each tab's
-// order and its upper-cased name), made whenever the row is stored, so that a frame streams through a
-// few bytes per row instead of whole rows; rows are therefore read-only from
-// outside.
+// order and its upper-cased name), made whenever the row is stored, so that a
+// frame streams through a few bytes per row instead of whole rows; rows are
+// therefore read-only from outside.
 class RowMap {
 public:
     using const_iterator = std::vector<SymbolRow>::const_iterator;

@@ -18,9 +18,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-double seconds_since(Clock::time_point start) {
-    return std::chrono::duration<double>(Clock::now() - start).count();
-}
+double seconds_since(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
 
 // A record already holding `market` rows, as after the first snapshot.
 tv::model::App market_app(int market) {
@@ -90,6 +88,10 @@ void BM_reference_MoveRows(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_ApplySnapshot)->Args({5'000, 5'000})->Args({100'000, 100'000})->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ApplySnapshot)
+    ->Args({5'000, 5'000})
+    ->Args({100'000, 100'000})
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ApplyUpdate)->Args({200, 5'000})->Args({200, 100'000})->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_reference_MoveRows)->Arg(200)->Arg(5'000)->Arg(100'000)->UseManualTime()->Unit(benchmark::kMicrosecond);

@@ -20,14 +20,15 @@ std::size_t row_count(const tv::feed::DecodeResult& result) {
 
 void report(benchmark::State& state, std::size_t bytes, int rows) {
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes));
-    state.counters["rows/s"] = benchmark::Counter(static_cast<double>(state.iterations()) * rows,
-                                                  benchmark::Counter::kIsRate);
+    state.counters["rows/s"] =
+        benchmark::Counter(static_cast<double>(state.iterations()) * rows, benchmark::Counter::kIsRate);
     state.counters["bytes"] = static_cast<double>(bytes);
 }
 
 void decode(benchmark::State& state, const char* type, int rows) {
     const std::string text = feed_text(type, rows, 0, 42);
-    if (row_count(tv::feed::decode_message(text)) != static_cast<std::size_t>(rows)) state.SkipWithError("wrong row count");
+    if (row_count(tv::feed::decode_message(text)) != static_cast<std::size_t>(rows))
+        state.SkipWithError("wrong row count");
     for (auto _ : state) {
         tv::feed::DecodeResult result = tv::feed::decode_message(text);
         benchmark::DoNotOptimize(result);

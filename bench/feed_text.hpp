@@ -28,8 +28,8 @@ inline std::string feed_text(const char* type, int count, int first, unsigned se
                       "%s{\"sym\":\"S%06d\",\"name\":\"Company %d Holdings Inc.\",\"last\":%.2f,\"chg\":%.4f,"
                       "\"vol\":%lld,\"rvol\":%.3f,\"float\":%lld,\"gap\":%.4f,\"hod\":%.2f,\"hodc\":%d,"
                       "\"dvol\":%.2f,\"mcap\":%.1f,\"sector\":\"%s\",\"tc\":%lld,\"vpm\":%lld}",
-                      i ? "," : "", n, n, last, percent(random), vol, percent(random) / 5 + 5,
-                      volume(random) * 37, percent(random) / 3, last * 1.03, static_cast<int>(random() % 40),
+                      i ? "," : "", n, n, last, percent(random), vol, percent(random) / 5 + 5, volume(random) * 37,
+                      percent(random) / 3, last * 1.03, static_cast<int>(random() % 40),
                       last * static_cast<double>(vol), last * static_cast<double>(volume(random)) * 11,
                       sectors[random() % 5], vol / 97, vol / 390);
         text += row;

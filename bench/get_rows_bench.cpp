@@ -14,9 +14,7 @@
 
 namespace {
 
-tv::model::App market(std::size_t count) {
-    return demo_app(count, 50);
-}
+tv::model::App market(std::size_t count) { return demo_app(count, 50); }
 
 // Arguments: rows, tab, search (0: none; 1: "zq", which few symbols hold, so
 // nearly every name is upper-cased and searched).

@@ -40,7 +40,8 @@ void BM_FeedBurstLongestWait(benchmark::State& state) {
             const auto start = Clock::now();
             { std::lock_guard lock(shared.mutex); }
             const std::int64_t waited = std::chrono::nanoseconds(Clock::now() - start).count();
-            if (waited > longest_ns.load(std::memory_order_relaxed)) longest_ns.store(waited, std::memory_order_relaxed);
+            if (waited > longest_ns.load(std::memory_order_relaxed))
+                longest_ns.store(waited, std::memory_order_relaxed);
             std::this_thread::sleep_for(std::chrono::microseconds(200));
         }
     });

@@ -31,7 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             const tv::tui::DecodeStep step = tv::tui::decode_input(exact, arriving);
             if (step.consumed > exact.size()) __builtin_trap();
             if (step.consumed == 0) {
-                if (step.event) __builtin_trap();  // an event is made of bytes
+                if (step.event) __builtin_trap();                   // an event is made of bytes
                 if (!arriving && !exact.empty()) __builtin_trap();  // must resolve at the end
                 break;
             }

@@ -2,8 +2,8 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "shell/main_body.hpp"
 #include "feed/connect/runtime.hpp"
+#include "shell/main_body.hpp"
 
 namespace {
 

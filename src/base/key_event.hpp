@@ -50,8 +50,8 @@ enum class KeyKind : std::uint8_t { Press, Repeat, Release };
 
 struct KeyEvent {
     KeyCode code = KeyCode::Null;
-    char32_t ch = 0;          // the character, for KeyCode::Char
-    std::uint8_t f = 0;       // the number, for KeyCode::F
+    char32_t ch = 0;     // the character, for KeyCode::Char
+    std::uint8_t f = 0;  // the number, for KeyCode::F
     std::uint8_t modifiers = NoModifier;
     KeyKind kind = KeyKind::Press;
 

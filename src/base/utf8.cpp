@@ -43,9 +43,7 @@ EncodedCodePoint encode_utf8(char32_t c) {
     return encoded;
 }
 
-void append_utf8(std::string& out, char32_t c) {
-    out += encode_utf8(c).view();
-}
+void append_utf8(std::string& out, char32_t c) { out += encode_utf8(c).view(); }
 
 Utf8Step decode_utf8_step(std::string_view bytes) {
     // U8_NEXT steps over the maximal subpart of an ill-formed sequence.

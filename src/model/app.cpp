@@ -14,12 +14,8 @@ void apply_update(App& app, std::vector<SymbolRow>&& rows) {
     }
 }
 
-void apply_snapshot(App& app, std::vector<SymbolRow>&& rows) {
-    app.rows.assign(std::move(rows));
-}
+void apply_snapshot(App& app, std::vector<SymbolRow>&& rows) { app.rows.assign(std::move(rows)); }
 
-void apply_snapshot(App& app, RowMap& rows) {
-    app.rows.swap(rows);
-}
+void apply_snapshot(App& app, RowMap& rows) { app.rows.swap(rows); }
 
 }  // namespace tv::model

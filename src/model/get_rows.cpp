@@ -13,16 +13,13 @@ namespace tv::model {
 namespace {
 
 // The text key is compared in one direction only.
-static_assert(std::ranges::all_of(TABS, [](const Tab& tab) { return tab.sort_key != SortKey::Symbol || tab.ascending; }));
+static_assert(std::ranges::all_of(TABS,
+                                  [](const Tab& tab) { return tab.sort_key != SortKey::Symbol || tab.ascending; }));
 
-std::size_t current_tab(const App& app) {
-    return app.tab < TABS.size() ? static_cast<std::size_t>(app.tab) : 0;
-}
+std::size_t current_tab(const App& app) { return app.tab < TABS.size() ? static_cast<std::size_t>(app.tab) : 0; }
 
 // The current tab's bit in each row's tab bits.
-std::uint8_t current_tab_bit(const App& app) {
-    return static_cast<std::uint8_t>(1u << current_tab(app));
-}
+std::uint8_t current_tab_bit(const App& app) { return static_cast<std::uint8_t>(1u << current_tab(app)); }
 
 // Calls `visit` with the place of every row the current tab lists and the
 // search matches, in stored order, until it returns false. The tab's filter
@@ -156,9 +153,7 @@ std::vector<SymbolRow> get_rows_window(const App& app, std::uint64_t first, std:
     return rows;
 }
 
-std::vector<SymbolRow> get_rows(const App& app) {
-    return get_rows_window(app, 0, app.max_rows);
-}
+std::vector<SymbolRow> get_rows(const App& app) { return get_rows_window(app, 0, app.max_rows); }
 
 std::uint64_t count_rows(const App& app) {
     std::uint64_t count = 0;

@@ -7,9 +7,7 @@ namespace tv::model {
 
 namespace {
 
-bool is_scalar_value(char32_t c) {
-    return c <= 0x10FFFF && (c < 0xD800 || c > 0xDFFF);
-}
+bool is_scalar_value(char32_t c) { return c <= 0x10FFFF && (c < 0xD800 || c > 0xDFFF); }
 
 void handle_search_key(const base::KeyEvent& key, App& app) {
     switch (key.code) {
@@ -25,16 +23,13 @@ void handle_search_key(const base::KeyEvent& key, App& app) {
             base::pop_code_point(app.search);
             app.scroll = 0;
             break;
-        case base::KeyCode::Enter:
-            app.search_mode = false;
-            break;
+        case base::KeyCode::Enter: app.search_mode = false; break;
         case base::KeyCode::Esc:
             app.search_mode = false;
             app.search.clear();
             app.scroll = 0;
             break;
-        default:
-            break;
+        default: break;
     }
 }
 
@@ -50,9 +45,7 @@ std::uint64_t advance(std::uint64_t scroll, std::uint64_t step, std::uint64_t la
     return scroll < last && last - scroll > step ? scroll + step : last;
 }
 
-std::uint64_t retreat(std::uint64_t scroll, std::uint64_t step) {
-    return scroll > step ? scroll - step : 0;
-}
+std::uint64_t retreat(std::uint64_t scroll, std::uint64_t step) { return scroll > step ? scroll - step : 0; }
 
 bool handle_command_char(const base::KeyEvent& key, App& app, std::uint64_t page) {
     const char32_t c = key.ch;
@@ -77,26 +70,16 @@ bool handle_command_char(const base::KeyEvent& key, App& app, std::uint64_t page
 
 bool handle_command_key(const base::KeyEvent& key, App& app, std::uint64_t page) {
     switch (key.code) {
-        case base::KeyCode::Char:
-            return handle_command_char(key, app, page);
-        case base::KeyCode::Up:
-            app.scroll = retreat(app.scroll, 1);
-            break;
-        case base::KeyCode::Down:
-            app.scroll = advance(app.scroll, 1, last_offset(app, page));
-            break;
-        case base::KeyCode::PageUp:
-            app.scroll = retreat(app.scroll, page);
-            break;
-        case base::KeyCode::PageDown:
-            app.scroll = advance(app.scroll, page, last_offset(app, page));
-            break;
+        case base::KeyCode::Char: return handle_command_char(key, app, page);
+        case base::KeyCode::Up: app.scroll = retreat(app.scroll, 1); break;
+        case base::KeyCode::Down: app.scroll = advance(app.scroll, 1, last_offset(app, page)); break;
+        case base::KeyCode::PageUp: app.scroll = retreat(app.scroll, page); break;
+        case base::KeyCode::PageDown: app.scroll = advance(app.scroll, page, last_offset(app, page)); break;
         case base::KeyCode::Esc:
             app.search.clear();
             app.scroll = 0;
             break;
-        default:
-            break;
+        default: break;
     }
     return false;
 }

@@ -2,8 +2,8 @@
 
 #include <cstdint>
 
-#include "model/app.hpp"
 #include "base/key_event.hpp"
+#include "model/app.hpp"
 
 namespace tv::model {
 

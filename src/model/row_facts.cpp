@@ -9,9 +9,7 @@ namespace tv::model {
 namespace {
 
 // Numeric keys become unsigned integers whose order is the natural one.
-std::uint64_t ordered(std::int64_t value) {
-    return static_cast<std::uint64_t>(value) ^ (std::uint64_t{1} << 63);
-}
+std::uint64_t ordered(std::int64_t value) { return static_cast<std::uint64_t>(value) ^ (std::uint64_t{1} << 63); }
 
 std::uint64_t ordered(double value, bool absolute) {
     // Not-a-number has no place among numbers; it ranks with 0 (as an absent

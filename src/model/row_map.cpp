@@ -47,9 +47,7 @@ const SymbolRow& RowMap::at(std::string_view sym) const {
     return *row;
 }
 
-void RowMap::mark_changed() {
-    revision_ = last_revision.fetch_add(1, std::memory_order_relaxed) + 1;
-}
+void RowMap::mark_changed() { revision_ = last_revision.fetch_add(1, std::memory_order_relaxed) + 1; }
 
 void RowMap::resize_descriptions(std::size_t rows) {
     facts_.resize(rows);

@@ -14,9 +14,7 @@ bool is_ascii(std::string_view text) {
     return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
 }
 
-char ascii_upper(char c) {
-    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-}
+char ascii_upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
 void ascii_upper_into(std::string_view text, std::string& out) {
     out.resize(text.size());
@@ -55,13 +53,13 @@ void upper_case_into(std::string_view text, std::string& out) {
     // Most characters keep their length; retry once with the exact size if not.
     out.resize(text.size() + text.size() / 2 + 8);
     UErrorCode status = U_ZERO_ERROR;
-    std::int32_t length = ucasemap_utf8ToUpper(map, out.data(), static_cast<std::int32_t>(out.size()),
-                                               text.data(), source_length, &status);
+    std::int32_t length = ucasemap_utf8ToUpper(map, out.data(), static_cast<std::int32_t>(out.size()), text.data(),
+                                               source_length, &status);
     if (status == U_BUFFER_OVERFLOW_ERROR) {
         out.resize(static_cast<std::size_t>(length));
         status = U_ZERO_ERROR;
-        length = ucasemap_utf8ToUpper(map, out.data(), static_cast<std::int32_t>(out.size()),
-                                      text.data(), source_length, &status);
+        length = ucasemap_utf8ToUpper(map, out.data(), static_cast<std::int32_t>(out.size()), text.data(),
+                                      source_length, &status);
     }
     if (U_FAILURE(status)) {
         ascii_upper_into(text, out);

@@ -36,7 +36,8 @@ Args read_command_line(int argc, char** argv) {
     std::vector<std::string> arguments;
     for (int i = 0; i < argc && argv[i] != nullptr; ++i) arguments.emplace_back(argv[i]);
 
-    CommandLineOutcome outcome = parse_command_line(arguments, StreamStyles{wants_styles(STDOUT_FILENO), wants_styles(STDERR_FILENO)});
+    CommandLineOutcome outcome =
+        parse_command_line(arguments, StreamStyles{wants_styles(STDOUT_FILENO), wants_styles(STDERR_FILENO)});
     if (Args* args = std::get_if<Args>(&outcome)) return std::move(*args);
 
     // A reader that went away (`tickvane --help | head -1`) must not turn help

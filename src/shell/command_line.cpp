@@ -7,11 +7,11 @@
 #include <string_view>
 #include <utility>
 
+#include "base/result.hpp"
 #include "shell/command_line_options.hpp"
 #include "shell/command_line_report.hpp"
 #include "shell/command_line_suggest.hpp"
 #include "shell/command_line_text.hpp"
-#include "base/result.hpp"
 
 namespace tv::shell {
 
@@ -35,7 +35,7 @@ struct ParseState {
     std::optional<std::string> url;
     std::optional<std::uint64_t> max_rows;
     std::optional<PendingOption> pending;
-    bool awaiting_value = false;  // the next plain argument is the pending option's value
+    bool awaiting_value = false;    // the next plain argument is the pending option's value
     bool only_positionals = false;  // after "--"
 };
 

@@ -14,10 +14,10 @@ enum class Role { plain, heading, literal, error, valid, invalid };
 std::string_view style_start(Role role) {
     switch (role) {
         case Role::heading: return "\x1b[1m\x1b[4m";  // bold, underlined
-        case Role::literal: return "\x1b[1m";          // bold
-        case Role::error: return "\x1b[1m\x1b[31m";    // bold red
-        case Role::valid: return "\x1b[32m";           // green
-        case Role::invalid: return "\x1b[33m";         // yellow
+        case Role::literal: return "\x1b[1m";         // bold
+        case Role::error: return "\x1b[1m\x1b[31m";   // bold red
+        case Role::valid: return "\x1b[32m";          // green
+        case Role::invalid: return "\x1b[33m";        // yellow
         case Role::plain: break;
     }
     return "";
@@ -48,9 +48,7 @@ void add_usage(StyledText& out, std::string_view program) {
 
 // The option column of a help line without its two-space indent: the short
 // form and ", " (or four spaces), the long form and the value name.
-std::size_t option_column_width(const OptionSpec& option) {
-    return 4 + option_display(option).size();
-}
+std::size_t option_column_width(const OptionSpec& option) { return 4 + option_display(option).size(); }
 
 void add_option_line(StyledText& out, const OptionSpec& option, std::size_t column_width) {
     out.add("  ");
@@ -88,9 +86,7 @@ void add_message(StyledText& out, const CommandLineError& error) {
             out.add("invalid value '").add(text, Role::invalid).add("' for '").add(option, Role::literal);
             out.add("': ").add(error.reason);
             break;
-        case CommandLineFault::invalid_utf8:
-            out.add("invalid UTF-8 was detected in one or more arguments");
-            break;
+        case CommandLineFault::invalid_utf8: out.add("invalid UTF-8 was detected in one or more arguments"); break;
         case CommandLineFault::unexpected_value:
             out.add("unexpected value '").add(text, Role::invalid).add("' for '").add(option, Role::literal);
             out.add("' found; no more were expected");
@@ -114,9 +110,7 @@ std::string help_text(std::string_view program, bool styled) {
     return std::move(out.text);
 }
 
-std::string version_text() {
-    return std::string(command_name) + " " + std::string(command_version) + "\n";
-}
+std::string version_text() { return std::string(command_name) + " " + std::string(command_version) + "\n"; }
 
 std::string error_report(const CommandLineError& error, std::string_view program, bool styled) {
     StyledText out{styled, {}};

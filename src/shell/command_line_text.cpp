@@ -8,8 +8,8 @@ namespace {
 
 bool shown_escaped(char32_t c) {
     if (c < 0x20 || (c >= 0x7F && c < 0xA0)) return true;
-    return c == 0x061C || c == 0x200E || c == 0x200F || (c >= 0x202A && c <= 0x202E) ||
-           (c >= 0x2066 && c <= 0x2069) || c == 0x2028 || c == 0x2029;
+    return c == 0x061C || c == 0x200E || c == 0x200F || (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069) ||
+           c == 0x2028 || c == 0x2029;
 }
 
 }  // namespace

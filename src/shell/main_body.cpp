@@ -22,7 +22,7 @@ namespace {
 // loop and the quit sequence. The terminal object is handed out so that a
 // failure can still show the cursor through it.
 base::Result<void> run_on_terminal(const Args& args, feed::Runtime& runtime, const ProgramWaits& waits,
-                             std::unique_ptr<Terminal>& terminal) {
+                                   std::unique_ptr<Terminal>& terminal) {
     if (base::Result<void> entered = enter_screen(); !entered) return entered;
     base::Result<std::unique_ptr<Terminal>> created = Terminal::create();
     if (!created) return created.error();

@@ -2,10 +2,10 @@
 
 #include <chrono>
 
-#include "feed/connect/feed_task.hpp"
-#include "shell/main_loop.hpp"
-#include "feed/connect/runtime.hpp"
 #include "base/result.hpp"
+#include "feed/connect/feed_task.hpp"
+#include "feed/connect/runtime.hpp"
+#include "shell/main_loop.hpp"
 
 namespace tv::shell {
 

@@ -21,7 +21,7 @@ std::uint64_t visible_rows_for(const base::Result<tui::TerminalSize>& size) {
 }
 
 base::Result<void> run_main_loop(Terminal& terminal, model::SharedApp& shared, tui::InputReader& input,
-                           std::chrono::milliseconds input_wait) {
+                                 std::chrono::milliseconds input_wait) {
     for (;;) {
         // One size query serves the pass: the rows the keys page by and the frame.
         const base::Result<tui::TerminalSize> size = tui::query_terminal_size();

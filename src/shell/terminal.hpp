@@ -4,9 +4,9 @@
 #include <optional>
 #include <string>
 
+#include "base/result.hpp"
 #include "shell/frame_inputs.hpp"
 #include "tui/buffer.hpp"
-#include "base/result.hpp"
 #include "tui/terminal_io.hpp"
 
 namespace tv::shell {

@@ -28,7 +28,8 @@ public:
     Cell& at(std::uint16_t x, std::uint16_t y) { return content_[index_of(x, y)]; }
     const Cell& at(std::uint16_t x, std::uint16_t y) const { return content_[index_of(x, y)]; }
     std::size_t index_of(std::uint16_t x, std::uint16_t y) const {
-        return std::size_t{static_cast<std::uint16_t>(y - area_.y)} * area_.width + static_cast<std::uint16_t>(x - area_.x);
+        return std::size_t{static_cast<std::uint16_t>(y - area_.y)} * area_.width +
+               static_cast<std::uint16_t>(x - area_.x);
     }
 
     // Writes `text` from (x, y) rightwards in `style`, using at most `max_width`

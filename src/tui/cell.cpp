@@ -13,8 +13,6 @@ void CellText::assign(std::string_view text) {
     size_ = static_cast<std::uint8_t>(kept.size());
 }
 
-std::ostream& operator<<(std::ostream& out, const CellText& text) {
-    return out << text.view();
-}
+std::ostream& operator<<(std::ostream& out, const CellText& text) { return out << text.view(); }
 
 }  // namespace tv::tui

@@ -109,8 +109,9 @@ void write_diff(const Buffer& previous, const Buffer& next, bool no_color, std::
             Printable shown = printable(cell.symbol, scratch);
             // A character wider than the room left would wrap; show a blank.
             if (x + shown.width > area.right()) shown = {" ", 1};
-            std::size_t before_width =
-                before == nullptr || before->symbol.size() == 1 ? 1 : std::max<std::size_t>(1, text_width(before->symbol));
+            std::size_t before_width = before == nullptr || before->symbol.size() == 1
+                                           ? 1
+                                           : std::max<std::size_t>(1, text_width(before->symbol));
 
             if (covered > 0) {
                 --covered;
@@ -130,9 +131,7 @@ void write_diff(const Buffer& previous, const Buffer& next, bool no_color, std::
     write_no_change(out);
 }
 
-void write_no_change(std::string& out) {
-    out += "\x1b[0m";
-}
+void write_no_change(std::string& out) { out += "\x1b[0m"; }
 
 bool no_color_requested() {
     static const bool requested = [] {

@@ -24,17 +24,12 @@ constexpr std::string_view paste_end = "\x1b[201~";
 base::KeyEvent control_key(unsigned char byte) {
     switch (byte) {
         case '\r':
-        case '\n':
-            return base::KeyEvent::key(base::KeyCode::Enter);
-        case '\t':
-            return base::KeyEvent::key(base::KeyCode::Tab);
+        case '\n': return base::KeyEvent::key(base::KeyCode::Enter);
+        case '\t': return base::KeyEvent::key(base::KeyCode::Tab);
         case 0x7f:
-        case 0x08:
-            return base::KeyEvent::key(base::KeyCode::Backspace);
-        case 0x00:
-            return base::KeyEvent::character(' ', base::Control);
-        default:
-            break;
+        case 0x08: return base::KeyEvent::key(base::KeyCode::Backspace);
+        case 0x00: return base::KeyEvent::character(' ', base::Control);
+        default: break;
     }
     if (byte <= 0x1a) return base::KeyEvent::character(U'a' + byte - 1, base::Control);
     return base::KeyEvent::character(U'4' + byte - 0x1c, base::Control);

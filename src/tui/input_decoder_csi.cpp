@@ -69,8 +69,7 @@ std::optional<base::KeyEvent> letter_key(char final_byte) {
             key.f = static_cast<std::uint8_t>(final_byte - 'P' + 1);
             return key;
         }
-        default:
-            return std::nullopt;
+        default: return std::nullopt;
     }
 }
 
@@ -150,18 +149,15 @@ DecodeStep decode_csi(std::string_view params_text, std::string_view intermediat
         case 'O':
             if (params_text.empty()) return emit(FocusEvent{final_byte == 'I'}, length);
             return skip(length);
-        case 'Z':
-            return emit_key(base::KeyCode::BackTab, base::Shift, length);
+        case 'Z': return emit_key(base::KeyCode::BackTab, base::Shift, length);
         case 'M': {
             // urxvt: CSI Cb;Cx;Cy M with the X10 offset of 32 still in Cb.
             if (params->size() != 3 || first.value < 32) return skip(length);
             auto mouse = mouse_event(first.value - 32, (*params)[1].value, (*params)[2].value, false);
             return mouse ? emit(*mouse, length) : skip(length);
         }
-        case '~':
-            return with_modifiers(tilde_key(first.value), *params, length);
-        case 'u':
-            return with_modifiers(unicode_key(first.value), *params, length);
+        case '~': return with_modifiers(tilde_key(first.value), *params, length);
+        case 'u': return with_modifiers(unicode_key(first.value), *params, length);
         default:
             // "CSI 1 ; 5 A" carries modifiers; a bare "CSI A" has none.
             if (first.present && first.value != 1) return skip(length);

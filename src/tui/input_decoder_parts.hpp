@@ -33,8 +33,7 @@ std::uint8_t modifiers_from_param(std::uint32_t param);
 base::KeyKind kind_from_param(std::uint32_t sub);
 
 // A complete CSI sequence: the bytes between "ESC [" and the final byte.
-DecodeStep decode_csi(std::string_view params, std::string_view intermediates, char final_byte,
-                      std::size_t length);
+DecodeStep decode_csi(std::string_view params, std::string_view intermediates, char final_byte, std::size_t length);
 // "ESC O" sequences; `bytes` starts at the ESC.
 DecodeStep decode_ss3(std::string_view bytes, bool more_may_follow);
 
@@ -47,7 +46,8 @@ DecodeStep decode_x10_mouse(std::string_view bytes, bool more_may_follow);
 inline DecodeStep skip(std::size_t n) { return DecodeStep{std::nullopt, n}; }
 inline DecodeStep wait() { return DecodeStep{std::nullopt, 0}; }
 inline DecodeStep emit(Event event, std::size_t n) { return DecodeStep{std::move(event), n}; }
-inline DecodeStep emit_key(base::KeyCode code, std::uint8_t mods, std::size_t n, base::KeyKind kind = base::KeyKind::Press) {
+inline DecodeStep emit_key(base::KeyCode code, std::uint8_t mods, std::size_t n,
+                           base::KeyKind kind = base::KeyKind::Press) {
     base::KeyEvent key = base::KeyEvent::key(code, mods);
     key.kind = kind;
     return emit(key, n);

@@ -4,8 +4,8 @@
 #include <deque>
 #include <string>
 
-#include "tui/event.hpp"
 #include "base/result.hpp"
+#include "tui/event.hpp"
 
 namespace tv::tui {
 

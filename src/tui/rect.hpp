@@ -17,8 +17,12 @@ struct Rect {
     std::uint32_t area() const { return std::uint32_t{width} * height; }
     bool empty() const { return width == 0 || height == 0; }
     // One past the last column and row, saturating at the coordinate limit.
-    std::uint16_t right() const { return static_cast<std::uint16_t>(std::min<std::uint32_t>(std::uint32_t{x} + width, 0xffff)); }
-    std::uint16_t bottom() const { return static_cast<std::uint16_t>(std::min<std::uint32_t>(std::uint32_t{y} + height, 0xffff)); }
+    std::uint16_t right() const {
+        return static_cast<std::uint16_t>(std::min<std::uint32_t>(std::uint32_t{x} + width, 0xffff));
+    }
+    std::uint16_t bottom() const {
+        return static_cast<std::uint16_t>(std::min<std::uint32_t>(std::uint32_t{y} + height, 0xffff));
+    }
 
     // The rectangle less `margin` cells on every side; each dimension floors at 0.
     Rect inner(std::uint16_t margin = 1) const {

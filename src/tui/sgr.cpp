@@ -13,8 +13,7 @@ void append_number(std::string& out, unsigned value) {
 void append_color_param(std::string& out, const Color& color, int layer) {
     append_number(out, static_cast<unsigned>(color.kind == Color::Kind::Default ? layer + 1 : layer));
     switch (color.kind) {
-        case Color::Kind::Default:
-            return;
+        case Color::Kind::Default: return;
         case Color::Kind::Indexed:
             out += ";5;";
             append_number(out, color.index);
@@ -39,8 +38,8 @@ struct AttrCode {
 };
 
 constexpr AttrCode attr_codes[] = {
-    {Bold, 1, 22},       {Dim, 2, 22},      {Italic, 3, 23},  {Underlined, 4, 24}, {SlowBlink, 5, 25},
-    {RapidBlink, 6, 25}, {Reversed, 7, 27}, {Hidden, 8, 28},  {CrossedOut, 9, 29},
+    {Bold, 1, 22},       {Dim, 2, 22},      {Italic, 3, 23}, {Underlined, 4, 24}, {SlowBlink, 5, 25},
+    {RapidBlink, 6, 25}, {Reversed, 7, 27}, {Hidden, 8, 28}, {CrossedOut, 9, 29},
 };
 
 }  // namespace

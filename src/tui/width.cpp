@@ -21,10 +21,8 @@ int char_width(char32_t c) {
     switch (u_charType(cp)) {
         case U_NON_SPACING_MARK:
         case U_ENCLOSING_MARK:
-        case U_FORMAT_CHAR:
-            return 0;
-        default:
-            break;
+        case U_FORMAT_CHAR: return 0;
+        default: break;
     }
     auto eaw = u_getIntPropertyValue(cp, UCHAR_EAST_ASIAN_WIDTH);
     return (eaw == U_EA_WIDE || eaw == U_EA_FULLWIDTH) ? 2 : 1;

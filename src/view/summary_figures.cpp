@@ -75,7 +75,8 @@ SummaryFigures summarize(const model::App& app) {
         const bool has_sector = row.sector != model::SectorTable::none && (flags[place] & model::row_flags::has_chg);
         const std::uint32_t slot = has_sector ? row.sector : unsorted;
         SectorSum& sum = sums[slot];
-        if (sum.count++ == 0) [[unlikely]] sectors_met[sectors_met_count++] = slot;
+        if (sum.count++ == 0) [[unlikely]]
+            sectors_met[sectors_met_count++] = slot;
         sum.sum += row.chg;
     }
     SummaryFigures figures;

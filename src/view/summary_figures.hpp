@@ -27,10 +27,10 @@ struct HodLeader {
 };
 
 struct SummaryFigures {
-    std::uint64_t listed = 0;  // rows with a positive last price
-    std::uint64_t up = 0;      // rows with a change above 0, listed or not
-    std::uint64_t down = 0;    // rows with a change below 0, listed or not
-    std::uint64_t flat = 0;    // listed minus up and down, floored at 0
+    std::uint64_t listed = 0;                 // rows with a positive last price
+    std::uint64_t up = 0;                     // rows with a change above 0, listed or not
+    std::uint64_t down = 0;                   // rows with a change below 0, listed or not
+    std::uint64_t flat = 0;                   // listed minus up and down, floored at 0
     TopList<SectorMean, 3> sectors;           // by magnitude of the mean
     TopList<DollarLeader, 3> dollar_leaders;  // listed rows, by dollar volume
     std::uint64_t hod_count = 0;              // rows with at least one new high

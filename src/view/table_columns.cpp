@@ -13,7 +13,7 @@ namespace {
 // Absent values show as a right-aligned "-" in DarkGray, so a missing figure
 // never reads as zero.
 tui::TableCell optional_cell(const std::optional<double>& value, std::size_t width, std::string (*format)(double),
-                        tui::Color (*color)(double)) {
+                             tui::Color (*color)(double)) {
     if (!value) return tui::TableCell{pad_before("-", width), tui::Style{.fg = tui::colors::DarkGray}};
     return tui::TableCell{pad_before(format(*value), width), tui::Style{.fg = color(*value)}};
 }
@@ -34,8 +34,8 @@ static_assert(table_column_widths[8] - 1 >= dollars_text_width);
 tui::TableRow table_header_row() {
     tui::TableRow header;
     header.style = tui::Style{.fg = tui::colors::White, .add = tui::Bold | tui::Underlined};
-    for (const char* text :
-         {" Sym   ", " Last   ", " Chg%   ", " Vol    ", " RVol  ", " Gap%   ", " HOD    ", " HOD#  ", " $Vol   ", " VPM   "}) {
+    for (const char* text : {" Sym   ", " Last   ", " Chg%   ", " Vol    ", " RVol  ", " Gap%   ", " HOD    ",
+                             " HOD#  ", " $Vol   ", " VPM   "}) {
         header.cells.push_back(tui::TableCell{text, tui::Style{}});
     }
     return header;
@@ -54,7 +54,7 @@ tui::TableRow table_symbol_row(const model::SymbolRow& row, bool striped) {
     line.cells.push_back(optional_cell(row.gap, 7, fmt_pct, sign_color));
     line.cells.push_back(tui::TableCell{pad_before(fmt_price(row.hod), 7), tui::Style{}});
     line.cells.push_back(tui::TableCell{pad_before(fmt_new_highs(row.hodc), 6),
-                                   tui::Style{.fg = row.hodc >= 1 ? tui::colors::Yellow : tui::colors::DarkGray}});
+                                        tui::Style{.fg = row.hodc >= 1 ? tui::colors::Yellow : tui::colors::DarkGray}});
     line.cells.push_back(tui::TableCell{pad_before(fmt_dollars(row.dvol), 7), tui::Style{}});
     line.cells.push_back(tui::TableCell{pad_before(fmt_count(row.vpm), 6), tui::Style{}});
     return line;

@@ -51,8 +51,8 @@ void render_table(const model::App& app, const tui::Rect& area, tui::Buffer& buf
     tui::Rect inside = tui::block_inner(area);
     if (inside.height < 4) return;
 
-    constexpr std::array<tui::Constraint, 4> parts{tui::Constraint::length(1), tui::Constraint::length(1), tui::Constraint::min(1),
-                                              tui::Constraint::length(1)};
+    constexpr std::array<tui::Constraint, 4> parts{tui::Constraint::length(1), tui::Constraint::length(1),
+                                                   tui::Constraint::min(1), tui::Constraint::length(1)};
     std::vector<tui::Rect> regions = tui::split_vertical(inside, parts);
     const tui::Rect& tab_bar = regions[0];
     const tui::Rect& table = regions[2];

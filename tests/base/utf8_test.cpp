@@ -17,10 +17,10 @@ TEST(Utf8Lossy, MalformedUtf8BecomesOneReplacementPerMaximalPart) {
         {"plain", "plain"},
         {"\xc3\xa9", "\xc3\xa9"},
         {"\xff", "\xef\xbf\xbd"},
-        {"\xe2\x82", "\xef\xbf\xbd"},                                  // cut short: one part
+        {"\xe2\x82", "\xef\xbf\xbd"},  // cut short: one part
         {"\xe2\x82x", "\xef\xbf\xbdx"},
-        {"\xed\xa0\x80", "\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd"},      // surrogate: no valid start
-        {"\xc0\xaf", "\xef\xbf\xbd\xef\xbf\xbd"},                      // overlong
+        {"\xed\xa0\x80", "\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd"},                  // surrogate: no valid start
+        {"\xc0\xaf", "\xef\xbf\xbd\xef\xbf\xbd"},                                  // overlong
         {"\xf4\x90\x80\x80", "\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd"},  // past U+10FFFF
         {"\xf0\x9f\x98\x80", "\xf0\x9f\x98\x80"},
     };
@@ -72,8 +72,7 @@ TEST(CutUtf8, BacksOffOverTrailBytes) {
 
 TEST(PopCodePoint, RemovesTheLastCharacterWholeAndAnyTrailBytesBeforeIt) {
     const std::vector<std::pair<std::string, std::string>> cases = {
-        {"ab", "a"},       {"x\xf0\x9f\x98\x80", "x"}, {"a\xc3\xa9", "a"},
-        {"", ""},          {"a\x80\x80", ""},          {"\x80", ""},
+        {"ab", "a"}, {"x\xf0\x9f\x98\x80", "x"}, {"a\xc3\xa9", "a"}, {"", ""}, {"a\x80\x80", ""}, {"\x80", ""},
     };
     for (const auto& [text, rest] : cases) {
         std::string popped = text;
@@ -86,8 +85,12 @@ TEST(PopCodePoint, RemovesTheLastCharacterWholeAndAnyTrailBytesBeforeIt) {
 // four-byte form for values past U+10FFFF, three bytes for a surrogate.
 TEST(AppendUtf8, EncodesByLength) {
     const std::vector<std::pair<char32_t, std::string>> cases = {
-        {U'A', "A"}, {0x7ff, "\xdf\xbf"}, {U'€', "\xe2\x82\xac"}, {0xd800, "\xed\xa0\x80"},
-        {U'😀', "\xf0\x9f\x98\x80"}, {0x110000, "\xf4\x90\x80\x80"},
+        {U'A', "A"},
+        {0x7ff, "\xdf\xbf"},
+        {U'€', "\xe2\x82\xac"},
+        {0xd800, "\xed\xa0\x80"},
+        {U'😀', "\xf0\x9f\x98\x80"},
+        {0x110000, "\xf4\x90\x80\x80"},
     };
     for (const auto& [c, bytes] : cases) {
         std::string out = "x";

@@ -163,7 +163,8 @@ TEST(NumberRules, IntegerMembersTakeOnlyIntegersInRange) {
         {"vol", "-9223372036854775808", INT64_MIN, nullptr},
         {"vol", "0", 0, nullptr},
         {"tc", "-17", -17, nullptr},
-        {"vol", "9223372036854775808", 0, "integer 9223372036854775808 is outside the range -9223372036854775808 to 9223372036854775807"},
+        {"vol", "9223372036854775808", 0,
+         "integer 9223372036854775808 is outside the range -9223372036854775808 to 9223372036854775807"},
         {"vol", "18446744073709551615", 0, "integer 18446744073709551615 is outside the range"},
         {"vol", "18446744073709551616", 0, "integer 18446744073709551616 is outside the range"},
         {"vpm", "-9223372036854775809", 0, "integer -9223372036854775809 is outside the range"},
@@ -179,7 +180,10 @@ TEST(NumberRules, IntegerMembersTakeOnlyIntegersInRange) {
             const model::SymbolRow* row = row_of(result);
             ASSERT_NE(row, nullptr) << c.key << " " << c.text << ": " << outcome(result);
             const std::string key = c.key;
-            const std::int64_t got = key == "vol" ? row->vol : key == "tc" ? row->tc : key == "vpm" ? row->vpm : *row->float_;
+            const std::int64_t got = key == "vol"   ? row->vol
+                                     : key == "tc"  ? row->tc
+                                     : key == "vpm" ? row->vpm
+                                                    : *row->float_;
             EXPECT_EQ(got, c.expected) << c.key << " " << c.text;
         } else {
             const std::string want = "rejected: row 0: key \"" + std::string(c.key) + "\": " + c.reason;

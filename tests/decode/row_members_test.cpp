@@ -19,8 +19,8 @@ int linear_search(std::string_view key) {
 }
 
 TEST(RowMembers, KeyLookupAgreesWithAPlainSearch) {
-    std::vector<std::string> texts = {"", "type", "symbols", "x", "float_", std::string("\0", 1),
-                                      "sym_longer_than_eight"};
+    std::vector<std::string> texts = {
+        "", "type", "symbols", "x", "float_", std::string("\0", 1), "sym_longer_than_eight"};
     for (const RowMember& member : row_members) {
         const std::string key(member.key);
         std::string upper = key;
@@ -33,7 +33,8 @@ TEST(RowMembers, KeyLookupAgreesWithAPlainSearch) {
             texts.push_back(changed);
         }
     }
-    for (const std::string& text : texts) EXPECT_EQ(find_row_member(text), linear_search(text)) << "key \"" << text << '"';
+    for (const std::string& text : texts)
+        EXPECT_EQ(find_row_member(text), linear_search(text)) << "key \"" << text << '"';
     for (std::size_t i = 0; i < row_member_count; ++i) EXPECT_EQ(find_row_member(row_members[i].key), int(i));
 }
 

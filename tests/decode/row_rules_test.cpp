@@ -39,18 +39,22 @@ TEST(RowRules, TypesPerKey) {
         {"vol with an exponent", with_member(minimal, "vol", "1e3"),
          "row 0: key \"vol\": expected an integer, found a number with an exponent"},
         {"tc -0", with_member(minimal, "tc", "-0"), "row 0: key \"tc\": expected an integer, found -0"},
-        {"vol in quotes", with_member(minimal, "vol", "\"100\""), "row 0: key \"vol\": expected an integer, found a string"},
-        {"last in quotes", with_member(minimal, "last", "\"12.5\""), "row 0: key \"last\": expected a number, found a string"},
+        {"vol in quotes", with_member(minimal, "vol", "\"100\""),
+         "row 0: key \"vol\": expected an integer, found a string"},
+        {"last in quotes", with_member(minimal, "last", "\"12.5\""),
+         "row 0: key \"last\": expected a number, found a string"},
         {"last written 12", with_member(minimal, "last", "12"), ""},
         {"sym a number", with_member(minimal, "sym", "5"), "row 0: key \"sym\": expected a string, found a number"},
         {"name a number", with_member(minimal, "name", "5"), "row 0: key \"name\": expected a string, found a number"},
-        {"chg a boolean", with_member(minimal, "chg", "true"), "row 0: key \"chg\": expected a number, found a boolean"},
+        {"chg a boolean", with_member(minimal, "chg", "true"),
+         "row 0: key \"chg\": expected a number, found a boolean"},
         {"sector a boolean", with_member(minimal, "sector", "false"),
          "row 0: key \"sector\": expected a string, found a boolean"},
         {"name an object", with_member(minimal, "name", "{\"a\":[1]}"),
          "row 0: key \"name\": expected a string, found an object"},
         {"gap an array", with_member(minimal, "gap", "[1]"), "row 0: key \"gap\": expected a number, found an array"},
-        {"required last null", with_member(minimal, "last", "null"), "row 0: key \"last\": expected a number, found null"},
+        {"required last null", with_member(minimal, "last", "null"),
+         "row 0: key \"last\": expected a number, found null"},
         {"required sym null", with_member(minimal, "sym", "null"), "row 0: key \"sym\": expected a string, found null"},
         {"optional keys null", with_member(with_member(minimal, "name", "null"), "float", "null"), ""},
         {"hodc -1", with_member(minimal, "hodc", "-1"),
@@ -80,8 +84,10 @@ TEST(RowRules, KeysPresentRepeatedAndIgnored) {
         {"sym twice", sym_twice, "row 0: key \"sym\" occurs twice"},
         {"name twice, first null", name_twice, "row 0: key \"name\" occurs twice"},
         {"unknown key twice", extra_twice, ""},
-        {"extra keys of any value", with_member(with_member(minimal, "beta", "[1,{\"x\":null}]"), "note", "\"hi\""), ""},
-        {"keys differ by case", with_member(without_member(minimal, "sym"), "SYM", "\"A\""), "row 0: missing key \"sym\""},
+        {"extra keys of any value", with_member(with_member(minimal, "beta", "[1,{\"x\":null}]"), "note", "\"hi\""),
+         ""},
+        {"keys differ by case", with_member(without_member(minimal, "sym"), "SYM", "\"A\""),
+         "row 0: missing key \"sym\""},
         {"row an empty object", {}, "row 0: missing key \"sym\""},
     });
 }
@@ -97,7 +103,8 @@ TEST(RowRules, AbsentIsDistinctFromZeroAndExtraKeysChangeNothing) {
     zeros.chg = 0.0;
     zeros.float_ = 0;
     zeros.name = "";
-    const JsonMembers with_zeros = with_member(with_member(with_member(minimal, "chg", "0"), "float", "0"), "name", "\"\"");
+    const JsonMembers with_zeros =
+        with_member(with_member(with_member(minimal, "chg", "0"), "float", "0"), "name", "\"\"");
     EXPECT_EQ(decoded(message_json("update", {json_object(with_zeros)})), WsMessage(Update{{zeros}}));
 }
 
@@ -119,28 +126,34 @@ TEST(RowRules, RowsKeepTheirOrderAndRepeatedSymbols) {
 }
 
 TEST(RowRules, PositionalRows) {
-    const std::string full = R"(["AAPL","Apple Inc.",12.5,-2.75,1500000,1.8,15000000000,0.5,13.25,3,18750000.5,2.9e12,"Technology",4200,2500])";
-    const std::string sparse = R"(["AAPL",null,12.5,null,1500000,null,null,null,13.25,3,18750000.5,null,null,4200,2500])";
+    const std::string full =
+        R"(["AAPL","Apple Inc.",12.5,-2.75,1500000,1.8,15000000000,0.5,13.25,3,18750000.5,2.9e12,"Technology",4200,2500])";
+    const std::string sparse =
+        R"(["AAPL",null,12.5,null,1500000,null,null,null,13.25,3,18750000.5,null,null,4200,2500])";
     EXPECT_EQ(decoded("{\"type\":\"snapshot\",\"symbols\":[" + full + "," + sparse + "]}"),
               WsMessage(Snapshot{{full_row_value(), minimal_row_value()}}));
     EXPECT_EQ(decoded("[\"update\",[" + sparse + "," + minimal_row("B") + "]]"),
               WsMessage(Update{{minimal_row_value(), minimal_row_value("B")}}));
 
     const auto in_snapshot = [](const std::string& row) { return R"({"type":"snapshot","symbols":[)" + row + "]}"; };
-    EXPECT_EQ(outcome_of(in_snapshot(R"(["AAPL",null,12.5,null,1500000,null,null,null,13.25,3,18750000.5,null,null,4200])")),
-              "rejected: row 0: array has 14 values, expected 15");
-    EXPECT_EQ(outcome_of(in_snapshot(R"(["AAPL",null,12.5,null,1500000,null,null,null,13.25,3,18750000.5,null,null,4200,2500,{"x":1}])")),
+    EXPECT_EQ(
+        outcome_of(in_snapshot(R"(["AAPL",null,12.5,null,1500000,null,null,null,13.25,3,18750000.5,null,null,4200])")),
+        "rejected: row 0: array has 14 values, expected 15");
+    EXPECT_EQ(outcome_of(in_snapshot(
+                  R"(["AAPL",null,12.5,null,1500000,null,null,null,13.25,3,18750000.5,null,null,4200,2500,{"x":1}])")),
               "rejected: row 0: array has more than 15 values");
     EXPECT_EQ(outcome_of(in_snapshot("[]")), "rejected: row 0: array has 0 values, expected 15");
-    EXPECT_EQ(outcome_of(in_snapshot(R"([null,null,12.5,null,1500000,null,null,null,13.25,3,18750000.5,null,null,4200,2500])")),
+    EXPECT_EQ(outcome_of(in_snapshot(
+                  R"([null,null,12.5,null,1500000,null,null,null,13.25,3,18750000.5,null,null,4200,2500])")),
               "rejected: row 0: key \"sym\": expected a string, found null");
-    EXPECT_EQ(outcome_of(in_snapshot(R"(["A",null,12.5,null,1500000.5,null,null,null,13.25,3,18750000.5,null,null,4200,2500])")),
+    EXPECT_EQ(outcome_of(in_snapshot(
+                  R"(["A",null,12.5,null,1500000.5,null,null,null,13.25,3,18750000.5,null,null,4200,2500])")),
               "rejected: row 0: key \"vol\": expected an integer, found a number with a fraction");
 }
 
 TEST(RowRules, TextsAreUnescaped) {
-    const WsMessage message =
-        decoded(R"({"type":"update","symbols":[{"sym":"BRK\/B","name":"\u00c4pfel \"AG\" \ud83d\ude00\\","last":1,"vol":1,"hod":1,"hodc":1,"dvol":1,"tc":1,"vpm":1}]})");
+    const WsMessage message = decoded(
+        R"({"type":"update","symbols":[{"sym":"BRK\/B","name":"\u00c4pfel \"AG\" \ud83d\ude00\\","last":1,"vol":1,"hod":1,"hodc":1,"dvol":1,"tc":1,"vpm":1}]})");
     const auto& row = std::get<Update>(message).symbols.at(0);
     EXPECT_EQ(row.sym, "BRK/B");
     EXPECT_EQ(row.name, "\xC3\x84pfel \"AG\" \xF0\x9F\x98\x80\\");

@@ -68,11 +68,11 @@ std::string mutate(std::string text, std::mt19937& random) {
         const std::size_t at = random() % text.size();
         const std::size_t length = 1 + random() % std::min<std::size_t>(16, text.size() - at);
         switch (random() % 5) {
-        case 0: text[at] = alphabet[random() % alphabet.size()]; break;
-        case 1: text.insert(at, 1, alphabet[random() % alphabet.size()]); break;
-        case 2: text.erase(at, length); break;
-        case 3: text.insert(at, text.substr(at, length)); break;
-        default: text[at] = static_cast<char>(random() % 256); break;
+            case 0: text[at] = alphabet[random() % alphabet.size()]; break;
+            case 1: text.insert(at, 1, alphabet[random() % alphabet.size()]); break;
+            case 2: text.erase(at, length); break;
+            case 3: text.insert(at, text.substr(at, length)); break;
+            default: text[at] = static_cast<char>(random() % 256); break;
         }
     }
     return text;

@@ -89,9 +89,10 @@ TEST(CrashSignals, RestoreTheTerminalAndEndTheProcessByTheSameSignal) {
 // exits with status 1, instead of a silent death by SIGPIPE in raw mode.
 TEST(CrashSignals, OutputReaderGoingAwayEndsWithStatusOneAndARestoredTerminal) {
     const termios before = fresh_settings();
-    test_support::PtySession session(options_for("/bin/bash", {"-c", "\"$0\" --url \"$1\" | head -c 2000 >/dev/null;"
-                                                       " echo \"status=${PIPESTATUS[0]}\"",
-                                                 TICKVANE_BINARY, closed_url}));
+    test_support::PtySession session(options_for("/bin/bash", {"-c",
+                                                               "\"$0\" --url \"$1\" | head -c 2000 >/dev/null;"
+                                                               " echo \"status=${PIPESTATUS[0]}\"",
+                                                               TICKVANE_BINARY, closed_url}));
     ASSERT_TRUE(session.started()) << session.start_error();
     std::optional<test_support::PtyExit> ended = session.wait_exit(exit_limit);
     ASSERT_TRUE(ended.has_value()) << "still running";

@@ -46,7 +46,7 @@ constexpr auto start_limit = 15s;
 constexpr auto screen_limit = 5s;
 constexpr auto exit_limit = 10s;
 
-const std::vector<std::string> tab_captions{"[1:Volume]", "[2:Gainers]", "[3:Losers]", "[4:Gaps]",
+const std::vector<std::string> tab_captions{"[1:Volume]", "[2:Gainers]", "[3:Losers]",  "[4:Gaps]",
                                             "[5:Active]", "[6:HOD]",     "[7:Vol/Min]", "[8:All]"};
 
 // The rows of the first message a plain WebSocket client of the server gets,
@@ -100,7 +100,8 @@ std::string footer_position(const test_support::PtySession& session) {
 
 class DemoFeed : public ::testing::Test {
 protected:
-    void start_client(const std::string& url, std::vector<std::string> env = {}, const char* program = TICKVANE_BINARY) {
+    void start_client(const std::string& url, std::vector<std::string> env = {},
+                      const char* program = TICKVANE_BINARY) {
         test_support::PtyOptions options = client_terminal(program, {"--url", url, "--max-rows", "1000"});
         options.env.insert(options.env.end(), env.begin(), env.end());
         options.unset_env = {"NO_COLOR"};
@@ -121,8 +122,7 @@ protected:
     static bool status_is(const test_support::PtySession& s, std::string_view status) {
         const std::string line = s.line(status_row);
         const bool disconnected = line.find("● Disconnected  │") != std::string::npos;
-        return status == "Connected" ? !disconnected && line.find("● Connected  │") != std::string::npos
-                                     : disconnected;
+        return status == "Connected" ? !disconnected && line.find("● Connected  │") != std::string::npos : disconnected;
     }
 
     bool wait_for_status(std::string_view status, std::chrono::milliseconds limit = screen_limit) {
@@ -130,7 +130,11 @@ protected:
     }
 
     bool wait_for_symbols(const std::vector<std::string>& expected) {
-        return session->wait_until([&](const test_support::PtySession& s) { return test_support::listed_symbols(s, first_table_row) == expected; }, screen_limit);
+        return session->wait_until(
+            [&](const test_support::PtySession& s) {
+                return test_support::listed_symbols(s, first_table_row) == expected;
+            },
+            screen_limit);
     }
 
     bool wait_for_footer(const std::string& position) {
@@ -151,7 +155,9 @@ TEST_F(DemoFeed, ShowsTheServedMarketAndAnswersTabSearchAndPageKeys) {
     start_client("ws://127.0.0.1:" + std::to_string(server.port()) + "/ws");
     ASSERT_TRUE(wait_for_status("Connected")) << dump();
     EXPECT_TRUE(session->wait_until(
-        [&](const test_support::PtySession& s) { return s.line(status_row).find("│  " + count + " symbols  │") != std::string::npos; },
+        [&](const test_support::PtySession& s) {
+            return s.line(status_row).find("│  " + count + " symbols  │") != std::string::npos;
+        },
         screen_limit))
         << "served " << count << dump();
     const int dot = test_support::column_of(session->screen(), status_row, "●");
@@ -266,15 +272,17 @@ TEST_F(DemoFeed, ConnectsOverWssWithTheTestAuthorityAndOnlyWithIt) {
     std::ofstream(dir / "ca.pem") << ca.certificate_pem();
     std::ofstream(dir / "other-ca.pem") << test_support::TlsTestCa().certificate_pem();
     {
-        test_support::FeedServer server({"--seed", seed, "--symbols", symbol_count, "--tls-cert", (dir / "cert.pem").string(),
-                           "--tls-key", (dir / "key.pem").string()});
+        test_support::FeedServer server({"--seed", seed, "--symbols", symbol_count, "--tls-cert",
+                                         (dir / "cert.pem").string(), "--tls-key", (dir / "key.pem").string()});
         ASSERT_NE(server.port(), 0) << "the demo server did not start";
         const std::string url = "wss://127.0.0.1:" + std::to_string(server.port()) + "/ws";
         const std::string cert_dir = "SSL_CERT_DIR=" + (dir / "certs").string();
 
         start_client(url, {"SSL_CERT_FILE=" + (dir / "ca.pem").string(), cert_dir});
         EXPECT_TRUE(wait_for_status("Connected")) << dump();
-        EXPECT_TRUE(session->wait_until([](const test_support::PtySession& s) { return !test_support::listed_symbols(s, first_table_row).empty(); }, screen_limit))
+        EXPECT_TRUE(session->wait_until(
+            [](const test_support::PtySession& s) { return !test_support::listed_symbols(s, first_table_row).empty(); },
+            screen_limit))
             << dump();
 
         // Trusting another authority, the same server is refused.

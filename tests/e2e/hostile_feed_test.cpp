@@ -81,8 +81,9 @@ std::string fragmented(std::string text, std::uint64_t size, std::uint64_t frame
     std::string bytes;
     for (std::uint64_t at = 0; at < text.size(); at += frame) {
         bool last = at + frame >= text.size();
-        bytes += test_support::ws_test::frame_bytes(at == 0 ? test_support::ws_test::op_text : test_support::ws_test::op_continuation,
-                                      std::string_view(text).substr(at, frame), last);
+        bytes += test_support::ws_test::frame_bytes(
+            at == 0 ? test_support::ws_test::op_text : test_support::ws_test::op_continuation,
+            std::string_view(text).substr(at, frame), last);
     }
     return bytes;
 }
@@ -152,7 +153,11 @@ protected:
     }
 
     bool wait_for_symbols(const std::vector<std::string>& expected, std::chrono::milliseconds limit = screen_limit) {
-        return session->wait_until([&](const test_support::PtySession& s) { return test_support::listed_symbols(s, first_table_row) == expected; }, limit);
+        return session->wait_until(
+            [&](const test_support::PtySession& s) {
+                return test_support::listed_symbols(s, first_table_row) == expected;
+            },
+            limit);
     }
 
     // Accepts the client's next connection and answers its handshake.
@@ -212,17 +217,29 @@ TEST_F(HostileFeed, RefusedMessagesAreSkippedOnTheOpenConnection) {
         std::string bytes;
     };
     const Case cases[] = {
-        {"128 levels in an extra key", test_support::ws_test::frame_bytes(test_support::ws_test::op_text, message("snapshot", {row_json("NEST", 1, "\"x\":" + deep)}))},
-        {"a million levels", test_support::ws_test::frame_bytes(test_support::ws_test::op_text, std::string(1000000, '[') + std::string(1000000, ']'))},
-        {"a million open objects", test_support::ws_test::frame_bytes(test_support::ws_test::op_text, [] {
-             std::string text;
-             for (int i = 0; i < 1000000; ++i) text += "{\"a\":";
-             return text;
-         }())},
-        {"invalid UTF-8 in a binary message", test_support::ws_test::frame_bytes(test_support::ws_test::op_binary, message("snapshot", {row_json("BAD\xff\xfe", 1)}))},
-        {"a UTF-8 surrogate in a binary message", test_support::ws_test::frame_bytes(test_support::ws_test::op_binary, message("snapshot", {row_json("BAD\xed\xa0\x80", 1)}))},
-        {"an overlong encoding in a binary message", test_support::ws_test::frame_bytes(test_support::ws_test::op_binary, message("snapshot", {row_json("BAD\xc0\xaf", 1)}))},
-        {"a truncated sequence ending a binary message", test_support::ws_test::frame_bytes(test_support::ws_test::op_binary, message("snapshot", {}) + "\xe2\x82")},
+        {"128 levels in an extra key",
+         test_support::ws_test::frame_bytes(test_support::ws_test::op_text,
+                                            message("snapshot", {row_json("NEST", 1, "\"x\":" + deep)}))},
+        {"a million levels", test_support::ws_test::frame_bytes(test_support::ws_test::op_text,
+                                                                std::string(1000000, '[') + std::string(1000000, ']'))},
+        {"a million open objects", test_support::ws_test::frame_bytes(test_support::ws_test::op_text,
+                                                                      [] {
+                                                                          std::string text;
+                                                                          for (int i = 0; i < 1000000; ++i)
+                                                                              text += "{\"a\":";
+                                                                          return text;
+                                                                      }())},
+        {"invalid UTF-8 in a binary message",
+         test_support::ws_test::frame_bytes(test_support::ws_test::op_binary,
+                                            message("snapshot", {row_json("BAD\xff\xfe", 1)}))},
+        {"a UTF-8 surrogate in a binary message",
+         test_support::ws_test::frame_bytes(test_support::ws_test::op_binary,
+                                            message("snapshot", {row_json("BAD\xed\xa0\x80", 1)}))},
+        {"an overlong encoding in a binary message",
+         test_support::ws_test::frame_bytes(test_support::ws_test::op_binary,
+                                            message("snapshot", {row_json("BAD\xc0\xaf", 1)}))},
+        {"a truncated sequence ending a binary message",
+         test_support::ws_test::frame_bytes(test_support::ws_test::op_binary, message("snapshot", {}) + "\xe2\x82")},
         {"invalid UTF-8 in a ping payload", test_support::ws_test::frame_bytes(test_support::ws_test::op_ping, "\xff")},
     };
     for (const Case& test : cases) {
@@ -256,16 +273,21 @@ TEST_F(HostileFeed, ControlCharactersInTextsNeverReachTheTerminal) {
                                             }));
     // Controls dropped, printable rest kept (cut to the column's width); "8:All"
     // orders by the stored bytes, controls and all.
-    const std::vector<std::string> shown{"B5", "[6nB1", "[?1000", "]0;TB2", "AGD0", "AGD1", "AGD2", "AGD3", "AGD4", "?1049l"};
+    const std::vector<std::string> shown{"B5",   "[6nB1", "[?1000", "]0;TB2", "AGD0",
+                                         "AGD1", "AGD2",  "AGD3",   "AGD4",   "?1049l"};
     ASSERT_TRUE(wait_for_symbols(shown)) << dump();
     EXPECT_TRUE(session->wait_for_text("]52;c;eA==", screen_limit)) << "the sector in the summary" << dump();
     expect_still_well();
     // Typing the name's printable part into the search finds its row.
     session->send("/+Q544E");
-    EXPECT_TRUE(session->wait_until([](const test_support::PtySession& s) { return test_support::listed_symbols(s, first_table_row).size() == 1; }, screen_limit))
+    EXPECT_TRUE(session->wait_until(
+        [](const test_support::PtySession& s) { return test_support::listed_symbols(s, first_table_row).size() == 1; },
+        screen_limit))
         << dump();
     session->send("\x1b");
-    EXPECT_TRUE(session->wait_until([](const test_support::PtySession& s) { return test_support::listed_symbols(s, first_table_row).size() == 10; }, screen_limit));
+    EXPECT_TRUE(session->wait_until(
+        [](const test_support::PtySession& s) { return test_support::listed_symbols(s, first_table_row).size() == 10; },
+        screen_limit));
 
     // What the injected sequences would have done, had they passed.
     EXPECT_TRUE(session->screen().alt_screen());
@@ -309,8 +331,9 @@ TEST_F(HostileFeed, FloodOfSmallUpdatesKeepsTheLoopResponsive) {
             for (int i = 0; i < 100; ++i, ++sent) {
                 char sym[8];
                 std::snprintf(sym, sizeof sym, "ZF%03u", static_cast<unsigned>(sent % 1000));
-                batch += test_support::ws_test::frame_bytes(test_support::ws_test::op_text,
-                                              message("update", {row_json(sym, 1.0 + static_cast<double>(sent % 97))}));
+                batch += test_support::ws_test::frame_bytes(
+                    test_support::ws_test::op_text,
+                    message("update", {row_json(sym, 1.0 + static_cast<double>(sent % 97))}));
             }
             if (!connection->send_raw(batch)) failed = true;
             next += 10ms;
@@ -349,10 +372,15 @@ TEST_F(HostileFeed, ConnectionEndingMessagesAreFollowedByAReconnect) {
     const std::string prefix = message("update", {row_json("ZBIG", 1)});
     const Case cases[] = {
         {"a message of 64 MiB + 1 in frames of 1 MiB", fragmented(prefix, 64 * MiB + 1, MiB)},
-        {"a frame header announcing 16 MiB + 1", test_support::ws_test::frame_header(test_support::ws_test::op_text, 16 * MiB + 1)},
-        {"a frame header announcing 2^63 - 1", test_support::ws_test::frame_header(test_support::ws_test::op_binary, (1ull << 63) - 1)},
-        {"invalid UTF-8 in a text message", test_support::ws_test::frame_bytes(test_support::ws_test::op_text, message("update", {row_json("ZBAD\xff", 1)}))},
-        {"an abrupt close mid-message", test_support::ws_test::frame_header(test_support::ws_test::op_text, 1000) + prefix.substr(0, 20), true},
+        {"a frame header announcing 16 MiB + 1",
+         test_support::ws_test::frame_header(test_support::ws_test::op_text, 16 * MiB + 1)},
+        {"a frame header announcing 2^63 - 1",
+         test_support::ws_test::frame_header(test_support::ws_test::op_binary, (1ull << 63) - 1)},
+        {"invalid UTF-8 in a text message",
+         test_support::ws_test::frame_bytes(test_support::ws_test::op_text,
+                                            message("update", {row_json("ZBAD\xff", 1)}))},
+        {"an abrupt close mid-message",
+         test_support::ws_test::frame_header(test_support::ws_test::op_text, 1000) + prefix.substr(0, 20), true},
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(test.name);
@@ -380,9 +408,10 @@ TEST_F(HostileFeed, FailedAndUnansweredHandshakesLeaveTheClientUsable) {
     test_support::ws_test::Connection* wrong = server->accept(reconnect_limit);
     ASSERT_NE(wrong, nullptr);
     ASSERT_TRUE(wrong->read_request());
-    ASSERT_TRUE(wrong->send_raw("HTTP/1.1 101 Switching Protocols\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
-                                "Sec-WebSocket-Accept: " +
-                                test_support::ws_test::accept_key_for("not the client's key") + "\r\n\r\n"));
+    ASSERT_TRUE(
+        wrong->send_raw("HTTP/1.1 101 Switching Protocols\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
+                        "Sec-WebSocket-Accept: " +
+                        test_support::ws_test::accept_key_for("not the client's key") + "\r\n\r\n"));
     EXPECT_TRUE(wrong->wait_closed()) << "the client drops a wrong accept key";
     session->pump_for(300ms);
     EXPECT_NE(session->line(1).find("Disconnected"), std::string::npos) << dump();

@@ -63,7 +63,8 @@ TEST(RecordedFeed, ReplayShowsTheSameScreenAsTheLiveRunItCameFrom) {
     std::filesystem::create_directories(dir);
     const std::string path = (dir / "session.jsonl").string();
 
-    test_support::FeedServer live_server({"--seed", "5", "--symbols", "80", "--interval", "150", "--snapshot-every", "0"});
+    test_support::FeedServer live_server(
+        {"--seed", "5", "--symbols", "80", "--interval", "150", "--snapshot-every", "0"});
     const std::string live_url = "ws://127.0.0.1:" + std::to_string(live_server.port()) + "/ws";
     test_support::FeedProcess record({"record", live_url, path});
     std::unique_ptr<test_support::PtySession> live = start_client(live_url);

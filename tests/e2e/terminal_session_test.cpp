@@ -136,19 +136,20 @@ TEST_F(TickvaneSession, SearchModeShowsAtEightyColumns) {
     start(80, 24);
     constexpr std::uint16_t tab_bar_row = 7;
     ASSERT_TRUE(session->send("/"));
-    EXPECT_TRUE(session->wait_until([](const test_support::PtySession& s) { return s.line(tab_bar_row).ends_with("  Search: _│"); },
-                                    start_limit))
+    EXPECT_TRUE(session->wait_until(
+        [](const test_support::PtySession& s) { return s.line(tab_bar_row).ends_with("  Search: _│"); }, start_limit))
         << screen_dump();
     // In search mode "q" is text, and the screen says so.
     ASSERT_TRUE(session->send("q"));
-    EXPECT_TRUE(session->wait_until([](const test_support::PtySession& s) { return s.line(tab_bar_row).ends_with("  Search: q_│"); },
-                                    start_limit))
+    EXPECT_TRUE(session->wait_until(
+        [](const test_support::PtySession& s) { return s.line(tab_bar_row).ends_with("  Search: q_│"); }, start_limit))
         << screen_dump();
     EXPECT_FALSE(session->wait_exit(0ms).has_value());
     // Esc leaves search mode, and the tab bar says that too.
     ASSERT_TRUE(session->send("\x1b"));
     EXPECT_TRUE(session->wait_until(
-        [](const test_support::PtySession& s) { return s.line(tab_bar_row).find("Search:") == std::string::npos; }, start_limit))
+        [](const test_support::PtySession& s) { return s.line(tab_bar_row).find("Search:") == std::string::npos; },
+        start_limit))
         << screen_dump();
     ASSERT_TRUE(session->send("q"));
     EXPECT_EQ(session->wait_exit(exit_limit), (test_support::PtyExit{false, 0}));
@@ -164,7 +165,9 @@ TEST_F(TickvaneSession, ResizeRedrawsAtTheNewSizeAtOnce) {
     std::size_t before = session->output().size();
     session->resize(100, 30);
     bool redrawn = session->wait_until(
-        [](const test_support::PtySession& s) { return both_boxes_drawn(s) && s.line(0).ends_with("┐") && s.line(0).size() > 100; },
+        [](const test_support::PtySession& s) {
+            return both_boxes_drawn(s) && s.line(0).ends_with("┐") && s.line(0).size() > 100;
+        },
         start_limit);
     ASSERT_TRUE(redrawn) << screen_dump();
     std::string after = session->output().substr(before);

@@ -16,8 +16,8 @@
 #include <string>
 #include <vector>
 
-#include <boost/system/system_error.hpp>
 #include <gtest/gtest.h>
+#include <boost/system/system_error.hpp>
 
 #include "feed/connect/feed_task.hpp"
 #include "feed_testing.hpp"
@@ -81,7 +81,8 @@ TEST(FeedTask, AnyExceptionWhileApplyingEndsOnlyThatAttempt) {
         {"std::bad_alloc from a text message", test_support::ws_test::op_text, [] { throw std::bad_alloc(); }},
         {"boost::system::system_error from a ping payload", test_support::ws_test::op_ping,
          [] { throw boost::system::system_error(make_error_code(boost::system::errc::too_many_files_open)); }},
-        {"std::length_error from a binary message", test_support::ws_test::op_binary, [] { throw std::length_error("rows"); }},
+        {"std::length_error from a binary message", test_support::ws_test::op_binary,
+         [] { throw std::length_error("rows"); }},
         {"no std::exception at all, from a pong payload", test_support::ws_test::op_pong, [] { throw 42; }},
     };
     for (const Case& test : cases) {
@@ -199,8 +200,9 @@ TEST(FeedTask, CloseReasonHoldingAFeedMessageIsApplied) {
     connection->send_text(feed_message("snapshot", {feed_row("S1", 1)}));
     ASSERT_TRUE(wait_for_prices(*app, {{"S1", 1}}));
 
-    const std::string update = "{\"type\":\"update\",\"symbols\":[{\"sym\":\"C\",\"last\":7,\"vol\":1,\"hod\":1,"
-                               "\"hodc\":0,\"dvol\":1,\"tc\":1,\"vpm\":1}]}";
+    const std::string update =
+        "{\"type\":\"update\",\"symbols\":[{\"sym\":\"C\",\"last\":7,\"vol\":1,\"hod\":1,"
+        "\"hodc\":0,\"dvol\":1,\"tc\":1,\"vpm\":1}]}";
     ASSERT_LE(update.size(), 123u) << "a close reason holds at most 123 bytes";
     ASSERT_TRUE(connection->send_close(1000, update));
     EXPECT_TRUE(wait_for_prices(*app, {{"S1", 1}, {"C", 7}}));

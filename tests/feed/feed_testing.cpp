@@ -3,9 +3,9 @@
 #include <future>
 #include <mutex>
 
+#include <gtest/gtest.h>
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/use_future.hpp>
-#include <gtest/gtest.h>
 
 namespace tv::feed {
 

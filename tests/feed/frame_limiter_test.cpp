@@ -38,12 +38,17 @@ TEST(FrameLimiter, CountsFramesAndMessagesWhereverTheReadsSplitThem) {
         {"a 16 MiB frame header", frame_header(2, 16 * MiB), {}},
         {"16 MiB + 1", frame_header(2, 16 * MiB + 1), FeedError::frame_too_big},
         {"a control frame header over the limit", frame_header(9, 16 * MiB + 1), FeedError::frame_too_big},
-        {"masked header over the limit", std::string("\x82\xff\x00\x00\x00\x00\x01\x00\x00\x01" "abcd", 14),
+        {"masked header over the limit",
+         std::string("\x82\xff\x00\x00\x00\x00\x01\x00\x00\x01"
+                     "abcd",
+                     14),
          FeedError::frame_too_big},
         {"pings inside a message do not count",
-         frame_bytes(1, "a", false) + frame_bytes(9, std::string(125, 'p')) + frame_bytes(0, "b"), {}},
+         frame_bytes(1, "a", false) + frame_bytes(9, std::string(125, 'p')) + frame_bytes(0, "b"),
+         {}},
         {"a new message starts the count afresh",
-         frame_bytes(1, std::string(1000, 'a')) + frame_bytes(1, std::string(1000, 'b')), {}},
+         frame_bytes(1, std::string(1000, 'a')) + frame_bytes(1, std::string(1000, 'b')),
+         {}},
     };
     for (const Case& test : cases) {
         for (std::size_t step : {std::size_t{1}, std::size_t{3}, std::size_t{4096}}) {

@@ -16,8 +16,8 @@ namespace {
 std::size_t decoded_size(const std::string& base64) {
     unsigned char out[64];
     if (base64.size() > 64) return 0;
-    int size = EVP_DecodeBlock(out, reinterpret_cast<const unsigned char*>(base64.data()),
-                               static_cast<int>(base64.size()));
+    int size =
+        EVP_DecodeBlock(out, reinterpret_cast<const unsigned char*>(base64.data()), static_cast<int>(base64.size()));
     if (size < 0) return 0;
     // EVP_DecodeBlock counts the padding as data bytes.
     std::size_t padding = base64.ends_with("==") ? 2 : base64.ends_with("=") ? 1 : 0;
@@ -36,12 +36,16 @@ TEST(OpeningHandshake, RequestHoldsExactlyTheFiveHeadersWithAFreshKeyPerAttempt)
         ASSERT_NE(connection, nullptr);
         ASSERT_TRUE(connection->read_request());
         std::string key = test_support::ws_test::header_value(connection->request(), "Sec-WebSocket-Key").value_or("");
-        EXPECT_EQ(connection->request(), "GET /feed/ws?depth=2&x=%20 HTTP/1.1\r\n"
-                                         "Host: 127.0.0.1:" + std::to_string(server.port()) + "\r\n"
-                                         "Connection: Upgrade\r\n"
-                                         "Upgrade: websocket\r\n"
-                                         "Sec-WebSocket-Version: 13\r\n"
-                                         "Sec-WebSocket-Key: " + key + "\r\n\r\n");
+        EXPECT_EQ(connection->request(),
+                  "GET /feed/ws?depth=2&x=%20 HTTP/1.1\r\n"
+                  "Host: 127.0.0.1:" +
+                      std::to_string(server.port()) +
+                      "\r\n"
+                      "Connection: Upgrade\r\n"
+                      "Upgrade: websocket\r\n"
+                      "Sec-WebSocket-Version: 13\r\n"
+                      "Sec-WebSocket-Key: " +
+                      key + "\r\n\r\n");
         EXPECT_EQ(key.size(), 24u);
         EXPECT_EQ(decoded_size(key), 16u) << key;
         keys.push_back(key);
@@ -68,23 +72,38 @@ TEST(OpeningHandshake, ResponseChecks) {
     };
     const std::string good_tail = "Sec-WebSocket-Accept: {accept}\r\n\r\n";
     const Case cases[] = {
-        {"the usual answer", "HTTP/1.1 101 Switching Protocols\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n" + good_tail, true},
-        {"header values in another case", "HTTP/1.1 101 OK\r\nUPGRADE: WebSocket\r\nconnection: UPGRADE\r\n" + good_tail, true},
-        {"status 200", "HTTP/1.1 200 OK\r\nContent-Length: 0\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n" + good_tail, false},
-        {"status 302", "HTTP/1.1 302 Found\r\nLocation: /\r\nContent-Length: 0\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n" + good_tail, false},
-        {"wrong accept key", "HTTP/1.1 101 OK\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
-                             "Sec-WebSocket-Accept: dGhlIHNhbXBsZSBub25jZQ==\r\n\r\n", false},
+        {"the usual answer",
+         "HTTP/1.1 101 Switching Protocols\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n" + good_tail, true},
+        {"header values in another case",
+         "HTTP/1.1 101 OK\r\nUPGRADE: WebSocket\r\nconnection: UPGRADE\r\n" + good_tail, true},
+        {"status 200",
+         "HTTP/1.1 200 OK\r\nContent-Length: 0\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n" + good_tail, false},
+        {"status 302",
+         "HTTP/1.1 302 Found\r\nLocation: /\r\nContent-Length: 0\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n" +
+             good_tail,
+         false},
+        {"wrong accept key",
+         "HTTP/1.1 101 OK\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
+         "Sec-WebSocket-Accept: dGhlIHNhbXBsZSBub25jZQ==\r\n\r\n",
+         false},
         {"no accept key", "HTTP/1.1 101 OK\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n\r\n", false},
         {"no Upgrade header", "HTTP/1.1 101 OK\r\nConnection: Upgrade\r\n" + good_tail, false},
         {"no Connection header", "HTTP/1.1 101 OK\r\nUpgrade: websocket\r\n" + good_tail, false},
-        {"Upgrade names another protocol", "HTTP/1.1 101 OK\r\nUpgrade: h2c\r\nConnection: Upgrade\r\n" + good_tail, false},
+        {"Upgrade names another protocol", "HTTP/1.1 101 OK\r\nUpgrade: h2c\r\nConnection: Upgrade\r\n" + good_tail,
+         false},
         // Both headers are token lists; the tokens count, in any letter case.
-        {"Connection lists upgrade first", "HTTP/1.1 101 OK\r\nUpgrade: websocket\r\nConnection: Upgrade, keep-alive\r\n" + good_tail, true},
-        {"Connection lists upgrade last", "HTTP/1.1 101 OK\r\nUpgrade: websocket\r\nConnection: keep-alive,UPGRADE\r\n" + good_tail, true},
-        {"Upgrade lists websocket", "HTTP/1.1 101 OK\r\nUpgrade: h2c , WebSocket\r\nConnection: Upgrade\r\n" + good_tail, true},
-        {"Connection lists no upgrade", "HTTP/1.1 101 OK\r\nUpgrade: websocket\r\nConnection: keep-alive, close\r\n" + good_tail, false},
-        {"Connection names upgraded", "HTTP/1.1 101 OK\r\nUpgrade: websocket\r\nConnection: upgraded\r\n" + good_tail, false},
-        {"Upgrade names websockets", "HTTP/1.1 101 OK\r\nUpgrade: websockets\r\nConnection: Upgrade\r\n" + good_tail, false},
+        {"Connection lists upgrade first",
+         "HTTP/1.1 101 OK\r\nUpgrade: websocket\r\nConnection: Upgrade, keep-alive\r\n" + good_tail, true},
+        {"Connection lists upgrade last",
+         "HTTP/1.1 101 OK\r\nUpgrade: websocket\r\nConnection: keep-alive,UPGRADE\r\n" + good_tail, true},
+        {"Upgrade lists websocket",
+         "HTTP/1.1 101 OK\r\nUpgrade: h2c , WebSocket\r\nConnection: Upgrade\r\n" + good_tail, true},
+        {"Connection lists no upgrade",
+         "HTTP/1.1 101 OK\r\nUpgrade: websocket\r\nConnection: keep-alive, close\r\n" + good_tail, false},
+        {"Connection names upgraded", "HTTP/1.1 101 OK\r\nUpgrade: websocket\r\nConnection: upgraded\r\n" + good_tail,
+         false},
+        {"Upgrade names websockets", "HTTP/1.1 101 OK\r\nUpgrade: websockets\r\nConnection: Upgrade\r\n" + good_tail,
+         false},
         {"garbage instead of HTTP", std::string("\x16\x03\x01\x02\x00\x01\x00\x01\xfc\xff\r\n\r\n", 14), false},
         {"HTTP/1.0", "HTTP/1.0 101 OK\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n" + good_tail, false},
     };
@@ -93,9 +112,8 @@ TEST(OpeningHandshake, ResponseChecks) {
     for (const Case& test : cases) {
         SCOPED_TRACE(test.name);
         model::SharedAppHandle app = make_shared_app();
-        std::future<SessionEnd> end = std::async(std::launch::async, [&] {
-            return run_session(runtime, server.url(), app);
-        });
+        std::future<SessionEnd> end =
+            std::async(std::launch::async, [&] { return run_session(runtime, server.url(), app); });
         test_support::ws_test::Connection* connection = server.accept();
         ASSERT_NE(connection, nullptr);
         ASSERT_TRUE(connection->read_request());

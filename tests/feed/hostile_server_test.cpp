@@ -1,9 +1,9 @@
 #include <future>
 #include <string>
 
+#include <gtest/gtest.h>
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/detached.hpp>
-#include <gtest/gtest.h>
 
 #include "feed/connect/feed_error.hpp"
 #include "feed/connect/feed_resolve.hpp"
@@ -20,7 +20,8 @@ constexpr std::uint64_t MiB = 1u << 20;
 // Opens one connection through the feed task's own session code.
 struct OpenSession {
     explicit OpenSession(test_support::ws_test::Server& server) {
-        end = std::async(std::launch::async, [this, &server] { return run_session(runtime, server.url(), app, 30000ms); });
+        end = std::async(std::launch::async,
+                         [this, &server] { return run_session(runtime, server.url(), app, 30000ms); });
         connection = server.accept();
         if (connection == nullptr || !connection->accept_handshake()) return;
         wait_for_app(*app, [](const model::App& a) { return a.connected; });
@@ -43,8 +44,9 @@ std::string fragmented(const std::string& text, std::uint64_t frame) {
     std::string bytes;
     for (std::uint64_t at = 0; at < text.size(); at += frame) {
         bool last = at + frame >= text.size();
-        bytes += test_support::ws_test::frame_bytes(at == 0 ? test_support::ws_test::op_text : test_support::ws_test::op_continuation,
-                                      std::string_view(text).substr(at, frame), last);
+        bytes += test_support::ws_test::frame_bytes(
+            at == 0 ? test_support::ws_test::op_text : test_support::ws_test::op_continuation,
+            std::string_view(text).substr(at, frame), last);
     }
     return bytes;
 }
@@ -57,7 +59,8 @@ TEST(SizeLimits, LargestMessageAndFramePassOneByteMoreEndsTheConnection) {
         ASSERT_NE(session.connection, nullptr);
         session.connection->timeout = 60000ms;
         ASSERT_TRUE(session.connection->send_raw(fragmented(padded_update(64 * MiB), 16 * MiB)));
-        EXPECT_TRUE(wait_for_app(*session.app, [](const model::App& a) { return a.rows.contains("BIG"); }, 30000ms));
+        EXPECT_TRUE(wait_for_app(
+            *session.app, [](const model::App& a) { return a.rows.contains("BIG"); }, 30000ms));
         EXPECT_TRUE(is_connected(*session.app));
         session.connection->close();
         EXPECT_TRUE(session.end.get().opened);
@@ -68,15 +71,16 @@ TEST(SizeLimits, LargestMessageAndFramePassOneByteMoreEndsTheConnection) {
         FeedError error;
     };
     const Case cases[] = {
-        {"a frame header announcing 16 MiB + 1", test_support::ws_test::frame_header(test_support::ws_test::op_binary, 16 * MiB + 1),
+        {"a frame header announcing 16 MiB + 1",
+         test_support::ws_test::frame_header(test_support::ws_test::op_binary, 16 * MiB + 1), FeedError::frame_too_big},
+        {"a frame header announcing 2^63 - 1",
+         test_support::ws_test::frame_header(test_support::ws_test::op_text, (1ull << 63) - 1),
          FeedError::frame_too_big},
-        {"a frame header announcing 2^63 - 1", test_support::ws_test::frame_header(test_support::ws_test::op_text, (1ull << 63) - 1),
+        {"a continuation frame over 16 MiB",
+         test_support::ws_test::frame_bytes(test_support::ws_test::op_text, "{", false) +
+             test_support::ws_test::frame_header(test_support::ws_test::op_continuation, 16 * MiB + 1),
          FeedError::frame_too_big},
-        {"a continuation frame over 16 MiB", test_support::ws_test::frame_bytes(test_support::ws_test::op_text, "{", false) +
-                                                 test_support::ws_test::frame_header(test_support::ws_test::op_continuation, 16 * MiB + 1),
-         FeedError::frame_too_big},
-        {"64 MiB + 1 in frames of 8 MiB", fragmented(padded_update(64 * MiB + 1), 8 * MiB),
-         FeedError::message_too_big},
+        {"64 MiB + 1 in frames of 8 MiB", fragmented(padded_update(64 * MiB + 1), 8 * MiB), FeedError::message_too_big},
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(test.name);
@@ -99,7 +103,8 @@ TEST(HostileServer, EndlessMessageIsCutAtTheMessageLimit) {
     OpenSession session(server);
     ASSERT_NE(session.connection, nullptr);
     session.connection->send_raw(test_support::ws_test::frame_bytes(test_support::ws_test::op_text, "[", false));
-    session.connection->flood(test_support::ws_test::frame_bytes(test_support::ws_test::op_continuation, std::string(MiB, ' '), false));
+    session.connection->flood(
+        test_support::ws_test::frame_bytes(test_support::ws_test::op_continuation, std::string(MiB, ' '), false));
     ASSERT_EQ(session.end.wait_for(30s), std::future_status::ready);
     EXPECT_EQ(session.end.get().error, make_error_code(FeedError::message_too_big));
     EXPECT_LT(session.connection->flooded_bytes(), 80 * MiB);

@@ -79,13 +79,13 @@ TEST_F(OpenFeed, UnusableMessagesAreSkippedAndBinaryFeedMessagesApplied) {
     connection->send_text(feed_message("snapshot", {feed_row("S1", 1)}));
     wait_for_prices({{"S1", 1}});
 
-    connection->send_text("{\"type\":\"snapshot\",\"symbols\":[");                   // not JSON
-    connection->send_text(feed_message("snapshot", {feed_row("S2", 2), "{\"sym\":1}"}));  // bad second row
-    connection->send_text("{\"type\":\"ping\"}");                                    // a feed ping
-    connection->send_text(std::string(200000, '[') + std::string(200000, ']'));      // far too deep
-    connection->send_binary("\xff\xfe{\"type\":\"snapshot\",\"symbols\":[]}");          // invalid UTF-8
+    connection->send_text("{\"type\":\"snapshot\",\"symbols\":[");                                   // not JSON
+    connection->send_text(feed_message("snapshot", {feed_row("S2", 2), "{\"sym\":1}"}));             // bad second row
+    connection->send_text("{\"type\":\"ping\"}");                                                    // a feed ping
+    connection->send_text(std::string(200000, '[') + std::string(200000, ']'));                      // far too deep
+    connection->send_binary("\xff\xfe{\"type\":\"snapshot\",\"symbols\":[]}");                       // invalid UTF-8
     connection->send_binary(std::string("{\"type\":\"snapshot\",\"symbols\":[]}\xed\xa0\x80", 35));  // a surrogate
-    connection->send_frame(test_support::ws_test::op_pong, "");                                    // unasked pong
+    connection->send_frame(test_support::ws_test::op_pong, "");                                      // unasked pong
     connection->send_binary(feed_message("update", {feed_row("S9", 9)}));
 
     wait_for_prices({{"S1", 1}, {"S9", 9}});
@@ -119,8 +119,9 @@ TEST_F(OpenFeed, PingIsAnsweredWithPongOfTheSamePayload) {
 // Control-frame payloads go to the decoder like messages do, so a ping that
 // carries a whole feed message is applied (and still answered).
 TEST_F(OpenFeed, PingPayloadHoldingAFeedMessageIsApplied) {
-    std::string update = "{\"type\":\"update\",\"symbols\":[{\"sym\":\"P\",\"last\":5,\"vol\":1,\"hod\":1,"
-                         "\"hodc\":0,\"dvol\":1,\"tc\":1,\"vpm\":1}]}";
+    std::string update =
+        "{\"type\":\"update\",\"symbols\":[{\"sym\":\"P\",\"last\":5,\"vol\":1,\"hod\":1,"
+        "\"hodc\":0,\"dvol\":1,\"tc\":1,\"vpm\":1}]}";
     ASSERT_LE(update.size(), 125u);
     ASSERT_TRUE(connection->send_ping(update));
     wait_for_prices({{"P", 5}});
@@ -157,7 +158,8 @@ TEST_F(OpenFeed, ServerCloseEndsTheConnectionKeepsRowsAndTheNextAttemptWaits) {
 TEST_F(OpenFeed, AbruptDropMidMessageKeepsRowsAndReconnects) {
     connection->send_text(feed_message("snapshot", {feed_row("S1", 1)}));
     wait_for_prices({{"S1", 1}});
-    connection->send_raw(test_support::ws_test::frame_header(test_support::ws_test::op_text, 1000) + "{\"type\":\"snap");
+    connection->send_raw(test_support::ws_test::frame_header(test_support::ws_test::op_text, 1000) +
+                         "{\"type\":\"snap");
     connection->close();
     EXPECT_TRUE(wait_for_app(*app, [](const model::App& a) { return !a.connected; }));
     EXPECT_NE(open_next(), nullptr);
@@ -183,15 +185,18 @@ TEST_F(OpenFeed, InvalidUtf8TextEndsTheConnectionAndKeepsRows) {
 // The cell layer drops control characters when drawing; the record keeps the
 // texts exactly as the server sent them.
 TEST_F(OpenFeed, ControlCharactersInTextsReachTheRecordUnchanged) {
-    std::string row = "{\"sym\":\"\\u001b[2JX\",\"name\":\"\\u001b]0;title\\u0007\",\"sector\":\"\\r\\n\\u009b31m\","
-                      "\"last\":1,\"vol\":1,\"hod\":1,\"hodc\":0,\"dvol\":1,\"tc\":1,\"vpm\":1}";
+    std::string row =
+        "{\"sym\":\"\\u001b[2JX\",\"name\":\"\\u001b]0;title\\u0007\",\"sector\":\"\\r\\n\\u009b31m\","
+        "\"last\":1,\"vol\":1,\"hod\":1,\"hodc\":0,\"dvol\":1,\"tc\":1,\"vpm\":1}";
     connection->send_text(feed_message("snapshot", {row}));
     ASSERT_TRUE(wait_for_app(*app, [](const model::App& a) { return a.rows.size() == 1; }));
     std::lock_guard lock(app->mutex);
     const model::SymbolRow* stored = app->app.rows.find("\x1b[2JX");
     ASSERT_NE(stored, nullptr);
     EXPECT_EQ(stored->name, "\x1b]0;title\x07");
-    EXPECT_EQ(stored->sector, "\r\n\xc2\x9b" "31m");
+    EXPECT_EQ(stored->sector,
+              "\r\n\xc2\x9b"
+              "31m");
 }
 
 TEST(FeedTask, ServerDownAtStartIsRetriedUntilItComesUp) {

@@ -1,8 +1,8 @@
 #include <future>
 #include <string>
 
-#include <boost/asio/ssl/error.hpp>
 #include <gtest/gtest.h>
+#include <boost/asio/ssl/error.hpp>
 
 #include "feed/connect/feed_task.hpp"
 #include "feed_testing.hpp"
@@ -81,11 +81,15 @@ TEST_F(Wss, UntrustedOrMismatchedCertificatesFailTheAttempt) {
         {"a partial wildcard", issued({"local*"}), "localhost"},
         {"name only, reached by address", issued({"localhost"}), "127.0.0.1"},
         {"another address", issued({"localhost"}, {"127.0.0.2"}), "127.0.0.1"},
-        {"expired", ca->issue({.dns_names = {"localhost"}, .valid_from = std::chrono::seconds(-172800),
-                               .valid_until = std::chrono::seconds(-86400)}),
+        {"expired",
+         ca->issue({.dns_names = {"localhost"},
+                    .valid_from = std::chrono::seconds(-172800),
+                    .valid_until = std::chrono::seconds(-86400)}),
          "localhost"},
-        {"not valid yet", ca->issue({.dns_names = {"localhost"}, .valid_from = std::chrono::seconds(86400),
-                                     .valid_until = std::chrono::seconds(172800)}),
+        {"not valid yet",
+         ca->issue({.dns_names = {"localhost"},
+                    .valid_from = std::chrono::seconds(86400),
+                    .valid_until = std::chrono::seconds(172800)}),
          "localhost"},
         {"self-signed, not in the store", test_support::make_self_signed({.dns_names = {"localhost"}}), "localhost"},
     };

@@ -68,11 +68,13 @@ TEST(FeedUrl, Ipv6LiteralIsReachedAndSentInBrackets) {
     if (!server) GTEST_SKIP() << "no IPv6 loopback here";
     ClientRuntime runtime;
     model::SharedAppHandle app = make_shared_app();
-    std::future<SessionEnd> end = std::async(std::launch::async, [&] { return run_session(runtime, server->url(), app); });
+    std::future<SessionEnd> end =
+        std::async(std::launch::async, [&] { return run_session(runtime, server->url(), app); });
     test_support::ws_test::Connection* connection = server->accept();
     ASSERT_NE(connection, nullptr);
     ASSERT_TRUE(connection->accept_handshake());
-    EXPECT_NE(connection->request().find("\r\nHost: [::1]:" + std::to_string(server->port()) + "\r\n"), std::string::npos)
+    EXPECT_NE(connection->request().find("\r\nHost: [::1]:" + std::to_string(server->port()) + "\r\n"),
+              std::string::npos)
         << connection->request();
     connection->close();
     EXPECT_TRUE(end.get().opened);

@@ -91,8 +91,7 @@ TEST(AllocationFailure, FailedSnapshotOrUpdateLeavesTheRowsWhole) {
         try {
             apply_snapshot(app, std::move(snapshot));
             apply_update(app, std::move(update));
-        } catch (const std::bad_alloc&) {
-        }
+        } catch (const std::bad_alloc&) {}
         allocations_left = -1;
         expect_consistent(app, 7, tried);
 

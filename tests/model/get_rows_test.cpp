@@ -61,7 +61,8 @@ TEST(Tabs, Filters) {
     const SymbolRow absent{};
     const SymbolRow not_a_number{.chg = std::nan("")};
     EXPECT_TRUE(gainers_filter(up));
-    EXPECT_FALSE(gainers_filter(down) || gainers_filter(flat) || gainers_filter(absent) || gainers_filter(not_a_number));
+    EXPECT_FALSE(gainers_filter(down) || gainers_filter(flat) || gainers_filter(absent) ||
+                 gainers_filter(not_a_number));
     EXPECT_TRUE(losers_filter(down));
     EXPECT_FALSE(losers_filter(up) || losers_filter(flat) || losers_filter(absent) || losers_filter(not_a_number));
     EXPECT_TRUE(no_filter(absent));
@@ -80,24 +81,36 @@ TEST(GetRows, EachTabFiltersAndOrders) {
     const TabCase cases[] = {
         {"volume, largest first, negative last",
          0,
-         {{.sym = "A", .last = 1, .vol = 5}, {.sym = "B", .last = 1, .vol = 500}, {.sym = "C", .last = 1, .vol = -3},
+         {{.sym = "A", .last = 1, .vol = 5},
+          {.sym = "B", .last = 1, .vol = 500},
+          {.sym = "C", .last = 1, .vol = -3},
           {.sym = "D", .last = 1, .vol = std::numeric_limits<std::int64_t>::max()},
           {.sym = "E", .last = 1, .vol = std::numeric_limits<std::int64_t>::min()}},
          {"D", "B", "A", "C", "E"}},
         {"gainers: strictly positive change only, largest first",
          1,
-         {{.sym = "A", .last = 1, .chg = 2.5}, {.sym = "B", .last = 1, .chg = 0.0}, {.sym = "C", .last = 1},
-          {.sym = "D", .last = 1, .chg = -4.0}, {.sym = "E", .last = 1, .chg = 9.0}, {.sym = "F", .last = 1, .chg = 1e-9}},
+         {{.sym = "A", .last = 1, .chg = 2.5},
+          {.sym = "B", .last = 1, .chg = 0.0},
+          {.sym = "C", .last = 1},
+          {.sym = "D", .last = 1, .chg = -4.0},
+          {.sym = "E", .last = 1, .chg = 9.0},
+          {.sym = "F", .last = 1, .chg = 1e-9}},
          {"E", "A", "F"}},
         {"losers: strictly negative change only, most negative first",
          2,
-         {{.sym = "A", .last = 1, .chg = -2.5}, {.sym = "B", .last = 1, .chg = 0.0}, {.sym = "C", .last = 1},
-          {.sym = "D", .last = 1, .chg = 4.0}, {.sym = "E", .last = 1, .chg = -9.0}},
+         {{.sym = "A", .last = 1, .chg = -2.5},
+          {.sym = "B", .last = 1, .chg = 0.0},
+          {.sym = "C", .last = 1},
+          {.sym = "D", .last = 1, .chg = 4.0},
+          {.sym = "E", .last = 1, .chg = -9.0}},
          {"E", "A"}},
         {"gaps by magnitude, absent as 0 after every non-zero gap",
          3,
-         {{.sym = "ABS", .last = 1}, {.sym = "P5", .last = 1, .gap = 5.0}, {.sym = "M7", .last = 1, .gap = -7.0},
-          {.sym = "P1", .last = 1, .gap = 0.5}, {.sym = "M1", .last = 1, .gap = -1.0}},
+         {{.sym = "ABS", .last = 1},
+          {.sym = "P5", .last = 1, .gap = 5.0},
+          {.sym = "M7", .last = 1, .gap = -7.0},
+          {.sym = "P1", .last = 1, .gap = 0.5},
+          {.sym = "M1", .last = 1, .gap = -1.0}},
          {"M7", "P5", "M1", "P1", "ABS"}},
         {"active: most trades first",
          4,
@@ -105,7 +118,9 @@ TEST(GetRows, EachTabFiltersAndOrders) {
          {"B", "C", "A"}},
         {"HOD: only rows with new highs, most first",
          5,
-         {{.sym = "A", .last = 1, .hodc = 1}, {.sym = "B", .last = 1, .hodc = 0}, {.sym = "C", .last = 1, .hodc = 4000000000u},
+         {{.sym = "A", .last = 1, .hodc = 1},
+          {.sym = "B", .last = 1, .hodc = 0},
+          {.sym = "C", .last = 1, .hodc = 4000000000u},
           {.sym = "D", .last = 1, .hodc = 3}},
          {"C", "D", "A"}},
         {"volume per minute, largest first",
@@ -114,8 +129,14 @@ TEST(GetRows, EachTabFiltersAndOrders) {
          {"B", "C", "A"}},
         {"all: ascending bytes, prefix first, digits < capitals < lower case < non-ASCII",
          7,
-         {{.sym = "B", .last = 1}, {.sym = "AAPL", .last = 1}, {.sym = "aapl", .last = 1}, {.sym = "AA", .last = 1},
-          {.sym = "9X", .last = 1}, {.sym = "É", .last = 1}, {.sym = "Z", .last = 1}, {.sym = "A", .last = 1}},
+         {{.sym = "B", .last = 1},
+          {.sym = "AAPL", .last = 1},
+          {.sym = "aapl", .last = 1},
+          {.sym = "AA", .last = 1},
+          {.sym = "9X", .last = 1},
+          {.sym = "É", .last = 1},
+          {.sym = "Z", .last = 1},
+          {.sym = "A", .last = 1}},
          {"9X", "A", "AA", "AAPL", "B", "Z", "aapl", "É"}},
     };
     for (const TabCase& c : cases) {
@@ -161,10 +182,10 @@ TEST(GetRows, SearchOverSymbolsAndNames) {
     const App base = app_with(
         {
             {.sym = "AAPL", .name = "Apple Inc", .last = 1},
-            {.sym = "aapl", .last = 1},                           // lower-case symbol, no name
-            {.sym = "abc", .name = "Snapper Ltd", .last = 1},     // matches through its name only
+            {.sym = "aapl", .last = 1},                        // lower-case symbol, no name
+            {.sym = "abc", .name = "Snapper Ltd", .last = 1},  // matches through its name only
             {.sym = "STR", .name = "Straße AG", .last = 1},
-            {.sym = "SS", .last = 1},                              // "ß" upper-cases to "SS"
+            {.sym = "SS", .last = 1},  // "ß" upper-cases to "SS"
             {.sym = "MSFT", .name = "Microsoft", .last = 1},
             {.sym = "ZZ", .name = "STRASSE holdings", .last = 1},
         },
@@ -265,9 +286,21 @@ TEST(GetRows, NotANumberRanksAsZero) {
 }
 
 TEST(GetRows, RowsAreWholeCopies) {
-    const SymbolRow full{.sym = "FULL", .name = "Full Co", .last = 2.5, .chg = 1.5, .vol = 10, .rvol = 1.1,
-                         .float_ = 99, .gap = -0.5, .hod = 3.0, .hodc = 2, .dvol = 25.0, .mcap = 1e9,
-                         .sector = "Tech", .tc = 4, .vpm = 6};
+    const SymbolRow full{.sym = "FULL",
+                         .name = "Full Co",
+                         .last = 2.5,
+                         .chg = 1.5,
+                         .vol = 10,
+                         .rvol = 1.1,
+                         .float_ = 99,
+                         .gap = -0.5,
+                         .hod = 3.0,
+                         .hodc = 2,
+                         .dvol = 25.0,
+                         .mcap = 1e9,
+                         .sector = "Tech",
+                         .tc = 4,
+                         .vpm = 6};
     App app = app_with({full});
     std::vector<SymbolRow> rows = get_rows(app);
     ASSERT_EQ(rows.size(), 1u);
@@ -320,8 +353,11 @@ TEST(GetRows, SelectionEqualsStableSortAndCut) {
         std::vector<SymbolRow> rows;
         for (int i = 0; i < count; ++i) {
             const int n = pick(0, 5000);
-            SymbolRow row{.sym = (n % 3 == 0 ? "RLONGPREFIX" : "R") + std::to_string(n), .last = pick(-1, 8) * 0.5,
-                          .vol = pick(-3, 3), .hodc = static_cast<std::uint32_t>(pick(0, 3)), .tc = pick(0, 5),
+            SymbolRow row{.sym = (n % 3 == 0 ? "RLONGPREFIX" : "R") + std::to_string(n),
+                          .last = pick(-1, 8) * 0.5,
+                          .vol = pick(-3, 3),
+                          .hodc = static_cast<std::uint32_t>(pick(0, 3)),
+                          .tc = pick(0, 5),
                           .vpm = pick(-2, 2)};
             if (pick(0, 3) != 0) row.chg = pick(-6, 6) * 0.25;
             if (pick(0, 3) != 0) row.gap = pick(-6, 6) * 0.25;
@@ -353,8 +389,8 @@ TEST(GetRows, SelectionEqualsStableSortAndCut) {
             const std::size_t from = std::min<std::size_t>(first, expected.size());
             const std::size_t to = std::min<std::size_t>(first + count, expected.size());
             const std::vector<SymbolRow> window(expected.begin() + from, expected.begin() + to);
-            ASSERT_EQ(get_rows_window(app, first, count), window) << "round " << round << ", " << TABS[tab].label
-                                                                  << ", rows " << first << " + " << count;
+            ASSERT_EQ(get_rows_window(app, first, count), window)
+                << "round " << round << ", " << TABS[tab].label << ", rows " << first << " + " << count;
         }
     }
 }

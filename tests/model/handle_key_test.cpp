@@ -42,9 +42,7 @@ struct KeyCase {
     bool quit = false;
 };
 
-const base::KeyEvent ch(char32_t c, std::uint8_t mods = base::NoModifier) {
-    return base::KeyEvent::character(c, mods);
-}
+const base::KeyEvent ch(char32_t c, std::uint8_t mods = base::NoModifier) { return base::KeyEvent::character(c, mods); }
 
 const base::KeyEvent key(base::KeyCode code, std::uint8_t mods = base::NoModifier) {
     return base::KeyEvent::key(code, mods);
@@ -106,14 +104,19 @@ TEST(HandleKey, CommandMode) {
         {"Tab", {.scroll = 4}, key(base::KeyCode::Tab), {.scroll = 4}},
         {"Delete", {.scroll = 4}, key(base::KeyCode::Delete), {.scroll = 4}},
         {"F1", {.scroll = 4}, base::KeyEvent{base::KeyCode::F, 0, 1}, {.scroll = 4}},
-        {"Release of Down still moves", {.scroll = 4}, base::KeyEvent{base::KeyCode::Down, 0, 0, base::NoModifier, base::KeyKind::Release},
+        {"Release of Down still moves",
+         {.scroll = 4},
+         base::KeyEvent{base::KeyCode::Down, 0, 0, base::NoModifier, base::KeyKind::Release},
          {.scroll = 5}},
     });
 }
 
 TEST(HandleKey, SearchMode) {
     run_cases({
-        {"letter appended", {.search_mode = true, .search = "A", .scroll = 9}, ch('b'), {.search_mode = true, .search = "Ab"}},
+        {"letter appended",
+         {.search_mode = true, .search = "A", .scroll = 9},
+         ch('b'),
+         {.search_mode = true, .search = "Ab"}},
         {"q is typed", {.search_mode = true}, ch('q'), {.search_mode = true, .search = "q"}},
         {"Ctrl+c is typed", {.search_mode = true}, ch('c', base::Control), {.search_mode = true, .search = "c"}},
         {"digits are typed", {.search_mode = true, .tab = 4}, ch('1'), {.search_mode = true, .search = "1", .tab = 4}},
@@ -121,30 +124,59 @@ TEST(HandleKey, SearchMode) {
         {"two-byte", {.search_mode = true, .search = "a"}, ch(U'é'), {.search_mode = true, .search = "aé"}},
         {"three-byte", {.search_mode = true}, ch(U'€'), {.search_mode = true, .search = "€"}},
         {"four-byte", {.search_mode = true}, ch(U'😀'), {.search_mode = true, .search = "😀"}},
-        {"surrogate is no character", {.search_mode = true, .search = "a", .scroll = 3}, ch(0xD800),
+        {"surrogate is no character",
+         {.search_mode = true, .search = "a", .scroll = 3},
+         ch(0xD800),
          {.search_mode = true, .search = "a"}},
         {"beyond Unicode", {.search_mode = true, .search = "a"}, ch(0x110000), {.search_mode = true, .search = "a"}},
-        {"Backspace removes one", {.search_mode = true, .search = "ab", .scroll = 2}, key(base::KeyCode::Backspace),
+        {"Backspace removes one",
+         {.search_mode = true, .search = "ab", .scroll = 2},
+         key(base::KeyCode::Backspace),
          {.search_mode = true, .search = "a"}},
-        {"Backspace removes é whole", {.search_mode = true, .search = "aé"}, key(base::KeyCode::Backspace),
+        {"Backspace removes é whole",
+         {.search_mode = true, .search = "aé"},
+         key(base::KeyCode::Backspace),
          {.search_mode = true, .search = "a"}},
-        {"Backspace removes € whole", {.search_mode = true, .search = "€"}, key(base::KeyCode::Backspace),
+        {"Backspace removes € whole",
+         {.search_mode = true, .search = "€"},
+         key(base::KeyCode::Backspace),
          {.search_mode = true}},
-        {"Backspace removes 😀 whole", {.search_mode = true, .search = "x😀"}, key(base::KeyCode::Backspace),
+        {"Backspace removes 😀 whole",
+         {.search_mode = true, .search = "x😀"},
+         key(base::KeyCode::Backspace),
          {.search_mode = true, .search = "x"}},
-        {"Backspace on empty", {.search_mode = true, .scroll = 6}, key(base::KeyCode::Backspace), {.search_mode = true}},
-        {"Enter keeps the search", {.search_mode = true, .search = "AB", .scroll = 5}, key(base::KeyCode::Enter),
+        {"Backspace on empty",
+         {.search_mode = true, .scroll = 6},
+         key(base::KeyCode::Backspace),
+         {.search_mode = true}},
+        {"Enter keeps the search",
+         {.search_mode = true, .search = "AB", .scroll = 5},
+         key(base::KeyCode::Enter),
          {.search = "AB", .scroll = 5}},
         {"Esc clears", {.search_mode = true, .search = "AB", .scroll = 5}, key(base::KeyCode::Esc), {}},
-        {"Up is ignored", {.search_mode = true, .scroll = 5}, key(base::KeyCode::Up), {.search_mode = true, .scroll = 5}},
-        {"Down is ignored", {.search_mode = true, .scroll = 5}, key(base::KeyCode::Down), {.search_mode = true, .scroll = 5}},
-        {"PageDown is ignored", {.search_mode = true, .scroll = 5}, key(base::KeyCode::PageDown),
+        {"Up is ignored",
+         {.search_mode = true, .scroll = 5},
+         key(base::KeyCode::Up),
          {.search_mode = true, .scroll = 5}},
-        {"Left", {.search_mode = true, .search = "A", .scroll = 5}, key(base::KeyCode::Left),
+        {"Down is ignored",
+         {.search_mode = true, .scroll = 5},
+         key(base::KeyCode::Down),
+         {.search_mode = true, .scroll = 5}},
+        {"PageDown is ignored",
+         {.search_mode = true, .scroll = 5},
+         key(base::KeyCode::PageDown),
+         {.search_mode = true, .scroll = 5}},
+        {"Left",
+         {.search_mode = true, .search = "A", .scroll = 5},
+         key(base::KeyCode::Left),
          {.search_mode = true, .search = "A", .scroll = 5}},
-        {"Delete", {.search_mode = true, .search = "A", .scroll = 5}, key(base::KeyCode::Delete),
+        {"Delete",
+         {.search_mode = true, .search = "A", .scroll = 5},
+         key(base::KeyCode::Delete),
          {.search_mode = true, .search = "A", .scroll = 5}},
-        {"Tab", {.search_mode = true, .search = "A", .scroll = 5}, key(base::KeyCode::Tab),
+        {"Tab",
+         {.search_mode = true, .search = "A", .scroll = 5},
+         key(base::KeyCode::Tab),
          {.search_mode = true, .search = "A", .scroll = 5}},
     });
 }
@@ -162,7 +194,8 @@ std::vector<std::uint64_t> scroll_after(App app, std::uint64_t start, const base
 
 TEST(HandleKey, PagingLimits) {
     const App hundred = app_with_rows(100);
-    EXPECT_EQ(scroll_after(hundred, 0, key(base::KeyCode::PageDown), 5, 20), (std::vector<std::uint64_t>{20, 40, 60, 80, 80}));
+    EXPECT_EQ(scroll_after(hundred, 0, key(base::KeyCode::PageDown), 5, 20),
+              (std::vector<std::uint64_t>{20, 40, 60, 80, 80}));
     EXPECT_EQ(scroll_after(hundred, 30, key(base::KeyCode::PageUp), 2, 20), (std::vector<std::uint64_t>{10, 0}));
     EXPECT_EQ(scroll_after(hundred, 78, ch('j'), 3, 20), (std::vector<std::uint64_t>{79, 80, 80}));
 
@@ -175,7 +208,8 @@ TEST(HandleKey, PagingLimits) {
     const App empty = app_with_rows(0);
     EXPECT_EQ(scroll_after(empty, 7, key(base::KeyCode::Down), 1, 20), (std::vector<std::uint64_t>{0}));
     EXPECT_EQ(scroll_after(empty, 7, key(base::KeyCode::PageUp), 1, UINT64_MAX), (std::vector<std::uint64_t>{0}));
-    EXPECT_EQ(scroll_after(hundred, UINT64_MAX, key(base::KeyCode::Up), 1, 20), (std::vector<std::uint64_t>{UINT64_MAX - 1}));
+    EXPECT_EQ(scroll_after(hundred, UINT64_MAX, key(base::KeyCode::Up), 1, 20),
+              (std::vector<std::uint64_t>{UINT64_MAX - 1}));
 }
 
 TEST(HandleKey, RowCountFollowsTabSearchAndLimit) {
@@ -194,7 +228,8 @@ TEST(HandleKey, RowCountFollowsTabSearchAndLimit) {
 TEST(HandleKey, SearchSessionEndToEnd) {
     App app = app_with_rows(100);
     app.scroll = 12;
-    for (const base::KeyEvent& k : {ch('/'), ch('s'), ch(U'ß'), key(base::KeyCode::Backspace), ch('9'), key(base::KeyCode::Enter)}) {
+    for (const base::KeyEvent& k :
+         {ch('/'), ch('s'), ch(U'ß'), key(base::KeyCode::Backspace), ch('9'), key(base::KeyCode::Enter)}) {
         EXPECT_FALSE(handle_key(k, app, 20));
     }
     EXPECT_FALSE(app.search_mode);

@@ -18,9 +18,7 @@ namespace tv::model {
 
 namespace {
 
-SymbolRow row(std::string sym, double last) {
-    return SymbolRow{.sym = std::move(sym), .last = last};
-}
+SymbolRow row(std::string sym, double last) { return SymbolRow{.sym = std::move(sym), .last = last}; }
 
 std::vector<std::pair<std::string, double>> stored(const App& app) {
     std::vector<std::pair<std::string, double>> out;
@@ -46,11 +44,11 @@ TEST(RowMap, SnapshotKeepsTheLaterDuplicateAtTheFirstPlace) {
     };
     const Case cases[] = {
         {"no duplicates", {row("A", 1), row("B", 2), row("C", 3)}, {{"A", 1}, {"B", 2}, {"C", 3}}},
-        {"interleaved", {row("A", 1), row("B", 1), row("A", 2), row("C", 1), row("B", 2), row("A", 3)},
+        {"interleaved",
+         {row("A", 1), row("B", 1), row("A", 2), row("C", 1), row("B", 2), row("A", 3)},
          {{"A", 3}, {"B", 2}, {"C", 1}}},
         {"one symbol only", {row("X", 1), row("X", 2), row("X", 3)}, {{"X", 3}}},
-        {"duplicate at the end", {row("A", 1), row("B", 1), row("C", 1), row("A", 9)},
-         {{"A", 9}, {"B", 1}, {"C", 1}}},
+        {"duplicate at the end", {row("A", 1), row("B", 1), row("C", 1), row("A", 9)}, {{"A", 9}, {"B", 1}, {"C", 1}}},
     };
     for (const Case& c : cases) {
         App app = App::create(50);
@@ -148,8 +146,8 @@ TEST(RowMap, DescriptionsFollowEveryChange) {
     auto pick = [&random](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
     const std::optional<std::string> sectors[] = {std::nullopt, "Technology", "Energy", "", "Communication Services"};
     // Names that shrink, grow and change length when upper-cased ("ß").
-    const std::optional<std::string> names[] = {std::nullopt, "", "Acme", "Acme Holdings Incorporated", "straße ag",
-                                                "Ørsted"};
+    const std::optional<std::string> names[] = {std::nullopt, "",      "Acme", "Acme Holdings Incorporated",
+                                                "straße ag",  "Ørsted"};
     auto random_row = [&](int message) {
         SymbolRow r = row("S" + std::to_string(pick(30)), pick(3) - 1.0);
         // Now and then a sector no other row has, which must not stay behind.

@@ -17,13 +17,16 @@ TEST(UpperCase, FullLanguageIndependentMapping) {
     const UpperCase cases[] = {
         {"", ""},
         {"apple inc. 123 @[`{", "APPLE INC. 123 @[`{"},
-        {"straße", "STRASSE"},           // one character becomes two
-        {"ﬁne", "FINE"},                 // a ligature splits
+        {"straße", "STRASSE"},  // one character becomes two
+        {"ﬁne", "FINE"},        // a ligature splits
         {"café", "CAFÉ"},
-        {"istanbul ı", "ISTANBUL I"},    // no Turkish rule: both i and dotless ı become I
+        {"istanbul ı", "ISTANBUL I"},  // no Turkish rule: both i and dotless ı become I
         {"ǆ", "Ǆ"},
-        {"日本 ok", "日本 OK"},           // scripts without case pass through
-        {"\xff" "ab", "\xff" "AB"},        // invalid UTF-8 is kept, the rest still maps
+        {"日本 ok", "日本 OK"},  // scripts without case pass through
+        {"\xff"
+         "ab",
+         "\xff"
+         "AB"},  // invalid UTF-8 is kept, the rest still maps
     };
     for (const UpperCase& c : cases) {
         EXPECT_EQ(upper_case(c.text), c.upper) << c.text;

@@ -66,9 +66,7 @@ std::string enter_own_network_namespace() {
     return "";
 }
 
-bool run(const std::string& command) {
-    return std::system((command + " >/dev/null 2>&1").c_str()) == 0;
-}
+bool run(const std::string& command) { return std::system((command + " >/dev/null 2>&1").c_str()) == 0; }
 
 std::string output_of(const std::string& command) {
     std::string text;
@@ -112,12 +110,15 @@ struct Client {
                               "\",\"last\":1,\"vol\":1,\"hod\":1,\"hodc\":0,\"dvol\":1,\"tc\":1,\"vpm\":1}]}");
         return session->wait_until(
             [&](const test_support::PtySession& s) {
-                return connected(s) && test_support::listed_symbols(s, first_table_row) == std::vector<std::string>{symbol};
+                return connected(s) &&
+                       test_support::listed_symbols(s, first_table_row) == std::vector<std::string>{symbol};
             },
             screen_limit);
     }
 
-    static bool connected(const test_support::PtySession& s) { return s.line(status_row).find("● Connected") != std::string::npos; }
+    static bool connected(const test_support::PtySession& s) {
+        return s.line(status_row).find("● Connected") != std::string::npos;
+    }
     bool connected() const { return connected(*session); }
 
     std::string dump() const {
@@ -187,8 +188,7 @@ TEST(SilentPeer, VanishedServerIsNoticedWithin30SecondsAndAQuietOneIsNot) {
         for (Client* client : {&quiet, &vanished, &unacknowledged}) {
             client->session->pump_for(20ms);
             if (!client->noticed && !client->connected()) {
-                client->noticed =
-                    std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - silent_since);
+                client->noticed = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - silent_since);
                 std::printf("%s: disconnected after %lld ms of silence\n", client->name,
                             static_cast<long long>(client->noticed->count()));
             }

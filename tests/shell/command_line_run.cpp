@@ -73,8 +73,7 @@ ProgramRun run_program(const std::string& path, const std::vector<std::string>& 
     }
 
     int wait_status = 0;
-    while (waitpid(pid, &wait_status, 0) < 0 && errno == EINTR) {
-    }
+    while (waitpid(pid, &wait_status, 0) < 0 && errno == EINTR) {}
     run.status = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : 128 + WTERMSIG(wait_status);
     return run;
 }

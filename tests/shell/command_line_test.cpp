@@ -72,7 +72,8 @@ TEST(CommandLine, ReportsTheFaultMetFirst) {
         {{"--url", "--max-rows", "5"}, "error: a value is required for '--url <URL>' but none was supplied"},
         {{"--url", "-h"}, "error: a value is required for '--url <URL>' but none was supplied"},
         {{"--url", "--"}, "error: a value is required for '--url <URL>' but none was supplied"},
-        {{"--max-rows", "x", "-V"}, "error: invalid value 'x' for '--max-rows <MAX_ROWS>': invalid digit found in string"},
+        {{"--max-rows", "x", "-V"},
+         "error: invalid value 'x' for '--max-rows <MAX_ROWS>': invalid digit found in string"},
         {{"--url", "a", "--url", "b", "-h"}, "error: the argument '--url <URL>' cannot be used multiple times"},
         {{"--url=a", "--url"}, "error: a value is required for '--url <URL>' but none was supplied"},
         // ...but an argument that cannot be used at all is reported instead.
@@ -84,18 +85,27 @@ TEST(CommandLine, ReportsTheFaultMetFirst) {
         // Short flags: only h and V exist, and the first one decides.
         {{"-xh"}, "error: unexpected argument '-x' found"},
         {{"-\xc3\xa9"}, "error: unexpected argument '-\xc3\xa9' found"},
-        {{"-\xff" "h"}, "error: unexpected argument '-\xef\xbf\xbd" "h' found"},
+        {{"-\xff"
+          "h"},
+         "error: unexpected argument '-\xef\xbf\xbd"
+         "h' found"},
         {{"--\xe2\x82"}, "error: unexpected argument '--\xef\xbf\xbd' found"},
         {{"--=x"}, "error: unexpected argument '--' found"},
         {{"-"}, "error: unexpected argument '-' found"},
         {{"--", "x"}, "error: unexpected argument 'x' found"},
         // Numbers are read left to right: the first fault met is the one named.
-        {{"--max-rows=99999999999999999999x"}, "error: invalid value '99999999999999999999x' for '--max-rows <MAX_ROWS>': number too large to fit in target type"},
-        {{"--max-rows=1x99999999999999999999"}, "error: invalid value '1x99999999999999999999' for '--max-rows <MAX_ROWS>': invalid digit found in string"},
+        {{"--max-rows=99999999999999999999x"},
+         "error: invalid value '99999999999999999999x' for '--max-rows <MAX_ROWS>': number too large to fit in target "
+         "type"},
+        {{"--max-rows=1x99999999999999999999"},
+         "error: invalid value '1x99999999999999999999' for '--max-rows <MAX_ROWS>': invalid digit found in string"},
         {{"--max-rows", " 1"}, "error: invalid value ' 1' for '--max-rows <MAX_ROWS>': invalid digit found in string"},
-        {{"--max-rows", "++1"}, "error: invalid value '++1' for '--max-rows <MAX_ROWS>': invalid digit found in string"},
-        {{"--max-rows", "\xd9\xa3"}, "error: invalid value '\xd9\xa3' for '--max-rows <MAX_ROWS>': invalid digit found in string"},
-        {{"--max-rows", ""}, "error: invalid value '' for '--max-rows <MAX_ROWS>': cannot parse integer from empty string"},
+        {{"--max-rows", "++1"},
+         "error: invalid value '++1' for '--max-rows <MAX_ROWS>': invalid digit found in string"},
+        {{"--max-rows", "\xd9\xa3"},
+         "error: invalid value '\xd9\xa3' for '--max-rows <MAX_ROWS>': invalid digit found in string"},
+        {{"--max-rows", ""},
+         "error: invalid value '' for '--max-rows <MAX_ROWS>': cannot parse integer from empty string"},
     };
     for (const Refused& c : cases) {
         const CommandLineOutcome outcome = parse(c.arguments);
@@ -115,9 +125,15 @@ TEST(CommandLine, FlagsOnlyCountUntilTheFirstOneActs) {
 
 TEST(CommandLine, TipsNameTheClosestOption) {
     const std::vector<std::pair<std::string, std::string>> cases = {
-        {"--urll", "'--url'"},          {"--ur", "'--url'"},        {"--max-row", "'--max-rows'"},
-        {"--maxrows", "'--max-rows'"},  {"--halp", "'--help'"},     {"--verison", "'--version'"},
-        {"--VERSION", ""},              {"--rows", ""},             {"--zzz", ""},
+        {"--urll", "'--url'"},
+        {"--ur", "'--url'"},
+        {"--max-row", "'--max-rows'"},
+        {"--maxrows", "'--max-rows'"},
+        {"--halp", "'--help'"},
+        {"--verison", "'--version'"},
+        {"--VERSION", ""},
+        {"--rows", ""},
+        {"--zzz", ""},
     };
     for (const auto& [argument, tip] : cases) {
         const std::string err = std::get<CommandLineExit>(parse({argument})).err;
@@ -133,9 +149,15 @@ TEST(CommandLine, TipsNameTheClosestOption) {
 
 TEST(CommandLine, UsageNameIsTheLastComponentOfTheProgramPath) {
     const std::vector<std::pair<std::string, std::string>> cases = {
-        {"/usr/local/bin/tickvane", "tickvane"}, {"tv", "tv"},          {"./bin/tv/", "tv"},
-        {"bin/tv/.", "tv"},                      {"/", "tickvane"},     {"", "tickvane"},
-        {"bin/..", "tickvane"},                  {".", "tickvane"},     {"bin/tv\xff", "tickvane"},
+        {"/usr/local/bin/tickvane", "tickvane"},
+        {"tv", "tv"},
+        {"./bin/tv/", "tv"},
+        {"bin/tv/.", "tv"},
+        {"/", "tickvane"},
+        {"", "tickvane"},
+        {"bin/..", "tickvane"},
+        {".", "tickvane"},
+        {"bin/tv\xff", "tickvane"},
     };
     for (const auto& [argv0, name] : cases) {
         const std::vector<std::string> argv{argv0, "-h"};
@@ -185,8 +207,9 @@ TEST(CommandLine, EachStreamIsStyledOnItsOwn) {
 // UTF-8 in the usual report shape.
 TEST(CommandLine, ArbitraryBytesNeverBreakTheParser) {
     std::mt19937 random(20240611);
-    const std::vector<std::string> pieces = {"--url", "--max-rows", "-h", "-V", "--", "-", "=", "+", "7", "\xff",
-                                             "\xe2\x82", "\xf0\x9f\x98\x80", "--url=", "--max-rows=", "-x", "a"};
+    const std::vector<std::string> pieces = {"--url",  "--max-rows",  "-h", "-V",   "--",       "-",
+                                             "=",      "+",           "7",  "\xff", "\xe2\x82", "\xf0\x9f\x98\x80",
+                                             "--url=", "--max-rows=", "-x", "a"};
     for (int round = 0; round < 3000; ++round) {
         std::vector<std::string> argv;
         const int count = static_cast<int>(random() % 6);

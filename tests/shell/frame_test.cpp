@@ -38,9 +38,11 @@ TEST(FrameLayout, SummaryTakesSixRowsAndTheTableTheRest) {
 }
 
 TEST(VisibleRows, HeightLessTwelveRowsWithoutData) {
-    const std::vector<std::pair<std::uint16_t, std::uint64_t>> cases{{0, 0}, {11, 0}, {12, 0}, {13, 1}, {40, 28}, {50, 38}};
+    const std::vector<std::pair<std::uint16_t, std::uint64_t>> cases{{0, 0},  {11, 0},  {12, 0},
+                                                                     {13, 1}, {40, 28}, {50, 38}};
     for (auto [rows, expected] : cases) {
-        EXPECT_EQ(visible_rows_for(base::Result<tui::TerminalSize>{tui::TerminalSize{80, rows}}), expected) << rows << " rows";
+        EXPECT_EQ(visible_rows_for(base::Result<tui::TerminalSize>{tui::TerminalSize{80, rows}}), expected)
+            << rows << " rows";
     }
     EXPECT_EQ(visible_rows_for(base::Result<tui::TerminalSize>{base::Error{"no terminal"}}), 20u);
 }
@@ -62,7 +64,8 @@ TEST(VisibleRows, PagingToTheEndShowsTheLastRowOnTheBottomLine) {
         const tui::TerminalSize size{80, height};
         const std::uint64_t page = visible_rows_for(base::Result<tui::TerminalSize>{size});
         shared.app.scroll = 0;
-        for (int press = 0; press < 101; ++press) model::handle_key(base::KeyEvent::key(base::KeyCode::PageDown), shared.app, page);
+        for (int press = 0; press < 101; ++press)
+            model::handle_key(base::KeyEvent::key(base::KeyCode::PageDown), shared.app, page);
 
         Screen screen = Screen::blank(size);
         std::string bytes;
@@ -191,7 +194,8 @@ TEST(FrameInputsTest, ComposesOnlyWhenWhatItShowsMayHaveChanged) {
     const model::SymbolRow row{.sym = "AB", .last = 2, .hod = 2};
     const Case cases[] = {
         {"nothing", [](model::App&) {}, false, false},
-        {"a key that changes nothing", [](model::App& app) { model::handle_key(base::KeyEvent::key(base::KeyCode::F), app, 20); }, false, false},
+        {"a key that changes nothing",
+         [](model::App& app) { model::handle_key(base::KeyEvent::key(base::KeyCode::F), app, 20); }, false, false},
         {"an update", [&](model::App& app) { model::apply_update(app, {row}); }},
         {"a snapshot", [&](model::App& app) { model::apply_snapshot(app, {row}); }},
         {"connected", [](model::App& app) { app.connected = true; }},

@@ -160,7 +160,8 @@ std::vector<StyledRun> style_runs(const tui::Buffer& buffer, std::uint16_t y) {
     const tui::Rect& area = buffer.area();
     for (std::uint16_t x = area.x; x < area.right(); ++x) {
         const tui::Cell& cell = buffer.at(x, y);
-        if (!runs.empty() && runs.back().fg == cell.fg && runs.back().bg == cell.bg && runs.back().attrs == cell.attrs) {
+        if (!runs.empty() && runs.back().fg == cell.fg && runs.back().bg == cell.bg &&
+            runs.back().attrs == cell.attrs) {
             runs.back().text += cell.symbol;
         } else {
             runs.push_back(StyledRun{std::string(cell.symbol.view()), cell.fg, cell.bg, cell.attrs});
@@ -179,10 +180,8 @@ namespace tv::tui {
 
 std::ostream& operator<<(std::ostream& out, const Color& color) {
     switch (color.kind) {
-        case Color::Kind::Default:
-            return out << "default";
-        case Color::Kind::Indexed:
-            return out << "#" << int{color.index};
+        case Color::Kind::Default: return out << "default";
+        case Color::Kind::Indexed: return out << "#" << int{color.index};
         case Color::Kind::Rgb:
             return out << "rgb(" << int{color.r} << "," << int{color.g} << "," << int{color.b} << ")";
     }

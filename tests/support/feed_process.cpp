@@ -105,8 +105,7 @@ std::string FeedProcess::line_starting(std::string_view start, std::chrono::mill
 }
 
 std::string FeedProcess::output() {
-    while (poll_for(out_, Clock::now()) > 0 && drain(out_, out_text_)) {
-    }
+    while (poll_for(out_, Clock::now()) > 0 && drain(out_, out_text_)) {}
     return out_text_;
 }
 
@@ -128,8 +127,7 @@ int FeedProcess::finish(int signal, std::chrono::milliseconds limit) {
 }
 
 std::string FeedProcess::error_output() {
-    while (poll_for(err_, Clock::now()) > 0 && drain(err_, err_text_)) {
-    }
+    while (poll_for(err_, Clock::now()) > 0 && drain(err_, err_text_)) {}
     return err_text_;
 }
 
@@ -153,9 +151,7 @@ struct FeedClient::Impl {
     std::optional<websocket::stream<beast::ssl_stream<beast::tcp_stream>>> secure;
     beast::flat_buffer buffer;
 
-    beast::tcp_stream& tcp() {
-        return plain ? beast::get_lowest_layer(*plain) : beast::get_lowest_layer(*secure);
-    }
+    beast::tcp_stream& tcp() { return plain ? beast::get_lowest_layer(*plain) : beast::get_lowest_layer(*secure); }
 
     // Starts one operation with a time limit on the socket and runs it to its end.
     template <class Start>

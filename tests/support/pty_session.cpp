@@ -206,8 +206,7 @@ void PtySession::kill() {
     if (pid_ <= 0 || exit_) return;
     ::kill(pid_, SIGKILL);
     int status = 0;
-    while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
-    }
+    while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {}
     exit_ = PtyExit{true, SIGKILL};
 }
 

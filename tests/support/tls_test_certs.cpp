@@ -79,8 +79,8 @@ void add_extension(X509* cert, X509* issuer, int nid, const std::string& value) 
 
 // An unsigned certificate for `key` named `common_name`, issued under `issuer`
 // (itself when null); `sign` signs it once its extensions are added.
-CertPtr make_cert(EVP_PKEY* key, const std::string& common_name, X509* issuer,
-                  std::chrono::seconds valid_from, std::chrono::seconds valid_until) {
+CertPtr make_cert(EVP_PKEY* key, const std::string& common_name, X509* issuer, std::chrono::seconds valid_from,
+                  std::chrono::seconds valid_until) {
     CertPtr cert(X509_new());
     check(cert != nullptr, "X509_new");
     X509_set_version(cert.get(), 2);
@@ -120,8 +120,8 @@ void add_server_extensions(X509* cert, X509* issuer, const TlsCertificateSpec& w
 
 TlsTestCa::TlsTestCa() {
     KeyPtr key = make_key();
-    CertPtr cert = make_cert(key.get(), "tickvane test CA", nullptr, std::chrono::seconds(-3600),
-                             std::chrono::seconds(86400));
+    CertPtr cert =
+        make_cert(key.get(), "tickvane test CA", nullptr, std::chrono::seconds(-3600), std::chrono::seconds(86400));
     add_extension(cert.get(), cert.get(), NID_basic_constraints, "critical,CA:TRUE");
     add_extension(cert.get(), cert.get(), NID_key_usage, "critical,keyCertSign,cRLSign");
     add_extension(cert.get(), cert.get(), NID_subject_key_identifier, "hash");
@@ -133,8 +133,7 @@ TlsIdentity TlsTestCa::issue(const TlsCertificateSpec& wanted) const {
     KeyPtr ca_key = read_key(ca_.private_key_pem);
     CertPtr ca_cert = read_cert(ca_.certificate_pem);
     KeyPtr key = make_key();
-    CertPtr cert = make_cert(key.get(), "tickvane test server", ca_cert.get(), wanted.valid_from,
-                             wanted.valid_until);
+    CertPtr cert = make_cert(key.get(), "tickvane test server", ca_cert.get(), wanted.valid_from, wanted.valid_until);
     add_server_extensions(cert.get(), ca_cert.get(), wanted);
     add_extension(cert.get(), ca_cert.get(), NID_authority_key_identifier, "keyid:always");
     sign(cert.get(), ca_key.get());
@@ -143,8 +142,7 @@ TlsIdentity TlsTestCa::issue(const TlsCertificateSpec& wanted) const {
 
 TlsIdentity make_self_signed(const TlsCertificateSpec& wanted) {
     KeyPtr key = make_key();
-    CertPtr cert = make_cert(key.get(), "tickvane self-signed server", nullptr, wanted.valid_from,
-                             wanted.valid_until);
+    CertPtr cert = make_cert(key.get(), "tickvane self-signed server", nullptr, wanted.valid_from, wanted.valid_until);
     add_server_extensions(cert.get(), cert.get(), wanted);
     sign(cert.get(), key.get());
     return {cert_pem(cert.get()), key_pem(key.get())};
@@ -164,8 +162,14 @@ ScopedTrustStore::ScopedTrustStore(const std::string& ca_pem) {
 }
 
 ScopedTrustStore::~ScopedTrustStore() {
-    if (had_file_) setenv("SSL_CERT_FILE", old_file_.c_str(), 1); else unsetenv("SSL_CERT_FILE");
-    if (had_dir_) setenv("SSL_CERT_DIR", old_dir_.c_str(), 1); else unsetenv("SSL_CERT_DIR");
+    if (had_file_)
+        setenv("SSL_CERT_FILE", old_file_.c_str(), 1);
+    else
+        unsetenv("SSL_CERT_FILE");
+    if (had_dir_)
+        setenv("SSL_CERT_DIR", old_dir_.c_str(), 1);
+    else
+        unsetenv("SSL_CERT_DIR");
     std::error_code ignored;
     std::filesystem::remove_all(folder_, ignored);
 }

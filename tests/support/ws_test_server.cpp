@@ -158,9 +158,10 @@ bool Connection::accept_handshake() {
     if (!request) return false;
     auto key = header_value(*request, "Sec-WebSocket-Key");
     if (!key) return false;
-    return send_raw("HTTP/1.1 101 Switching Protocols\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
-                    "Sec-WebSocket-Accept: " +
-                    accept_key_for(*key) + "\r\n\r\n");
+    return send_raw(
+        "HTTP/1.1 101 Switching Protocols\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
+        "Sec-WebSocket-Accept: " +
+        accept_key_for(*key) + "\r\n\r\n");
 }
 
 bool Connection::send_raw(std::string_view bytes) {

@@ -29,8 +29,7 @@ namespace tv::test_support {
 
 namespace ws_test {
 
-constexpr unsigned op_continuation = 0x0, op_text = 0x1, op_binary = 0x2, op_close = 0x8, op_ping = 0x9,
-                   op_pong = 0xa;
+constexpr unsigned op_continuation = 0x0, op_text = 0x1, op_binary = 0x2, op_close = 0x8, op_ping = 0x9, op_pong = 0xa;
 
 // One frame as the client sent it, payload unmasked.
 struct Frame {

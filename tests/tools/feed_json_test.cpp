@@ -20,11 +20,23 @@ std::string row_json(const model::SymbolRow& row, AbsentStyle absent) {
     return out;
 }
 
-const model::SymbolRow full{.sym = "AAPL", .name = "Apple \"Inc\"", .last = 12.5, .chg = -2.75, .vol = 1500000,
-                            .rvol = 1.8, .float_ = 15000000000, .gap = 0.5, .hod = 13.25, .hodc = 3, .dvol = 18750000.5,
-                            .mcap = 2.9e12, .sector = "Technology", .tc = 4200, .vpm = 2500};
-const model::SymbolRow sparse{.sym = "Z", .last = 1, .vol = 2, .hod = 1.5, .hodc = 4294967295, .dvol = 3,
-                              .tc = 4, .vpm = 5};
+const model::SymbolRow full{.sym = "AAPL",
+                            .name = "Apple \"Inc\"",
+                            .last = 12.5,
+                            .chg = -2.75,
+                            .vol = 1500000,
+                            .rvol = 1.8,
+                            .float_ = 15000000000,
+                            .gap = 0.5,
+                            .hod = 13.25,
+                            .hodc = 3,
+                            .dvol = 18750000.5,
+                            .mcap = 2.9e12,
+                            .sector = "Technology",
+                            .tc = 4200,
+                            .vpm = 2500};
+const model::SymbolRow sparse{
+    .sym = "Z", .last = 1, .vol = 2, .hod = 1.5, .hodc = 4294967295, .dvol = 3, .tc = 4, .vpm = 5};
 
 TEST(FeedJson, RowsAreWrittenInKeyOrderWithAbsentMembersNullOrLeftOut) {
     EXPECT_EQ(row_json(full, AbsentStyle::null),

@@ -68,18 +68,17 @@ TEST(Probe, ReportsEveryRejectionAndHowTheConnectionEnded) {
     const std::string out = probe.output() + probe.error_output();
     const auto lines = lines_of(out);
     EXPECT_TRUE(has_line_starting(lines, "message 2 (")) << out;
-    const auto rejection = std::find_if(lines.begin(), lines.end(), [](const std::string& line) {
-        return line.starts_with("message 2 (");
-    });
+    const auto rejection = std::find_if(lines.begin(), lines.end(),
+                                        [](const std::string& line) { return line.starts_with("message 2 ("); });
     ASSERT_NE(rejection, lines.end()) << out;
-    EXPECT_TRUE(rejection->ends_with(
-        "): rejected: row 0: key \"vol\": expected an integer, found a number with a fraction"))
+    EXPECT_TRUE(
+        rejection->ends_with("): rejected: row 0: key \"vol\": expected an integer, found a number with a fraction"))
         << *rejection;
     EXPECT_TRUE(has_line_starting(lines, "message 3 (")) << out;
     EXPECT_TRUE(has_line_starting(lines, "end: the server closed the connection after ")) << out;
-    for (const char* line : {"snapshot: 1 message, 2 rows", "update: 1 message, 1 row", "ping: 1 message",
-                             "rejected: 1 message", "skipped: 1 message (binary, not UTF-8)",
-                             "failed: 3 of 5 messages decoded"}) {
+    for (const char* line :
+         {"snapshot: 1 message, 2 rows", "update: 1 message, 1 row", "ping: 1 message", "rejected: 1 message",
+          "skipped: 1 message (binary, not UTF-8)", "failed: 3 of 5 messages decoded"}) {
         EXPECT_TRUE(has_line(lines, line)) << line << " in\n" << out;
     }
 }
@@ -107,17 +106,20 @@ TEST(Probe, NamesWhyTheConnectionFails) {
     };
     const Case cases[] = {
         {"http://127.0.0.1/ws", "url: scheme http is not ws or wss (a WebSocket URL starts with ws:// or wss://)"},
-        {local_url(plain.port(), "http"), "url: scheme http is not ws or wss (a WebSocket URL starts with ws:// or wss://)"},
+        {local_url(plain.port(), "http"),
+         "url: scheme http is not ws or wss (a WebSocket URL starts with ws:// or wss://)"},
         {"WS://127.0.0.1/ws", "url: scheme WS is not ws or wss (schemes are lowercase: ws://)"},
         {"ws://127.0.0.1:99999/ws", "url: port 99999 is not a port number (0 to 65535)"},
         {"ws:///ws", "url: \"ws:///ws\" names no host (such as ws://HOST:PORT/PATH)"},
         {"not a url", "url: \"not a url\" is not a URL (such as ws://HOST:PORT/PATH)"},
         {"ws://no-such-host.invalid/ws", "resolve: no address for no-such-host.invalid (is the host name right?)"},
-        {local_url(closed_port),
-         "tcp: cannot connect to 127.0.0.1:" + closed + ": Connection refused (is the server running, and on this port?)"},
-        {local_url(plain.port(), "ws", "/wsx"), "handshake: the server answered 404 Not Found for /wsx (is the path right?)"},
-        {local_url(plain.port(), "wss"), "tls: the server closed the connection during the TLS handshake (does the "
-                                         "server speak TLS on this port? for a plain one use ws://)"},
+        {local_url(closed_port), "tcp: cannot connect to 127.0.0.1:" + closed +
+                                     ": Connection refused (is the server running, and on this port?)"},
+        {local_url(plain.port(), "ws", "/wsx"),
+         "handshake: the server answered 404 Not Found for /wsx (is the path right?)"},
+        {local_url(plain.port(), "wss"),
+         "tls: the server closed the connection during the TLS handshake (does the "
+         "server speak TLS on this port? for a plain one use ws://)"},
         {local_url(secure.port(), "ws"), "handshake: no HTTP answer from the server: ", true},
         {local_url(secure.port(), "wss"),
          "tls: certificate verify failed: unable to get local issuer certificate (a private CA? set SSL_CERT_FILE)"},
@@ -149,12 +151,19 @@ TEST(Probe, TrustsAPrivateAuthorityThroughSslCertFileAndChecksTheName) {
     const Case cases[] = {
         {{.ip_addresses = {"127.0.0.1"}}, "127.0.0.1", "tls: TLSv1.3, *, certificate for 127.0.0.1 verified", 0},
         {{.dns_names = {"localhost"}}, "localhost", "tls: TLSv1.3, *, certificate for localhost verified", 0},
-        {{.dns_names = {"feed.test"}}, "127.0.0.1",
-         "tls: certificate verify failed: IP address mismatch (the certificate is for feed.test, not 127.0.0.1)", 1},
-        {{.dns_names = {"other.test", "*.other.test"}}, "localhost",
-         "tls: certificate verify failed: hostname mismatch (the certificate is for other.test, *.other.test, not localhost)", 1},
-        {{.ip_addresses = {"127.0.0.1"}, .valid_from = -48h, .valid_until = -24h}, "127.0.0.1",
-         "tls: certificate verify failed: certificate has expired (is this machine's clock right?)", 1},
+        {{.dns_names = {"feed.test"}},
+         "127.0.0.1",
+         "tls: certificate verify failed: IP address mismatch (the certificate is for feed.test, not 127.0.0.1)",
+         1},
+        {{.dns_names = {"other.test", "*.other.test"}},
+         "localhost",
+         "tls: certificate verify failed: hostname mismatch (the certificate is for other.test, *.other.test, not "
+         "localhost)",
+         1},
+        {{.ip_addresses = {"127.0.0.1"}, .valid_from = -48h, .valid_until = -24h},
+         "127.0.0.1",
+         "tls: certificate verify failed: certificate has expired (is this machine's clock right?)",
+         1},
     };
     const test_support::ScopedTrustStore trust(ca.certificate_pem());
     for (const Case& test : cases) {
@@ -162,8 +171,8 @@ TEST(Probe, TrustsAPrivateAuthorityThroughSslCertFileAndChecksTheName) {
         auto args = tls_serve_args(dir, ca.issue(test.certificate));
         args.insert(args.end(), {"--symbols", "5"});
         test_support::FeedServer server(args);
-        const ToolRun run = run_tool({"probe", "wss://" + test.host + ":" + std::to_string(server.port()) + "/ws",
-                                      "--seconds", "1"});
+        const ToolRun run =
+            run_tool({"probe", "wss://" + test.host + ":" + std::to_string(server.port()) + "/ws", "--seconds", "1"});
         EXPECT_EQ(run.status, test.status) << run.out;
         const std::size_t star = test.line.find('*');
         const auto lines = lines_of(run.out);
@@ -199,7 +208,8 @@ TEST(Probe, NamesWhatIsWrongWithTheServersAnswer) {
         ASSERT_TRUE(connection->read_request());
         std::string answer = response;
         if (auto at = answer.find("{accept}"); at != std::string::npos) {
-            const auto key = test_support::ws_test::header_value(connection->request(), "Sec-WebSocket-Key").value_or("");
+            const auto key =
+                test_support::ws_test::header_value(connection->request(), "Sec-WebSocket-Key").value_or("");
             answer.replace(at, 8, test_support::ws_test::accept_key_for(key));
         }
         connection->send_raw(answer);

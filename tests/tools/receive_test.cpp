@@ -39,7 +39,8 @@ const std::vector<Sent> script = {
     {test_support::ws_test::op_text, message("snapshot", {"OLD1", "OLD2"})},
     {test_support::ws_test::op_text, message("snapshot", {"A", "B", "C"})},
     {test_support::ws_test::op_text, message("update", {"C", "D"})},
-    {test_support::ws_test::op_text, R"({"type":"update","symbols":[{"sym":"X","last":1,"vol":1.5,"hod":1,"hodc":0,"dvol":1,"tc":1,"vpm":1}]})"},
+    {test_support::ws_test::op_text,
+     R"({"type":"update","symbols":[{"sym":"X","last":1,"vol":1.5,"hod":1,"hodc":0,"dvol":1,"tc":1,"vpm":1}]})"},
     {test_support::ws_test::op_binary, "\xff\xfe"},
     {test_support::ws_test::op_binary, message("update", {"E"})},
     {test_support::ws_test::op_text, R"({"type":"ping"})"},
@@ -118,8 +119,7 @@ TEST(FeedReceive, ReadsWssTrustingWhatTheClientTrusts) {
         ASSERT_TRUE(connection->accept_handshake());
         play(*connection, snapshot);
         EXPECT_EQ(receive.finish(0), 0) << receive.error_output();
-        EXPECT_EQ(receive.first_line(),
-                  "messages 1 bytes " + std::to_string(snapshot[0].payload.size()) + " rows 3");
+        EXPECT_EQ(receive.first_line(), "messages 1 bytes " + std::to_string(snapshot[0].payload.size()) + " rows 3");
     }
     // A certificate the trust store does not vouch for ends the attempt in TLS.
     test_support::ws_test::Server untrusted({.tls = test_support::make_self_signed({.ip_addresses = {"127.0.0.1"}})});
@@ -148,9 +148,11 @@ TEST(FeedReceive, KeepsTheBracketsOfAnIpv6HostInItsHostHeader) {
 }
 
 TEST(FeedReceive, UsageErrors) {
-    for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
-             {"receive"}, {"receive", "--apply"}, {"receive", "--apply", "http://127.0.0.1:1/ws"},
-             {"receive", "--bogus", "ws://127.0.0.1:1/ws"}}) {
+    for (const std::vector<std::string>& args :
+         std::vector<std::vector<std::string>>{{"receive"},
+                                               {"receive", "--apply"},
+                                               {"receive", "--apply", "http://127.0.0.1:1/ws"},
+                                               {"receive", "--bogus", "ws://127.0.0.1:1/ws"}}) {
         test_support::FeedProcess receive(args);
         EXPECT_EQ(receive.finish(0), 2) << args.back();
         EXPECT_NE(receive.error_output().find("Usage: tickvane-feed receive [--apply] URL"), std::string::npos);

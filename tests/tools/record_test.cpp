@@ -23,8 +23,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 std::int64_t wall_us() {
-    return std::chrono::duration_cast<std::chrono::microseconds>(
-               std::chrono::system_clock::now().time_since_epoch())
+    return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::system_clock::now().time_since_epoch())
         .count();
 }
 
@@ -69,9 +68,9 @@ TEST(Record, KeepsEveryMessageExactlyUntilTheServerCloses) {
     EXPECT_EQ(record.finish(0), 0) << record.error_output();
     const std::int64_t after = wall_us();
     const auto said = lines_of(record.error_output());
-    EXPECT_EQ(said, (std::vector<std::string>{"recording to " + path + "; Ctrl+C stops", "the server closed the connection",
-                                              "kept 5 messages in " + path +
-                                                  "; skipped 1 binary ones that are not UTF-8"}));
+    EXPECT_EQ(said,
+              (std::vector<std::string>{"recording to " + path + "; Ctrl+C stops", "the server closed the connection",
+                                        "kept 5 messages in " + path + "; skipped 1 binary ones that are not UTF-8"}));
 
     const std::vector<RecordedMessage> recorded = read_recording(path);
     ASSERT_EQ(recorded.size(), texts.size());

@@ -41,7 +41,8 @@ TEST(Recording, EveryTextReadsBackExactlyAndJsonStaysReadable) {
         SCOPED_TRACE(test.text);
         const std::string line = recording_line(at_us, test.text);
         EXPECT_EQ(line.find('\n'), std::string::npos);
-        const std::string lead = std::string(R"({"at":")") + at_text + (test.as_value ? R"(","message":)" : R"(","text":)");
+        const std::string lead =
+            std::string(R"({"at":")") + at_text + (test.as_value ? R"(","message":)" : R"(","text":)");
         EXPECT_EQ(line.substr(0, lead.size()), lead);
         if (test.as_value) {
             EXPECT_EQ(line, lead + test.text + "}");

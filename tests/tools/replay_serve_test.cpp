@@ -30,7 +30,6 @@ std::string recording(const std::vector<std::pair<std::int64_t, std::string>>& m
     return out;
 }
 
-
 TEST(ServeReplay, ALateClientStartsFromTheStateSoFarThenGetsTheRestAsRecorded) {
     TempDir dir;
     const std::string snapshot = rows_message("snapshot", {row("S1", 1), row("S2", 2)});
@@ -49,7 +48,9 @@ TEST(ServeReplay, ALateClientStartsFromTheStateSoFarThenGetsTheRestAsRecorded) {
     // The first client sees the first update, as recorded or folded into its snapshot.
     test_support::FeedClient first(server.port());
     for (test_support::FeedClient::Read read = first.read(); read.text != first_update;) {
-        if (read.outcome != test_support::FeedClient::Read::message || snapshot_prices(read.text) == SymbolPrices{{"S1", 1}, {"S2", 2.5}}) break;
+        if (read.outcome != test_support::FeedClient::Read::message ||
+            snapshot_prices(read.text) == SymbolPrices{{"S1", 1}, {"S2", 2.5}})
+            break;
         read = first.read();
     }
     // Joining now, a second client starts from those rows as one snapshot.
@@ -61,7 +62,8 @@ TEST(ServeReplay, ALateClientStartsFromTheStateSoFarThenGetsTheRestAsRecorded) {
         EXPECT_EQ(read.text, text) << "sent exactly as recorded";
     }
     EXPECT_EQ(server.process().line_starting("replay ended"), "replay ended after 5 messages; serving the last state");
-    EXPECT_EQ(snapshot_prices(test_support::FeedClient(server.port()).read().text), (SymbolPrices{{"S1", 1}, {"S2", 2.5}, {"S3", 3}}))
+    EXPECT_EQ(snapshot_prices(test_support::FeedClient(server.port()).read().text),
+              (SymbolPrices{{"S1", 1}, {"S2", 2.5}, {"S3", 3}}))
         << "after the end, the last state";
     EXPECT_EQ(server.process().finish(SIGTERM), 0) << server.process().error_output();
 }

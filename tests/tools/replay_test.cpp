@@ -28,7 +28,6 @@ std::string row(std::string_view sym, double last) {
 // The symbol and price of each row of the state's snapshot; none without one.
 SymbolPrices snapshot_rows(const FeedMessage& text) { return text ? snapshot_prices(*text) : SymbolPrices{}; }
 
-
 TEST(ReplayState, HoldsWhatAClientHoldsAfterTheMessagesSoFar) {
     ReplayState state;
     EXPECT_EQ(state.snapshot(), nullptr) << "nothing to start from yet";
@@ -51,10 +50,21 @@ TEST(ReplayState, HoldsWhatAClientHoldsAfterTheMessagesSoFar) {
 }
 
 TEST(ReplayState, SnapshotCarriesEveryMemberExactly) {
-    model::SymbolRow full{.sym = "A\"B\\é", .name = "Name\n\x01", .last = 0.1 + 0.2, .chg = -1e-300,
-                   .vol = INT64_MIN, .rvol = 1.7976931348623157e308, .float_ = INT64_MAX, .gap = -0.0,
-                   .hod = 1e-300, .hodc = UINT32_MAX, .dvol = 123456789.125, .mcap = 2.5e12,
-                   .sector = "", .tc = -1, .vpm = 0};
+    model::SymbolRow full{.sym = "A\"B\\é",
+                          .name = "Name\n\x01",
+                          .last = 0.1 + 0.2,
+                          .chg = -1e-300,
+                          .vol = INT64_MIN,
+                          .rvol = 1.7976931348623157e308,
+                          .float_ = INT64_MAX,
+                          .gap = -0.0,
+                          .hod = 1e-300,
+                          .hodc = UINT32_MAX,
+                          .dvol = 123456789.125,
+                          .mcap = 2.5e12,
+                          .sector = "",
+                          .tc = -1,
+                          .vpm = 0};
     model::SymbolRow sparse{.sym = "Z", .last = 1, .hod = 1};
     std::string text;
     begin_rows_message(text, "update");

@@ -34,9 +34,9 @@ TEST(ServeOptions, EachOptionSetsItsSettingInEitherForm) {
     EXPECT_EQ(defaults.port, 30106);
     EXPECT_EQ(defaults.symbols, 500u);
 
-    const ServeOptions market = parsed({"--listen=[::1]:0", "--seed", "18446744073709551615", "--symbols=200000",
-                                        "--interval", "1", "--snapshot-every", "0", "--ping-every=86400",
-                                        "--max-backlog", "65536", "--stats"});
+    const ServeOptions market =
+        parsed({"--listen=[::1]:0", "--seed", "18446744073709551615", "--symbols=200000", "--interval", "1",
+                "--snapshot-every", "0", "--ping-every=86400", "--max-backlog", "65536", "--stats"});
     EXPECT_EQ(market.host, "::1");
     EXPECT_EQ(market.port, 0);
     EXPECT_EQ(market.seed, UINT64_MAX);

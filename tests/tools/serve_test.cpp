@@ -24,8 +24,8 @@ using Clock = std::chrono::steady_clock;
 // The decoded message, or a test failure with the decoder's reason.
 feed::WsMessage decoded(const test_support::FeedClient::Read& read) {
     if (read.outcome != test_support::FeedClient::Read::message) {
-        ADD_FAILURE() << "no message: " << (read.outcome == test_support::FeedClient::Read::ended ? "ended, " : "timed out")
-                      << read.text;
+        ADD_FAILURE() << "no message: "
+                      << (read.outcome == test_support::FeedClient::Read::ended ? "ended, " : "timed out") << read.text;
         return feed::Ping{};
     }
     feed::DecodeResult result = feed::decode_message(read.text);
@@ -60,8 +60,8 @@ TEST(FeedServe, SnapshotFirstThenUpdatesThatMoveLikeASession) {
         if (row.sector) sectors.insert(*row.sector);
         without_name += !row.name;
         not_traded += row.last == 0;
-        without_some_optional += !row.name || !row.chg || !row.rvol || !row.float_ || !row.gap || !row.mcap ||
-                                 !row.sector;
+        without_some_optional +=
+            !row.name || !row.chg || !row.rvol || !row.float_ || !row.gap || !row.mcap || !row.sector;
         if (row.last > 0) {
             EXPECT_GE(row.hod, row.last) << row.sym;
             EXPECT_GT(row.vol, 0) << row.sym;
@@ -121,7 +121,8 @@ TEST(FeedServe, SameSeedSameMarket) {
 }
 
 TEST(FeedServe, EveryClientGetsPeriodicSnapshotsAndPings) {
-    test_support::FeedServer server({"--symbols", "200", "--interval", "100", "--snapshot-every", "1", "--ping-every", "1"});
+    test_support::FeedServer server(
+        {"--symbols", "200", "--interval", "100", "--snapshot-every", "1", "--ping-every", "1"});
     test_support::FeedClient first(server.port());
     test_support::FeedClient second(server.port());
     for (test_support::FeedClient* client : {&first, &second}) {
@@ -149,11 +150,12 @@ TEST(FeedServe, ServesWssWithItsCertificate) {
     std::ofstream(dir / "cert.pem") << identity.certificate_pem;
     std::ofstream(dir / "key.pem") << identity.private_key_pem;
     {
-        test_support::FeedServer server({"--symbols", "50", "--tls-cert", (dir / "cert.pem").string(), "--tls-key",
-                           (dir / "key.pem").string()});
+        test_support::FeedServer server(
+            {"--symbols", "50", "--tls-cert", (dir / "cert.pem").string(), "--tls-key", (dir / "key.pem").string()});
         test_support::FeedClient client(server.port(), ca.certificate_pem());
         EXPECT_EQ(snapshot_rows(client.read()).size(), 50u);
-        EXPECT_THROW(test_support::FeedClient{server.port()}, std::runtime_error) << "no plain WebSocket on a wss server";
+        EXPECT_THROW(test_support::FeedClient{server.port()}, std::runtime_error)
+            << "no plain WebSocket on a wss server";
         EXPECT_EQ(server.process().finish(SIGINT), 0);
     }
     std::filesystem::remove_all(dir);
@@ -162,7 +164,8 @@ TEST(FeedServe, ServesWssWithItsCertificate) {
 TEST(FeedServe, DropsAClientThatStopsReading) {
     // Snapshots of about 5 MB a second against a backlog of 1 MiB: the kernel's
     // socket buffers fill within seconds, and then the backlog.
-    test_support::FeedServer server({"--symbols", "20000", "--interval", "100", "--snapshot-every", "1", "--max-backlog", "1"});
+    test_support::FeedServer server(
+        {"--symbols", "20000", "--interval", "100", "--snapshot-every", "1", "--max-backlog", "1"});
     test_support::FeedClient stalled(server.port());
     test_support::FeedClient reader(server.port());
     const auto start = Clock::now();
@@ -172,8 +175,8 @@ TEST(FeedServe, DropsAClientThatStopsReading) {
     // What was already on its way still arrives; then the connection ends.
     test_support::FeedClient::Read read;
     const auto draining = Clock::now();
-    while (Clock::now() - draining < 20s && (read = stalled.read(3s)).outcome == test_support::FeedClient::Read::message) {
-    }
+    while (Clock::now() - draining < 20s &&
+           (read = stalled.read(3s)).outcome == test_support::FeedClient::Read::message) {}
     EXPECT_EQ(read.outcome, test_support::FeedClient::Read::ended);
     EXPECT_EQ(reader.read(3s).outcome, test_support::FeedClient::Read::message) << "the others are still served";
 }
@@ -224,8 +227,8 @@ TEST(FeedServeOptions, StartFailuresExitWithStatus1) {
     EXPECT_EQ(busy.finish(0), 1);
     EXPECT_TRUE(busy.error_output().starts_with("Error: cannot listen on " + address)) << busy.error_output();
 
-    test_support::FeedProcess no_cert({"serve", "--listen", "127.0.0.1:0", "--tls-cert", "/nonexistent/cert.pem", "--tls-key",
-                         "/nonexistent/key.pem"});
+    test_support::FeedProcess no_cert({"serve", "--listen", "127.0.0.1:0", "--tls-cert", "/nonexistent/cert.pem",
+                                       "--tls-key", "/nonexistent/key.pem"});
     EXPECT_EQ(no_cert.finish(0), 1);
     EXPECT_TRUE(no_cert.error_output().starts_with("Error: cannot load the certificate '/nonexistent/cert.pem'"))
         << no_cert.error_output();

@@ -20,7 +20,10 @@ TEST(Buffer, TextIsCutAtTheLimitAndNeverWraps) {
 
 TEST(Buffer, ControlCharactersNeverReachACell) {
     Buffer buffer = Buffer::empty(Rect{0, 0, 10, 1});
-    buffer.set_stringn(0, 0, "A\x1b[2JB\x07\x7f\xc2\x9b" "C\r\n", 10, Style{});
+    buffer.set_stringn(0, 0,
+                       "A\x1b[2JB\x07\x7f\xc2\x9b"
+                       "C\r\n",
+                       10, Style{});
     EXPECT_EQ(buffer.line_text(0), "A[2JBC    ");
 }
 
@@ -43,7 +46,7 @@ TEST(Buffer, CombiningMarksJoinTheirBaseCharacter) {
 // A cell holds its text inline, so a pile of marks stops at the cell's
 // capacity, whole marks only, and the text after it is drawn as usual.
 TEST(Buffer, MarksStopAtTheCellsCapacity) {
-    const std::string acute = "\xcc\x81";         // two bytes
+    const std::string acute = "\xcc\x81";          // two bytes
     const std::string enclosing = "\xe2\x83\x9d";  // three bytes
     std::string two_byte_pile = "e";
     std::string mixed_pile = "e";
@@ -79,17 +82,23 @@ TEST(Buffer, ACellRewrittenEqualsACellWrittenOnce) {
 
 TEST(Buffer, InvalidUtf8ShowsAsReplacementCharacter) {
     Buffer buffer = Buffer::empty(Rect{0, 0, 3, 1});
-    buffer.set_stringn(0, 0, "a\xff" "b", 3, Style{});
-    EXPECT_EQ(buffer.line_text(0), "a\xef\xbf\xbd" "b");
+    buffer.set_stringn(0, 0,
+                       "a\xff"
+                       "b",
+                       3, Style{});
+    EXPECT_EQ(buffer.line_text(0),
+              "a\xef\xbf\xbd"
+              "b");
 }
 
 TEST(Buffer, StylesPatchColoursAndAttributes) {
     Buffer buffer = Buffer::empty(Rect{0, 0, 4, 1});
     buffer.set_style(Rect{0, 0, 4, 1}, Style{.bg = colors::Black, .add = Bold});
     buffer.set_stringn(1, 0, "ab", 2, Style{.fg = colors::Red, .sub = Bold});
-    EXPECT_EQ(test_support::style_runs(buffer, 0), (std::vector<test_support::StyledRun>{{" ", colors::Default, colors::Black, Bold},
-                                                             {"ab", colors::Red, colors::Black, NoAttr},
-                                                             {" ", colors::Default, colors::Black, Bold}}));
+    EXPECT_EQ(test_support::style_runs(buffer, 0),
+              (std::vector<test_support::StyledRun>{{" ", colors::Default, colors::Black, Bold},
+                                                    {"ab", colors::Red, colors::Black, NoAttr},
+                                                    {" ", colors::Default, colors::Black, Bold}}));
 }
 
 TEST(Layout, VerticalSplitGivesWayWhenTooShort) {
@@ -113,10 +122,12 @@ TEST(Block, BorderAndTitleCutAtTheCorner) {
 
 TEST(Paragraph, LinesAreCutNotWrapped) {
     Buffer buffer = Buffer::empty(Rect{0, 0, 6, 2});
-    std::vector<Line> lines = {{{"abc", Style{.fg = colors::Green}}, {"defgh", Style{}}}, {{"x", Style{}}}, {{"y", Style{}}}};
+    std::vector<Line> lines = {
+        {{"abc", Style{.fg = colors::Green}}, {"defgh", Style{}}}, {{"x", Style{}}}, {{"y", Style{}}}};
     render_paragraph(buffer, buffer.area(), lines);
     EXPECT_EQ(buffer.lines(), (std::vector<std::string>{"abcdef", "x     "}));
-    EXPECT_EQ(test_support::style_runs(buffer, 0)[0], (test_support::StyledRun{"abc", colors::Green, colors::Default, NoAttr}));
+    EXPECT_EQ(test_support::style_runs(buffer, 0)[0],
+              (test_support::StyledRun{"abc", colors::Green, colors::Default, NoAttr}));
 }
 
 TEST(Table, HeaderStyleCoversTheLineAndCellsAreCut) {
@@ -126,9 +137,11 @@ TEST(Table, HeaderStyleCoversTheLineAndCellsAreCut) {
     std::vector<TableRow> rows = {{{{"ABCDE", Style{.fg = colors::Yellow}}, {"1", {}}}, Style{.bg = colors::Black}}};
     render_table_widget(buffer, buffer.area(), header, widths, rows);
     EXPECT_EQ(buffer.lines(), (std::vector<std::string>{"Sym Last    ", "ABC 1       ", "            "}));
-    EXPECT_EQ(test_support::style_runs(buffer, 0), (std::vector<test_support::StyledRun>{{"Sym Last    ", colors::White, colors::Default, Underlined}}));
-    EXPECT_EQ(test_support::style_runs(buffer, 1), (std::vector<test_support::StyledRun>{{"ABC", colors::Yellow, colors::Black, NoAttr},
-                                                             {" 1       ", colors::Default, colors::Black, NoAttr}}));
+    EXPECT_EQ(test_support::style_runs(buffer, 0),
+              (std::vector<test_support::StyledRun>{{"Sym Last    ", colors::White, colors::Default, Underlined}}));
+    EXPECT_EQ(test_support::style_runs(buffer, 1),
+              (std::vector<test_support::StyledRun>{{"ABC", colors::Yellow, colors::Black, NoAttr},
+                                                    {" 1       ", colors::Default, colors::Black, NoAttr}}));
 }
 
 }  // namespace

@@ -121,7 +121,7 @@ TEST(DiffWriter, AttributesChangeOnlyWhereTheyDiffer) {
     next.set_stringn(5, 0, "f", 1, Style{});
     EXPECT_EQ(diff(blank(6, 1), next),
               "\x1b[1;1H\x1b[1ma\x1b[7mbc"
-              "\x1b[22;27;2md"      // bold and dim share their off code
+              "\x1b[22;27;2md"  // bold and dim share their off code
               "\x1b[22;3;4;9me"
               "\x1b[23;24;29mf\x1b[0m");
 }

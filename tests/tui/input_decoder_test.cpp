@@ -85,16 +85,20 @@ const std::vector<Row>& rows() {
         {"alt+[ settled", "\x1b[", {ch('[', base::Alt)}},
         {"alt+O settled", "\x1bO", {ch('O', base::Alt)}},
         // Cursor keys: CSI, SS3 and modifier parameters.
-        {"csi arrows", "\x1b[A\x1b[B\x1b[C\x1b[D",
+        {"csi arrows",
+         "\x1b[A\x1b[B\x1b[C\x1b[D",
          {key(base::KeyCode::Up), key(base::KeyCode::Down), key(base::KeyCode::Right), key(base::KeyCode::Left)}},
-        {"ss3 arrows", "\x1bOA\x1bOB\x1bOC\x1bOD",
+        {"ss3 arrows",
+         "\x1bOA\x1bOB\x1bOC\x1bOD",
          {key(base::KeyCode::Up), key(base::KeyCode::Down), key(base::KeyCode::Right), key(base::KeyCode::Left)}},
         {"ctrl+up", "\x1b[1;5A", {key(base::KeyCode::Up, base::Control)}},
         {"shift+down", "\x1b[1;2B", {key(base::KeyCode::Down, base::Shift)}},
         {"alt+right", "\x1b[1;3C", {key(base::KeyCode::Right, base::Alt)}},
         {"ctrl+alt+shift+left", "\x1b[1;8D", {key(base::KeyCode::Left, base::Shift | base::Alt | base::Control)}},
         {"ss3 with modifier", "\x1bO5A", {key(base::KeyCode::Up, base::Control)}},
-        {"key release", "\x1b[1;1:3A", {base::KeyEvent{base::KeyCode::Up, 0, 0, base::NoModifier, base::KeyKind::Release}}},
+        {"key release",
+         "\x1b[1;1:3A",
+         {base::KeyEvent{base::KeyCode::Up, 0, 0, base::NoModifier, base::KeyKind::Release}}},
         // Home, End and the editing keys.
         {"home end csi", "\x1b[H\x1b[F", {key(base::KeyCode::Home), key(base::KeyCode::End)}},
         {"home end ss3", "\x1bOH\x1bOF", {key(base::KeyCode::Home), key(base::KeyCode::End)}},
@@ -121,9 +125,12 @@ const std::vector<Row>& rows() {
         {"sgr right press", "\x1b[<2;1;1M", {mouse(MouseKind::Down, MouseButton::Right, 0, 0)}},
         {"sgr drag middle", "\x1b[<33;3;4M", {mouse(MouseKind::Drag, MouseButton::Middle, 2, 3)}},
         {"sgr motion", "\x1b[<35;120;40M", {mouse(MouseKind::Moved, MouseButton::None, 119, 39)}},
-        {"sgr wheel", "\x1b[<64;5;6M\x1b[<65;5;6M",
+        {"sgr wheel",
+         "\x1b[<64;5;6M\x1b[<65;5;6M",
          {mouse(MouseKind::ScrollUp, MouseButton::None, 4, 5), mouse(MouseKind::ScrollDown, MouseButton::None, 4, 5)}},
-        {"sgr ctrl+shift click", "\x1b[<20;1;2M", {mouse(MouseKind::Down, MouseButton::Left, 0, 1, base::Shift | base::Control)}},
+        {"sgr ctrl+shift click",
+         "\x1b[<20;1;2M",
+         {mouse(MouseKind::Down, MouseButton::Left, 0, 1, base::Shift | base::Control)}},
         {"sgr large coordinates", "\x1b[<0;300;250M", {mouse(MouseKind::Down, MouseButton::Left, 299, 249)}},
         {"urxvt press", "\x1b[32;10;5M", {mouse(MouseKind::Down, MouseButton::Left, 9, 4)}},
         {"urxvt release", "\x1b[35;10;5M", {mouse(MouseKind::Up, MouseButton::None, 9, 4)}},
@@ -153,7 +160,10 @@ const std::vector<Row>& rows() {
         {"overlong utf8", "\xc0\xafq", {ch('q')}},
         {"surrogate utf8", "\xed\xa0\x80q", {ch('q')}},
         {"c1 control in utf8", "\xc2\x9bq", {ch('q')}},
-        {"8-bit csi byte", "\x9b" "Aq", {ch('A'), ch('q')}},
+        {"8-bit csi byte",
+         "\x9b"
+         "Aq",
+         {ch('A'), ch('q')}},
     };
     return table;
 }
@@ -179,8 +189,8 @@ TEST(InputDecoder, SplitSequencesWaitForTheirRest) {
 }
 
 TEST(InputDecoder, IncompleteSequencesWaitOnlyWhileMoreMayFollow) {
-    const char* incomplete[] = {"\x1b", "\x1b[", "\x1b[1;5", "\x1b[<0;10;5", "\x1bO", "\x1b[M !",
-                                "\xe2\x82", "\x1b[200~abc", "\x1b[200~abc\x1b[201"};
+    const char* incomplete[] = {"\x1b",     "\x1b[",    "\x1b[1;5",     "\x1b[<0;10;5",        "\x1bO",
+                                "\x1b[M !", "\xe2\x82", "\x1b[200~abc", "\x1b[200~abc\x1b[201"};
     for (std::string_view bytes : incomplete) {
         DecodeStep waiting = decode_input(bytes, true);
         EXPECT_EQ(waiting.consumed, 0u) << bytes;

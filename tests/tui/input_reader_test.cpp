@@ -23,7 +23,9 @@ struct Pipe {
         close(fds[0]);
         if (fds[1] >= 0) close(fds[1]);
     }
-    void send(std::string_view bytes) const { ASSERT_EQ(write(fds[1], bytes.data(), bytes.size()), ssize_t(bytes.size())); }
+    void send(std::string_view bytes) const {
+        ASSERT_EQ(write(fds[1], bytes.data(), bytes.size()), ssize_t(bytes.size()));
+    }
     void close_writer() {
         close(fds[1]);
         fds[1] = -1;

@@ -31,8 +31,8 @@ TEST(CharWidth, KnownWidths) {
         char32_t c;
         int width;
     };
-    for (const Case& k : {Case{U'A', 1}, Case{0x1b, 0}, Case{0x9b, 0}, Case{0xad, 0}, Case{0x301, 0},
-                          Case{U'─', 1}, Case{U'●', 1}, Case{U'漢', 2}, Case{0xff21, 2}}) {
+    for (const Case& k : {Case{U'A', 1}, Case{0x1b, 0}, Case{0x9b, 0}, Case{0xad, 0}, Case{0x301, 0}, Case{U'─', 1},
+                          Case{U'●', 1}, Case{U'漢', 2}, Case{0xff21, 2}}) {
         EXPECT_EQ(char_width(k.c), k.width) << std::hex << static_cast<unsigned>(k.c);
     }
 }

@@ -34,11 +34,11 @@ TEST(FormatTest, FloatFormattersGiveTheirScreenTexts) {
         {"fmt_price", fmt_price, 1234567.891, "1234568"},
         {"fmt_price", fmt_price, -3.5, "-3.5000"},
         {"fmt_price", fmt_price, -0.00001, "-0.0000"},
-        {"fmt_price", fmt_price, 0.99999, "1.0000"},   // below 1 picks four decimals before rounding
-        {"fmt_price", fmt_price, 0.03125, "0.0312"},   // exact tie, to even
-        {"fmt_price", fmt_price, 1.125, "1.12"},       // exact tie, to even
-        {"fmt_price", fmt_price, 1.375, "1.38"},       // exact tie, to even
-        {"fmt_price", fmt_price, 2.675, "2.67"},       // stored just below 2.675
+        {"fmt_price", fmt_price, 0.99999, "1.0000"},  // below 1 picks four decimals before rounding
+        {"fmt_price", fmt_price, 0.03125, "0.0312"},  // exact tie, to even
+        {"fmt_price", fmt_price, 1.125, "1.12"},      // exact tie, to even
+        {"fmt_price", fmt_price, 1.375, "1.38"},      // exact tie, to even
+        {"fmt_price", fmt_price, 2.675, "2.67"},      // stored just below 2.675
         // Percentages: "+" on positives, either zero is "+0.0%".
         {"fmt_pct", fmt_pct, 0.0, "+0.0%"},
         {"fmt_pct", fmt_pct, -0.0, "+0.0%"},
@@ -52,7 +52,7 @@ TEST(FormatTest, FloatFormattersGiveTheirScreenTexts) {
         {"fmt_pct", fmt_pct, -0.25, "-0.2%"},  // exact tie, to even
         // Dollars: the unit is chosen on the whole amount.
         {"fmt_dollars", fmt_dollars, 0.0, "$0"},
-        {"fmt_dollars", fmt_dollars, 0.5, "$0"},      // exact tie, to even
+        {"fmt_dollars", fmt_dollars, 0.5, "$0"},       // exact tie, to even
         {"fmt_dollars", fmt_dollars, 999.5, "$1000"},  // below the thousand threshold
         {"fmt_dollars", fmt_dollars, 1000.0, "$1K"},
         {"fmt_dollars", fmt_dollars, 2500.0, "$2K"},  // exact tie, to even

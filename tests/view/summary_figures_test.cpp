@@ -89,7 +89,8 @@ TEST(SummaryFigures, EqualAPlainComputationOverRandomMarkets) {
         std::vector<model::SymbolRow> rows;
         for (int i = 0; i < count; ++i) {
             model::SymbolRow row{.sym = "S" + std::to_string(pick(400)), .last = pick(4) * 0.5 - 0.5};
-            row.sector = pick(20) == 0 ? std::optional<std::string>("Once " + std::to_string(message)) : sectors[pick(6)];
+            row.sector =
+                pick(20) == 0 ? std::optional<std::string>("Once " + std::to_string(message)) : sectors[pick(6)];
             if (pick(4) != 0) row.chg = pick(2) == 0 ? (pick(9) - 4) * 0.5 : (pick(2001) - 1000) * 0.0137;
             row.dvol = pick(6) * 1e5;
             row.hodc = static_cast<std::uint32_t>(pick(3) == 0 ? pick(5) : 0);

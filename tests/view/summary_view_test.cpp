@@ -71,24 +71,21 @@ testing::AssertionResult line_styled(const tui::Buffer& buffer, std::uint16_t y,
 
 TEST(SummaryViewTest, NoRowsWhileDisconnected) {
     tui::Buffer buffer = draw(app_with({}));
-    EXPECT_TRUE(test_support::shows_lines(buffer, {
-        "┌ Korvelle Scanner ────────────────────────────────────────────────────────────┐",
-        "│● Disconnected  │  0 symbols  │  ▲ 0  ▼ 0  ─ 0                                │",
-        "│Sectors:  no data                                                             │",
-        "│$ Leaders:  no data                                                           │",
-        "│HOD Breaks:  0 symbols                                                        │",
-        "└──────────────────────────────────────────────────────────────────────────────┘",
-    }));
+    EXPECT_TRUE(test_support::shows_lines(
+        buffer, {
+                    "┌ Korvelle Scanner ────────────────────────────────────────────────────────────┐",
+                    "│● Disconnected  │  0 symbols  │  ▲ 0  ▼ 0  ─ 0                                │",
+                    "│Sectors:  no data                                                             │",
+                    "│$ Leaders:  no data                                                           │",
+                    "│HOD Breaks:  0 symbols                                                        │",
+                    "└──────────────────────────────────────────────────────────────────────────────┘",
+                }));
     // Border, title and every default segment set no style at all.
     EXPECT_TRUE(line_styled(buffer, 0, ""));
-    EXPECT_TRUE(line_styled(buffer, 1,
-        " r                                ggg  rrr  ddd"));
-    EXPECT_TRUE(line_styled(buffer, 2,
-        " ddddddddddddddddd"));
-    EXPECT_TRUE(line_styled(buffer, 3,
-        " ddddddddddddddddddd"));
-    EXPECT_TRUE(line_styled(buffer, 4,
-        " ddddddddddddd"));
+    EXPECT_TRUE(line_styled(buffer, 1, " r                                ggg  rrr  ddd"));
+    EXPECT_TRUE(line_styled(buffer, 2, " ddddddddddddddddd"));
+    EXPECT_TRUE(line_styled(buffer, 3, " ddddddddddddddddddd"));
+    EXPECT_TRUE(line_styled(buffer, 4, " ddddddddddddd"));
     EXPECT_TRUE(line_styled(buffer, 5, ""));
 }
 
@@ -133,25 +130,22 @@ TEST(SummaryViewTest, TypicalMarket) {
     tui::Buffer buffer = draw(typical_market());
     // EFG and HIJK share second place, in either order.
     const bool hijk_second = buffer.line_text(4).find("HIJK 7x  EFG 7x") != std::string::npos;
-    EXPECT_TRUE(test_support::shows_lines(buffer, {
-        "┌ Korvelle Scanner ────────────────────────────────────────────────────────────┐",
-        "│● Connected  │  412 symbols  │  ▲ 230  ▼ 151  ─ 31                            │",
-        "│Sectors:  Technology +2.4%  ·  Energy -1.9%  ·  Consumer Cyc +0.7%            │",
-        "│$ Leaders:  ABCD $812.3M  ·  EFG $655.0M  ·  HIJK $94K                        │",
-        hijk_second ?
-        "│HOD Breaks:  17 symbols  ·  Top: ABCD 9x  HIJK 7x  EFG 7x                     │" :
-        "│HOD Breaks:  17 symbols  ·  Top: ABCD 9x  EFG 7x  HIJK 7x                     │",
-        "└──────────────────────────────────────────────────────────────────────────────┘",
-    }));
-    EXPECT_TRUE(line_styled(buffer, 1,
-        " g                               ggggg  rrrrr  dddd"));
-    EXPECT_TRUE(line_styled(buffer, 2,
-        " dddddddddd           ggggg            rrrrr                  ggggg"));
-    EXPECT_TRUE(line_styled(buffer, 3,
-        " ddddddddddddLLLL             LLL             LLLL"));
-    EXPECT_TRUE(line_styled(buffer, 4, hijk_second ?
-        " ddddddddddddd                    YYYYyyy  YYYYyyy  YYYyyy" :
-        " ddddddddddddd                    YYYYyyy  YYYyyy  YYYYyyy"));
+    EXPECT_TRUE(test_support::shows_lines(
+        buffer, {
+                    "┌ Korvelle Scanner ────────────────────────────────────────────────────────────┐",
+                    "│● Connected  │  412 symbols  │  ▲ 230  ▼ 151  ─ 31                            │",
+                    "│Sectors:  Technology +2.4%  ·  Energy -1.9%  ·  Consumer Cyc +0.7%            │",
+                    "│$ Leaders:  ABCD $812.3M  ·  EFG $655.0M  ·  HIJK $94K                        │",
+                    hijk_second ? "│HOD Breaks:  17 symbols  ·  Top: ABCD 9x  HIJK 7x  EFG 7x                     │"
+                                : "│HOD Breaks:  17 symbols  ·  Top: ABCD 9x  EFG 7x  HIJK 7x                     │",
+                    "└──────────────────────────────────────────────────────────────────────────────┘",
+                }));
+    EXPECT_TRUE(line_styled(buffer, 1, " g                               ggggg  rrrrr  dddd"));
+    EXPECT_TRUE(line_styled(buffer, 2, " dddddddddd           ggggg            rrrrr                  ggggg"));
+    EXPECT_TRUE(line_styled(buffer, 3, " ddddddddddddLLLL             LLL             LLLL"));
+    EXPECT_TRUE(line_styled(buffer, 4,
+                            hijk_second ? " ddddddddddddd                    YYYYyyy  YYYYyyy  YYYyyy"
+                                        : " ddddddddddddd                    YYYYyyy  YYYyyy  YYYYyyy"));
 }
 
 TEST(SummaryViewTest, ViewStateDoesNotChangeThePanel) {
@@ -173,20 +167,33 @@ TEST(SummaryViewTest, LinesFromSmallMarkets) {
     struct Case {
         const char* name;
         std::vector<model::SymbolRow> rows;
-        std::uint16_t y;     // 1 to 4
-        std::string line;    // the line, and beneath it its styles
+        std::uint16_t y;   // 1 to 4
+        std::string line;  // the line, and beneath it its styles
         std::string styles;
     };
     const std::vector<Case> cases = {
         {"flat count floors at 0 when changed rows have no price",
-         {[] { model::SymbolRow r = listed("A", 0); r.chg = 1.5; return r; }(),
-          [] { model::SymbolRow r = listed("B", 0); r.chg = -2.0; return r; }()},
+         {[] {
+              model::SymbolRow r = listed("A", 0);
+              r.chg = 1.5;
+              return r;
+          }(),
+          [] {
+              model::SymbolRow r = listed("B", 0);
+              r.chg = -2.0;
+              return r;
+          }()},
          1,
          "│● Disconnected  │  0 symbols  │  ▲ 1  ▼ 1  ─ 0                                │",
          " r                                ggg  rrr  ddd"},
         {"absent and zero changes are flat; a negative price is not listed but counts down",
          {sector_row("A", std::nullopt, std::nullopt), sector_row("B", std::nullopt, 0.0),
-          sector_row("C", std::nullopt, 1.0), [] { model::SymbolRow r = listed("D", -1); r.chg = -1.0; return r; }()},
+          sector_row("C", std::nullopt, 1.0),
+          [] {
+              model::SymbolRow r = listed("D", -1);
+              r.chg = -1.0;
+              return r;
+          }()},
          1,
          "│● Disconnected  │  3 symbols  │  ▲ 1  ▼ 1  ─ 1                                │",
          " r                                ggg  rrr  ddd"},
@@ -238,22 +245,31 @@ TEST(SummaryViewTest, LinesFromSmallMarkets) {
              }
              return rows;
          }(),
-         2,
-         "│Sectors:  Sector 39 +4.5%  ·  Sector 35 -3.0%  ·  Sector 0 +2.1%              │",
+         2, "│Sectors:  Sector 39 +4.5%  ·  Sector 35 -3.0%  ·  Sector 0 +2.1%              │",
          " dddddddddd          ggggg               rrrrr              ggggg"},
-        {"a small negative mean keeps its sign", {sector_row("A", "Energy", -0.04)}, 2,
+        {"a small negative mean keeps its sign",
+         {sector_row("A", "Energy", -0.04)},
+         2,
          "│Sectors:  Energy -0.0%                                                        │",
          " dddddddddd       rrrrr"},
-        {"a small positive mean", {sector_row("A", "Energy", 0.04)}, 2,
+        {"a small positive mean",
+         {sector_row("A", "Energy", 0.04)},
+         2,
          "│Sectors:  Energy +0.0%                                                        │",
          " dddddddddd       ggggg"},
-        {"a zero mean", {sector_row("A", "Energy", 1.5), sector_row("B", "Energy", -1.5)}, 2,
+        {"a zero mean",
+         {sector_row("A", "Energy", 1.5), sector_row("B", "Energy", -1.5)},
+         2,
          "│Sectors:  Energy +0.0%                                                        │",
          " dddddddddd       wwwww"},
-        {"a negative zero mean", {sector_row("A", "Energy", -0.0)}, 2,
+        {"a negative zero mean",
+         {sector_row("A", "Energy", -0.0)},
+         2,
          "│Sectors:  Energy +0.0%                                                        │",
          " dddddddddd       wwwww"},
-        {"the unit is chosen before rounding", {dollar_row("A", 1, 999'999), dollar_row("B", 1, 1'000'000)}, 3,
+        {"the unit is chosen before rounding",
+         {dollar_row("A", 1, 999'999), dollar_row("B", 1, 1'000'000)},
+         3,
          "│$ Leaders:  B $1.0M  ·  A $1000K                                              │",
          " ddddddddddddL           L"},
         {"only rows with a positive price lead",
@@ -266,13 +282,19 @@ TEST(SummaryViewTest, LinesFromSmallMarkets) {
          3,
          "│$ Leaders:  B $4.0M  ·  D $3.0M  ·  C $2.0M                                   │",
          " ddddddddddddL           L           L"},
-        {"no row with a positive price", {dollar_row("A", 0, 5e6)}, 3,
+        {"no row with a positive price",
+         {dollar_row("A", 0, 5e6)},
+         3,
          "│$ Leaders:  no data                                                           │",
          " ddddddddddddddddddd"},
-        {"new highs count on rows without a price too", {hod_row("A", 0, 2), hod_row("B", 5, 0)}, 4,
+        {"new highs count on rows without a price too",
+         {hod_row("A", 0, 2), hod_row("B", 5, 0)},
+         4,
          "│HOD Breaks:  1 symbols  ·  Top: A 2x                                          │",
          " ddddddddddddd                   Yyyy"},
-        {"no new highs: no lead-in and no mark", {hod_row("A", 5, 0)}, 4,
+        {"no new highs: no lead-in and no mark",
+         {hod_row("A", 5, 0)},
+         4,
          "│HOD Breaks:  0 symbols                                                        │",
          " ddddddddddddd"},
     };
@@ -285,8 +307,8 @@ TEST(SummaryViewTest, LinesFromSmallMarkets) {
 }
 
 TEST(SummaryViewTest, HodLeadersAreTheThreeLargestCounts) {
-    tui::Buffer buffer = draw(app_with({hod_row("ONE", 1, 1), hod_row("TWO", 1, 3), hod_row("TRI", 1, 5),
-                                   hod_row("FOR", 1, 3)}));
+    tui::Buffer buffer =
+        draw(app_with({hod_row("ONE", 1, 1), hod_row("TWO", 1, 3), hod_row("TRI", 1, 5), hod_row("FOR", 1, 3)}));
     const std::string line = buffer.line_text(4);
     EXPECT_TRUE(line == "│HOD Breaks:  4 symbols  ·  Top: TRI 5x  TWO 3x  FOR 3x                        │" ||
                 line == "│HOD Breaks:  4 symbols  ·  Top: TRI 5x  FOR 3x  TWO 3x                        │")
@@ -360,13 +382,13 @@ TEST(SummaryViewTest, NarrowPanelLeavesOutItemsThatWouldBeCut) {
 
     // At 40 columns every line ends on a whole item.
     EXPECT_TRUE(test_support::shows_lines(draw(app, 40), {
-        "┌ Korvelle Scanner ────────────────────┐",
-        "│● Connected  │  3 symbols  │  ▲ 2  ▼ 1│",
-        "│Sectors:  Technology +5.1%            │",
-        "│$ Leaders:  WESA $1.3B                │",
-        "│HOD Breaks:  2 symbols                │",
-        "└──────────────────────────────────────┘",
-    }));
+                                                             "┌ Korvelle Scanner ────────────────────┐",
+                                                             "│● Connected  │  3 symbols  │  ▲ 2  ▼ 1│",
+                                                             "│Sectors:  Technology +5.1%            │",
+                                                             "│$ Leaders:  WESA $1.3B                │",
+                                                             "│HOD Breaks:  2 symbols                │",
+                                                             "└──────────────────────────────────────┘",
+                                                         }));
     // Wide enough for the leaders of new highs; a count too long for its
     // column reads as in the table.
     EXPECT_EQ(draw(app, 60).line_text(4), "│HOD Breaks:  2 symbols  ·  Top: TLNR 1.2Mx  WESA 24x      │");
@@ -374,16 +396,18 @@ TEST(SummaryViewTest, NarrowPanelLeavesOutItemsThatWouldBeCut) {
 
 TEST(SummaryViewTest, ShortPanelDrawsOnlyTheLinesThatFit) {
     model::App app = typical_market();
-    EXPECT_TRUE(test_support::shows_lines(draw(app, 80, 4), {
-        "┌ Korvelle Scanner ────────────────────────────────────────────────────────────┐",
-        "│● Connected  │  412 symbols  │  ▲ 230  ▼ 151  ─ 31                            │",
-        "│Sectors:  Technology +2.4%  ·  Energy -1.9%  ·  Consumer Cyc +0.7%            │",
-        "└──────────────────────────────────────────────────────────────────────────────┘",
-    }));
-    EXPECT_TRUE(test_support::shows_lines(draw(app, 80, 2), {
-        "┌ Korvelle Scanner ────────────────────────────────────────────────────────────┐",
-        "└──────────────────────────────────────────────────────────────────────────────┘",
-    }));
+    EXPECT_TRUE(test_support::shows_lines(
+        draw(app, 80, 4), {
+                              "┌ Korvelle Scanner ────────────────────────────────────────────────────────────┐",
+                              "│● Connected  │  412 symbols  │  ▲ 230  ▼ 151  ─ 31                            │",
+                              "│Sectors:  Technology +2.4%  ·  Energy -1.9%  ·  Consumer Cyc +0.7%            │",
+                              "└──────────────────────────────────────────────────────────────────────────────┘",
+                          }));
+    EXPECT_TRUE(test_support::shows_lines(
+        draw(app, 80, 2), {
+                              "┌ Korvelle Scanner ────────────────────────────────────────────────────────────┐",
+                              "└──────────────────────────────────────────────────────────────────────────────┘",
+                          }));
 
     // An empty rectangle draws nothing.
     tui::Buffer frame = tui::Buffer::empty(tui::Rect{0, 0, 10, 3});

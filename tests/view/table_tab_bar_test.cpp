@@ -60,12 +60,9 @@ TEST(TableViewTest, TabBarCaptionsGiveWayToTheSearch) {
     };
     const std::vector<Case> cases = {
         // 78 columns inside: the 81 of the captions never fit beside a search.
-        {80, true, "",
-         "│[1:Volume] [2:Gainers] [3:Losers] [4:Gaps] [5:Active] [6:HOD] [7:Vo  Search: _│"},
-        {80, true, "AP",
-         "│[1:Volume] [2:Gainers] [3:Losers] [4:Gaps] [5:Active] [6:HOD] [7:  Search: AP_│"},
-        {80, false, "AP",
-         "│[1:Volume] [2:Gainers] [3:Losers] [4:Gaps] [5:Active] [6:HOD] [7:V  Filter: AP│"},
+        {80, true, "", "│[1:Volume] [2:Gainers] [3:Losers] [4:Gaps] [5:Active] [6:HOD] [7:Vo  Search: _│"},
+        {80, true, "AP", "│[1:Volume] [2:Gainers] [3:Losers] [4:Gaps] [5:Active] [6:HOD] [7:  Search: AP_│"},
+        {80, false, "AP", "│[1:Volume] [2:Gainers] [3:Losers] [4:Gaps] [5:Active] [6:HOD] [7:V  Filter: AP│"},
         // Everything fits: drawn as it always was, padded to the border.
         {100, true, "AP",
          "│[1:Volume] [2:Gainers] [3:Losers] [4:Gaps] [5:Active] [6:HOD] [7:Vol/Min] [8:All]  Search: AP_    │"},
@@ -106,9 +103,10 @@ TEST(TableViewTest, TabBarCaptionsGiveWayToTheSearch) {
     app.search_mode = true;
     app.search = "AP";
     Drawn drawn = draw(app, 80, 8);
-    EXPECT_TRUE(drawn.row_styled(1, {
-        " TTTTTTTTTT ddddddddddd dddddddddd dddddddd dddddddddd ddddddd ddd  yyyyyyyyyyy",
-    }));
+    EXPECT_TRUE(
+        drawn.row_styled(1, {
+                                " TTTTTTTTTT ddddddddddd dddddddddd dddddddd dddddddddd ddddddd ddd  yyyyyyyyyyy",
+                            }));
 }
 
 }  // namespace

@@ -9,8 +9,8 @@ namespace tv::view {
 const test_support::StyleKey table_styles = {
     {'T', tui::Style{.fg = tui::colors::Black, .bg = tui::colors::White, .add = tui::Bold}},  // the current tab
     {'H', tui::Style{.fg = tui::colors::White, .add = tui::Bold | tui::Underlined}},          // the header
-    {'S', tui::Style{.fg = tui::colors::White, .add = tui::Bold}},                       // a symbol
-    {'=', tui::Style{.bg = stripe}},                                           // every other row
+    {'S', tui::Style{.fg = tui::colors::White, .add = tui::Bold}},                            // a symbol
+    {'=', tui::Style{.bg = stripe}},                                                          // every other row
     {'c', tui::Style{.fg = tui::colors::Cyan}},
     {'d', tui::Style{.fg = tui::colors::DarkGray}},
     {'g', tui::Style{.fg = tui::colors::Green}},

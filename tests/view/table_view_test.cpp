@@ -16,67 +16,72 @@ namespace {
 
 TEST(TableViewTest, EmptyListShowsTheHeaderAndZeroOfZero) {
     Drawn drawn = draw(app_with({}, 0), wide, 8);
-    EXPECT_TRUE(test_support::shows_lines(drawn.lines(), {
-        "┌───────────────────────────────────────────────────────────────────────────────────────┐",
-        "│[1:Volume] [2:Gainers] [3:Losers] [4:Gaps] [5:Active] [6:HOD] [7:Vol/Min] [8:All]      │",
-        "│                                                                                       │",
-        "│ Sym     Last     Chg%     Vol      RVol    Gap%     HOD      HOD#    $Vol     VPM     │",
-        "│                                                                                       │",
-        "│                                                                                       │",
-        "│1-8:tabs  ↑↓jk:scroll  PgUp/PgDn:page  /:search  Esc:clear  q:quit  0/0                │",
-        "└───────────────────────────────────────────────────────────────────────────────────────┘",
-    }));
-    EXPECT_TRUE(drawn.row_styled(1, {
-        " TTTTTTTTTT ddddddddddd dddddddddd dddddddd dddddddddd ddddddd ddddddddddd ddddddd",
-    }));
+    EXPECT_TRUE(test_support::shows_lines(
+        drawn.lines(), {
+                           "┌───────────────────────────────────────────────────────────────────────────────────────┐",
+                           "│[1:Volume] [2:Gainers] [3:Losers] [4:Gaps] [5:Active] [6:HOD] [7:Vol/Min] [8:All]      │",
+                           "│                                                                                       │",
+                           "│ Sym     Last     Chg%     Vol      RVol    Gap%     HOD      HOD#    $Vol     VPM     │",
+                           "│                                                                                       │",
+                           "│                                                                                       │",
+                           "│1-8:tabs  ↑↓jk:scroll  PgUp/PgDn:page  /:search  Esc:clear  q:quit  0/0                │",
+                           "└───────────────────────────────────────────────────────────────────────────────────────┘",
+                       }));
+    EXPECT_TRUE(
+        drawn.row_styled(1, {
+                                " TTTTTTTTTT ddddddddddd dddddddddd dddddddd dddddddddd ddddddd ddddddddddd ddddddd",
+                            }));
     // The header style covers the whole width of the region, gaps included.
-    EXPECT_TRUE(drawn.row_styled(3, {
-        " HHHHHHHHHHHHHHHHHHHHHHHHHHHHHHHHHHHHHHHHHHHHHHHHHHHHHHHHHHHHHHHHHHHHHHHHHHHHHHHHHHHHHHH",
-    }));
+    EXPECT_TRUE(drawn.row_styled(
+        3, {
+               " HHHHHHHHHHHHHHHHHHHHHHHHHHHHHHHHHHHHHHHHHHHHHHHHHHHHHHHHHHHHHHHHHHHHHHHHHHHHHHHHHHHHHHH",
+           }));
     EXPECT_TRUE(drawn.row_styled(6, {
-        " yyy       yyyy         yyyyyyyyy       y         yyy        y       ddd",
-    }));
+                                        " yyy       yyyy         yyyyyyyyy       y         yyy        y       ddd",
+                                    }));
 }
 
 TEST(TableViewTest, ThreeRowsInATallRegionAreStripedByPosition) {
     // Table region of 10 rows: the header and nine row slots.
     Drawn drawn = draw(app_with(three_rows()), wide, 15);
-    EXPECT_TRUE(test_support::shows_lines(drawn.lines(), {
-        "┌───────────────────────────────────────────────────────────────────────────────────────┐",
-        "│[1:Volume] [2:Gainers] [3:Losers] [4:Gaps] [5:Active] [6:HOD] [7:Vol/Min] [8:All]      │",
-        "│                                                                                       │",
-        "│ Sym     Last     Chg%     Vol      RVol    Gap%     HOD      HOD#    $Vol     VPM     │",
-        "│ AAPL     189.50    +1.2%    12.3M    2.0x    -0.5%   190.25       3  $250.0M     45K  │",
-        "│ BAC      0.5000    -2.0%      999    2.0x    +0.0%   0.7500       0    $1000      12  │",
-        "│ CSCO      51.00        -       2K       -        -        -       0      $2K       0  │",
-        "│                                                                                       │",
-        "│                                                                                       │",
-        "│                                                                                       │",
-        "│                                                                                       │",
-        "│                                                                                       │",
-        "│                                                                                       │",
-        "│1-8:tabs  ↑↓jk:scroll  PgUp/PgDn:page  /:search  Esc:clear  q:quit  1/3                │",
-        "└───────────────────────────────────────────────────────────────────────────────────────┘",
-    }));
+    EXPECT_TRUE(test_support::shows_lines(
+        drawn.lines(), {
+                           "┌───────────────────────────────────────────────────────────────────────────────────────┐",
+                           "│[1:Volume] [2:Gainers] [3:Losers] [4:Gaps] [5:Active] [6:HOD] [7:Vol/Min] [8:All]      │",
+                           "│                                                                                       │",
+                           "│ Sym     Last     Chg%     Vol      RVol    Gap%     HOD      HOD#    $Vol     VPM     │",
+                           "│ AAPL     189.50    +1.2%    12.3M    2.0x    -0.5%   190.25       3  $250.0M     45K  │",
+                           "│ BAC      0.5000    -2.0%      999    2.0x    +0.0%   0.7500       0    $1000      12  │",
+                           "│ CSCO      51.00        -       2K       -        -        -       0      $2K       0  │",
+                           "│                                                                                       │",
+                           "│                                                                                       │",
+                           "│                                                                                       │",
+                           "│                                                                                       │",
+                           "│                                                                                       │",
+                           "│                                                                                       │",
+                           "│1-8:tabs  ↑↓jk:scroll  PgUp/PgDn:page  /:search  Esc:clear  q:quit  1/3                │",
+                           "└───────────────────────────────────────────────────────────────────────────────────────┘",
+                       }));
     // Even positions on the default background, odd ones striped across the
     // whole line. Absent values and a zero count read as a dim "-" or "0"; a
     // zero high of the day is a plain "-". RVol 1.99 reads 2.0x too, but stays
     // below the highlight threshold.
     EXPECT_TRUE(drawn.row_styled(4, {
-        " SSSSSSS          gggggggg          ccccccc rrrrrrrr          yyyyyyy",
-    }));
-    EXPECT_TRUE(drawn.row_styled(5, {
-        " =======================================================================================",
-        " SSSSSSS          rrrrrrrr          wwwwwww wwwwwwww          ddddddd",
-    }));
+                                        " SSSSSSS          gggggggg          ccccccc rrrrrrrr          yyyyyyy",
+                                    }));
+    EXPECT_TRUE(drawn.row_styled(
+        5, {
+               " =======================================================================================",
+               " SSSSSSS          rrrrrrrr          wwwwwww wwwwwwww          ddddddd",
+           }));
     EXPECT_TRUE(drawn.row_styled(6, {
-        " SSSSSSS          dddddddd          ddddddd dddddddd          ddddddd",
-    }));
+                                        " SSSSSSS          dddddddd          ddddddd dddddddd          ddddddd",
+                                    }));
     // Empty slots below the list are not striped.
     EXPECT_TRUE(drawn.row_styled(7, {""}));
     EXPECT_TRUE(drawn.row_styled(13, {
-        " yyy       yyyy         yyyyyyyyy       y         yyy        y       ddd",
-    }));
+                                         " yyy       yyyy         yyyyyyyyy       y         yyy        y       ddd",
+                                     }));
 }
 
 TEST(TableViewTest, WindowStartsAtTheScrollOffsetAndStopsAtTheLastRow) {
@@ -85,35 +90,39 @@ TEST(TableViewTest, WindowStartsAtTheScrollOffsetAndStopsAtTheLastRow) {
         std::vector<std::string> lines;  // the four row slots under the header, and the key help
     };
     const std::vector<Case> cases = {
-        {1, {
-            "│ BAC      0.5000    -2.0%      999    2.0x    +0.0%   0.7500       0    $1000      12  │",
-            "│ CSCO      51.00        -       2K       -        -        -       0      $2K       0  │",
-            "│                                                                                       │",
-            "│                                                                                       │",
-            "│1-8:tabs  ↑↓jk:scroll  PgUp/PgDn:page  /:search  Esc:clear  q:quit  2/3                │",
-        }},
-        {2, {
-            "│ CSCO      51.00        -       2K       -        -        -       0      $2K       0  │",
-            "│                                                                                       │",
-            "│                                                                                       │",
-            "│                                                                                       │",
-            "│1-8:tabs  ↑↓jk:scroll  PgUp/PgDn:page  /:search  Esc:clear  q:quit  3/3                │",
-        }},
+        {1,
+         {
+             "│ BAC      0.5000    -2.0%      999    2.0x    +0.0%   0.7500       0    $1000      12  │",
+             "│ CSCO      51.00        -       2K       -        -        -       0      $2K       0  │",
+             "│                                                                                       │",
+             "│                                                                                       │",
+             "│1-8:tabs  ↑↓jk:scroll  PgUp/PgDn:page  /:search  Esc:clear  q:quit  2/3                │",
+         }},
+        {2,
+         {
+             "│ CSCO      51.00        -       2K       -        -        -       0      $2K       0  │",
+             "│                                                                                       │",
+             "│                                                                                       │",
+             "│                                                                                       │",
+             "│1-8:tabs  ↑↓jk:scroll  PgUp/PgDn:page  /:search  Esc:clear  q:quit  3/3                │",
+         }},
         // The list shrank after scrolling: the last row is shown first.
-        {10, {
-            "│ CSCO      51.00        -       2K       -        -        -       0      $2K       0  │",
-            "│                                                                                       │",
-            "│                                                                                       │",
-            "│                                                                                       │",
-            "│1-8:tabs  ↑↓jk:scroll  PgUp/PgDn:page  /:search  Esc:clear  q:quit  3/3                │",
-        }},
-        {std::uint64_t(-1), {
-            "│ CSCO      51.00        -       2K       -        -        -       0      $2K       0  │",
-            "│                                                                                       │",
-            "│                                                                                       │",
-            "│                                                                                       │",
-            "│1-8:tabs  ↑↓jk:scroll  PgUp/PgDn:page  /:search  Esc:clear  q:quit  3/3                │",
-        }},
+        {10,
+         {
+             "│ CSCO      51.00        -       2K       -        -        -       0      $2K       0  │",
+             "│                                                                                       │",
+             "│                                                                                       │",
+             "│                                                                                       │",
+             "│1-8:tabs  ↑↓jk:scroll  PgUp/PgDn:page  /:search  Esc:clear  q:quit  3/3                │",
+         }},
+        {std::uint64_t(-1),
+         {
+             "│ CSCO      51.00        -       2K       -        -        -       0      $2K       0  │",
+             "│                                                                                       │",
+             "│                                                                                       │",
+             "│                                                                                       │",
+             "│1-8:tabs  ↑↓jk:scroll  PgUp/PgDn:page  /:search  Esc:clear  q:quit  3/3                │",
+         }},
     };
     for (const Case& c : cases) {
         model::App app = app_with(three_rows());
@@ -126,82 +135,89 @@ TEST(TableViewTest, WindowStartsAtTheScrollOffsetAndStopsAtTheLastRow) {
     app.scroll = 1;
     Drawn drawn = draw(app, wide, 10);
     EXPECT_TRUE(drawn.row_styled(4, {
-        " SSSSSSS          rrrrrrrr          wwwwwww wwwwwwww          ddddddd",
-    }));
-    EXPECT_TRUE(drawn.row_styled(5, {
-        " =======================================================================================",
-        " SSSSSSS          dddddddd          ddddddd dddddddd          ddddddd",
-    }));
+                                        " SSSSSSS          rrrrrrrr          wwwwwww wwwwwwww          ddddddd",
+                                    }));
+    EXPECT_TRUE(drawn.row_styled(
+        5, {
+               " =======================================================================================",
+               " SSSSSSS          dddddddd          ddddddd dddddddd          ddddddd",
+           }));
 }
 
 TEST(TableViewTest, CellsPadByDisplayWidthAndCutAtTheColumnEdge) {
     std::vector<model::SymbolRow> rows{symbol("ABCDEFGH", 12345678.9), symbol("株", 1), symbol("株式会社", 1)};
     Drawn drawn = draw(app_with(std::move(rows)), wide, 10);
     // The fourth wide character would cross the column edge, so it is left out.
-    EXPECT_TRUE(test_support::shows_lines(drawn.lines(4, 7), {
-        "│ ABCDEF  1.235e7        -        0       -        -  1.235e7       0       $0       0  │",
-        "│ 株         1.00        -        0       -        -     1.00       0       $0       0  │",
-        "│ 株式会     1.00        -        0       -        -     1.00       0       $0       0  │",
-    }));
+    EXPECT_TRUE(test_support::shows_lines(
+        drawn.lines(4, 7),
+        {
+            "│ ABCDEF  1.235e7        -        0       -        -  1.235e7       0       $0       0  │",
+            "│ 株         1.00        -        0       -        -     1.00       0       $0       0  │",
+            "│ 株式会     1.00        -        0       -        -     1.00       0       $0       0  │",
+        }));
 }
 
 TEST(TableViewTest, SmallInsideShowsOnlyTheBoxOrOnlyTheHeader) {
     // Three rows inside: too small for anything but the border.
-    EXPECT_TRUE(test_support::shows_lines(draw(app_with(three_rows()), wide, 5).lines(), {
-        "┌───────────────────────────────────────────────────────────────────────────────────────┐",
-        "│                                                                                       │",
-        "│                                                                                       │",
-        "│                                                                                       │",
-        "└───────────────────────────────────────────────────────────────────────────────────────┘",
-    }));
+    EXPECT_TRUE(test_support::shows_lines(
+        draw(app_with(three_rows()), wide, 5).lines(),
+        {
+            "┌───────────────────────────────────────────────────────────────────────────────────────┐",
+            "│                                                                                       │",
+            "│                                                                                       │",
+            "│                                                                                       │",
+            "└───────────────────────────────────────────────────────────────────────────────────────┘",
+        }));
 
     // Four rows inside: the table region is the header alone, the position
     // still counts the list.
-    EXPECT_TRUE(test_support::shows_lines(draw(app_with(three_rows()), wide, 6).lines(), {
-        "┌───────────────────────────────────────────────────────────────────────────────────────┐",
-        "│[1:Volume] [2:Gainers] [3:Losers] [4:Gaps] [5:Active] [6:HOD] [7:Vol/Min] [8:All]      │",
-        "│                                                                                       │",
-        "│ Sym     Last     Chg%     Vol      RVol    Gap%     HOD      HOD#    $Vol     VPM     │",
-        "│1-8:tabs  ↑↓jk:scroll  PgUp/PgDn:page  /:search  Esc:clear  q:quit  1/3                │",
-        "└───────────────────────────────────────────────────────────────────────────────────────┘",
-    }));
+    EXPECT_TRUE(test_support::shows_lines(
+        draw(app_with(three_rows()), wide, 6).lines(),
+        {
+            "┌───────────────────────────────────────────────────────────────────────────────────────┐",
+            "│[1:Volume] [2:Gainers] [3:Losers] [4:Gaps] [5:Active] [6:HOD] [7:Vol/Min] [8:All]      │",
+            "│                                                                                       │",
+            "│ Sym     Last     Chg%     Vol      RVol    Gap%     HOD      HOD#    $Vol     VPM     │",
+            "│1-8:tabs  ↑↓jk:scroll  PgUp/PgDn:page  /:search  Esc:clear  q:quit  1/3                │",
+            "└───────────────────────────────────────────────────────────────────────────────────────┘",
+        }));
 }
 
 TEST(TableViewTest, NarrowRegionKeepsTheColumnsThatFitWhole) {
     // 38 cells inside: Sym, Last, Chg% and Vol fit (34 cells); RVol would be cut.
     Drawn drawn = draw(app_with(three_rows()), 40, 10);
     EXPECT_TRUE(test_support::shows_lines(drawn.lines(), {
-        "┌──────────────────────────────────────┐",
-        "│[1:Volume] [2:Gainers] [3:Losers] [4:G│",
-        "│                                      │",
-        "│ Sym     Last     Chg%     Vol        │",
-        "│ AAPL     189.50    +1.2%    12.3M    │",
-        "│ BAC      0.5000    -2.0%      999    │",
-        "│ CSCO      51.00        -       2K    │",
-        "│                                      │",
-        "│1-8:tabs  ↑↓jk:scroll  PgUp/PgDn:page │",
-        "└──────────────────────────────────────┘",
-    }));
+                                                             "┌──────────────────────────────────────┐",
+                                                             "│[1:Volume] [2:Gainers] [3:Losers] [4:G│",
+                                                             "│                                      │",
+                                                             "│ Sym     Last     Chg%     Vol        │",
+                                                             "│ AAPL     189.50    +1.2%    12.3M    │",
+                                                             "│ BAC      0.5000    -2.0%      999    │",
+                                                             "│ CSCO      51.00        -       2K    │",
+                                                             "│                                      │",
+                                                             "│1-8:tabs  ↑↓jk:scroll  PgUp/PgDn:page │",
+                                                             "└──────────────────────────────────────┘",
+                                                         }));
     // Header and stripes still span the whole region.
     EXPECT_TRUE(drawn.row_styled(3, {
-        " HHHHHHHHHHHHHHHHHHHHHHHHHHHHHHHHHHHHHH",
-    }));
+                                        " HHHHHHHHHHHHHHHHHHHHHHHHHHHHHHHHHHHHHH",
+                                    }));
     EXPECT_TRUE(drawn.row_styled(5, {
-        " ======================================",
-        " SSSSSSS          rrrrrrrr",
-    }));
+                                        " ======================================",
+                                        " SSSSSSS          rrrrrrrr",
+                                    }));
 
     // Narrower than the symbol column: the symbol is cut, nothing else shows.
     EXPECT_TRUE(test_support::shows_lines(draw(app_with(three_rows()), 6, 8).lines(), {
-        "┌────┐",
-        "│[1:V│",
-        "│    │",
-        "│ Sym│",
-        "│ AAP│",
-        "│ BAC│",
-        "│1-8:│",
-        "└────┘",
-    }));
+                                                                                          "┌────┐",
+                                                                                          "│[1:V│",
+                                                                                          "│    │",
+                                                                                          "│ Sym│",
+                                                                                          "│ AAP│",
+                                                                                          "│ BAC│",
+                                                                                          "│1-8:│",
+                                                                                          "└────┘",
+                                                                                      }));
 }
 
 }  // namespace

@@ -16,8 +16,8 @@ namespace websocket = boost::beast::websocket;
 
 namespace tv::feed_tool {
 
-using boost::system::error_code;
 using asio::ip::tcp;
+using boost::system::error_code;
 
 namespace {
 
@@ -49,7 +49,8 @@ std::string scheme_problem(const std::string& scheme) {
 // The names a certificate is for: its subjectAltName entries, else its common name.
 std::string certificate_names(X509* certificate) {
     std::vector<std::string> names;
-    auto* alt_names = static_cast<GENERAL_NAMES*>(X509_get_ext_d2i(certificate, NID_subject_alt_name, nullptr, nullptr));
+    auto* alt_names =
+        static_cast<GENERAL_NAMES*>(X509_get_ext_d2i(certificate, NID_subject_alt_name, nullptr, nullptr));
     for (int i = 0; alt_names != nullptr && i < sk_GENERAL_NAME_num(alt_names); ++i) {
         const GENERAL_NAME* name = sk_GENERAL_NAME_value(alt_names, i);
         if (name->type == GEN_DNS) {
@@ -94,20 +95,17 @@ std::string peer_names(SSL* ssl) {
 
 std::string verify_hint(long result, SSL* ssl, const feed::FeedTarget& target) {
     switch (result) {
-    case X509_V_ERR_UNABLE_TO_GET_ISSUER_CERT:
-    case X509_V_ERR_UNABLE_TO_GET_ISSUER_CERT_LOCALLY:
-    case X509_V_ERR_UNABLE_TO_VERIFY_LEAF_SIGNATURE:
-    case X509_V_ERR_DEPTH_ZERO_SELF_SIGNED_CERT:
-    case X509_V_ERR_SELF_SIGNED_CERT_IN_CHAIN:
-        return " (a private CA? set SSL_CERT_FILE)";
-    case X509_V_ERR_HOSTNAME_MISMATCH:
-    case X509_V_ERR_IP_ADDRESS_MISMATCH:
-        return " (the certificate is for " + peer_names(ssl) + ", not " + target.host + ")";
-    case X509_V_ERR_CERT_HAS_EXPIRED:
-    case X509_V_ERR_CERT_NOT_YET_VALID:
-        return " (is this machine's clock right?)";
-    default:
-        return "";
+        case X509_V_ERR_UNABLE_TO_GET_ISSUER_CERT:
+        case X509_V_ERR_UNABLE_TO_GET_ISSUER_CERT_LOCALLY:
+        case X509_V_ERR_UNABLE_TO_VERIFY_LEAF_SIGNATURE:
+        case X509_V_ERR_DEPTH_ZERO_SELF_SIGNED_CERT:
+        case X509_V_ERR_SELF_SIGNED_CERT_IN_CHAIN: return " (a private CA? set SSL_CERT_FILE)";
+        case X509_V_ERR_HOSTNAME_MISMATCH:
+        case X509_V_ERR_IP_ADDRESS_MISMATCH:
+            return " (the certificate is for " + peer_names(ssl) + ", not " + target.host + ")";
+        case X509_V_ERR_CERT_HAS_EXPIRED:
+        case X509_V_ERR_CERT_NOT_YET_VALID: return " (is this machine's clock right?)";
+        default: return "";
     }
 }
 
@@ -155,7 +153,8 @@ std::string status_hint(unsigned status) {
 
 std::string quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
 
-std::string handshake_failure_line(const feed::HandshakeAnswer& answer, const error_code& error, const feed::FeedTarget& target) {
+std::string handshake_failure_line(const feed::HandshakeAnswer& answer, const error_code& error,
+                                   const feed::FeedTarget& target) {
     if (answer.status == 0) {
         std::string line = "handshake: no HTTP answer from the server: " + error.message();
         if (target.scheme == "ws") line += " (a TLS server? try wss://)";
@@ -163,7 +162,8 @@ std::string handshake_failure_line(const feed::HandshakeAnswer& answer, const er
     }
     const std::string status = std::to_string(answer.status) + " " + std::string(answer.reason);
     if (error == websocket::error::upgrade_declined) {
-        return "handshake: the server answered " + status + " for " + target.request_target + status_hint(answer.status);
+        return "handshake: the server answered " + status + " for " + target.request_target +
+               status_hint(answer.status);
     }
     const std::string headers = "Upgrade: " + quoted(answer.upgrade) + ", Connection: " + quoted(answer.connection);
     std::string what;
@@ -194,19 +194,21 @@ UrlStep url_step(std::string_view url) {
     auto parsed = boost::urls::parse_uri(url);
     const std::string shown = quoted(url);
     switch (std::get<feed::FeedUrlProblem>(read)) {
-    case feed::FeedUrlProblem::not_a_url:
-        return UrlStep{std::nullopt, "url: " + shown + " is not a URL (such as ws://HOST:PORT/PATH)"};
-    case feed::FeedUrlProblem::no_host:
-        return UrlStep{std::nullopt, "url: " + shown + " names no host (such as ws://HOST:PORT/PATH)"};
-    case feed::FeedUrlProblem::bad_port:
-        return UrlStep{std::nullopt, "url: port " + std::string(parsed->port()) + " is not a port number (0 to 65535)"};
-    case feed::FeedUrlProblem::unknown_scheme:
-        return UrlStep{std::nullopt, scheme_problem(std::string(parsed->scheme()))};
+        case feed::FeedUrlProblem::not_a_url:
+            return UrlStep{std::nullopt, "url: " + shown + " is not a URL (such as ws://HOST:PORT/PATH)"};
+        case feed::FeedUrlProblem::no_host:
+            return UrlStep{std::nullopt, "url: " + shown + " names no host (such as ws://HOST:PORT/PATH)"};
+        case feed::FeedUrlProblem::bad_port:
+            return UrlStep{std::nullopt,
+                           "url: port " + std::string(parsed->port()) + " is not a port number (0 to 65535)"};
+        case feed::FeedUrlProblem::unknown_scheme:
+            return UrlStep{std::nullopt, scheme_problem(std::string(parsed->scheme()))};
     }
     return UrlStep{std::nullopt, "url: " + shown + " is not usable"};
 }
 
-AttemptReport::AttemptReport(feed::FeedTarget target, Print print) : target_(std::move(target)), print_(std::move(print)) {}
+AttemptReport::AttemptReport(feed::FeedTarget target, Print print)
+    : target_(std::move(target)), print_(std::move(print)) {}
 
 void AttemptReport::resolved(const std::vector<tcp::endpoint>& endpoints) {
     endpoints_ = endpoints;
@@ -242,7 +244,8 @@ void AttemptReport::handshake_finished(const feed::HandshakeAnswer& answer, cons
 
 std::string AttemptReport::failure(const error_code& error) const {
     if (error == feed::FeedError::bad_url) return "url: " + error.message();
-    if (error == feed::FeedError::no_address) return "resolve: no address for " + target_.host + " (is the host name right?)";
+    if (error == feed::FeedError::no_address)
+        return "resolve: no address for " + target_.host + " (is the host name right?)";
     if (!connected_) {
         std::vector<std::string> tried;
         for (const tcp::endpoint& endpoint : endpoints_) tried.push_back(endpoint_text(endpoint));

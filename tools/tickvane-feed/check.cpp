@@ -79,7 +79,8 @@ bool check_lines(const std::string& path, const std::string& label, bool& all_ok
     for (;;) {
         auto line = reader.value().next();
         if (!line) {
-            std::fprintf(stderr, "tickvane-feed check: cannot read %s: %s\n", path.c_str(), line.error().message.c_str());
+            std::fprintf(stderr, "tickvane-feed check: cannot read %s: %s\n", path.c_str(),
+                         line.error().message.c_str());
             return false;
         }
         if (!line.value()) return true;

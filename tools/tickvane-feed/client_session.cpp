@@ -99,13 +99,10 @@ private:
 using PlainStream = beast::tcp_stream;
 using TlsStream = beast::ssl_stream<beast::tcp_stream>;
 
-bool is_feed_path(beast::string_view target) {
-    return target.substr(0, target.find('?')) == "/ws";
-}
+bool is_feed_path(beast::string_view target) { return target.substr(0, target.find('?')) == "/ws"; }
 
 template <class Stream>
-asio::awaitable<void> refuse(Stream& stream, const http::request<http::string_body>& request,
-                             http::status status) {
+asio::awaitable<void> refuse(Stream& stream, const http::request<http::string_body>& request, http::status status) {
     http::response<http::string_body> response{status, request.version()};
     response.set(http::field::content_type, "text/plain");
     if (status == http::status::upgrade_required) response.set(http::field::upgrade, "websocket");

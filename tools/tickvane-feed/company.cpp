@@ -16,42 +16,39 @@ constexpr std::array<double, sector_names.size()> sector_weights = {
 
 // Syllables for coined brand names; none of them spells a listed company.
 constexpr std::string_view brand_starts[] = {
-    "Al",  "Ar",  "Bel", "Bri", "Cal", "Cor", "Dav", "El",  "Fal", "Gal", "Hal", "Ix",
-    "Jen", "Kel", "Lum", "Mar", "Nov", "Or",  "Pax", "Quin", "Rav", "Sol", "Tal", "Ul",
-    "Ver", "Wes", "Xan", "Yor", "Zen", "Ast", "Bry", "Cyr", "Dor", "Ev",  "Fen", "Gry",
-    "Hel", "Ion", "Kor", "Lyn", "Myr", "Nex", "Oph", "Pyr", "Rho", "Syn", "Tor", "Vel",
-    "Zor", "Bo",  "Ca",  "Du",  "Fa",  "Ge",  "Ha",  "Ju",  "Ka",  "Mo",  "Pe",  "Ri",
+    "Al",  "Ar",  "Bel", "Bri", "Cal",  "Cor", "Dav", "El",  "Fal", "Gal", "Hal", "Ix",  "Jen", "Kel", "Lum",
+    "Mar", "Nov", "Or",  "Pax", "Quin", "Rav", "Sol", "Tal", "Ul",  "Ver", "Wes", "Xan", "Yor", "Zen", "Ast",
+    "Bry", "Cyr", "Dor", "Ev",  "Fen",  "Gry", "Hel", "Ion", "Kor", "Lyn", "Myr", "Nex", "Oph", "Pyr", "Rho",
+    "Syn", "Tor", "Vel", "Zor", "Bo",   "Ca",  "Du",  "Fa",  "Ge",  "Ha",  "Ju",  "Ka",  "Mo",  "Pe",  "Ri",
 };
 constexpr std::string_view brand_middles[] = {"a", "e", "i", "o", "ari", "eno", "ola", "ita", "ora", "u"};
 constexpr std::string_view brand_ends[] = {
-    "tek",  "gen",   "ex",    "ia",     "on",   "ara",  "is",   "ux",  "ent",  "ix",
-    "ora",  "ica",   "ode",   "yne",    "ant",  "ium",  "os",   "ar",  "ect",  "wave",
+    "tek",   "gen",   "ex",    "ia",     "on",   "ara",  "is",   "ux",   "ent",   "ix",
+    "ora",   "ica",   "ode",   "yne",    "ant",  "ium",  "os",   "ar",   "ect",   "wave",
     "point", "stone", "field", "bridge", "core", "line", "path", "gate", "vance", "dyne",
 };
 
-constexpr std::string_view technology[] = {"Systems", "Software", "Semiconductor", "Networks",
-                                           "Technologies", "Micro", "Data", "Cloud", "Devices"};
+constexpr std::string_view technology[] = {"Systems", "Software", "Semiconductor", "Networks", "Technologies",
+                                           "Micro",   "Data",     "Cloud",         "Devices"};
 constexpr std::string_view healthcare[] = {"Therapeutics", "Biosciences", "Pharmaceuticals", "Medical",
-                                           "Health", "Genomics", "Diagnostics", "Bio"};
-constexpr std::string_view financial[] = {"Bancorp", "Financial", "Capital", "Holdings",
-                                          "Insurance", "Trust", "Payments", "Bank"};
-constexpr std::string_view cyclical[] = {"Motors", "Apparel", "Homes", "Resorts", "Brands",
-                                         "Retail", "Leisure", "Auto Parts"};
-constexpr std::string_view communication[] = {"Media", "Communications", "Entertainment",
-                                              "Telecom", "Interactive", "Broadcasting"};
-constexpr std::string_view industrials[] = {"Industries", "Aerospace", "Logistics", "Machinery",
-                                            "Freight", "Engineering", "Airlines", "Controls"};
-constexpr std::string_view defensive[] = {"Foods", "Beverages", "Farms", "Household",
-                                          "Grocers", "Consumer Products"};
-constexpr std::string_view energy[] = {"Energy", "Petroleum", "Oil & Gas", "Midstream",
-                                       "Drilling", "Solar", "Resources"};
-constexpr std::string_view materials[] = {"Materials", "Chemicals", "Mining", "Steel",
-                                          "Metals", "Gold", "Packaging"};
+                                           "Health",       "Genomics",    "Diagnostics",     "Bio"};
+constexpr std::string_view financial[] = {"Bancorp",   "Financial", "Capital",  "Holdings",
+                                          "Insurance", "Trust",     "Payments", "Bank"};
+constexpr std::string_view cyclical[] = {"Motors", "Apparel", "Homes",   "Resorts",
+                                         "Brands", "Retail",  "Leisure", "Auto Parts"};
+constexpr std::string_view communication[] = {"Media",   "Communications", "Entertainment",
+                                              "Telecom", "Interactive",    "Broadcasting"};
+constexpr std::string_view industrials[] = {"Industries", "Aerospace",   "Logistics", "Machinery",
+                                            "Freight",    "Engineering", "Airlines",  "Controls"};
+constexpr std::string_view defensive[] = {"Foods", "Beverages", "Farms", "Household", "Grocers", "Consumer Products"};
+constexpr std::string_view energy[] = {"Energy",   "Petroleum", "Oil & Gas", "Midstream",
+                                       "Drilling", "Solar",     "Resources"};
+constexpr std::string_view materials[] = {"Materials", "Chemicals", "Mining", "Steel", "Metals", "Gold", "Packaging"};
 constexpr std::string_view real_estate[] = {"Realty", "Properties", "REIT", "Land", "Residential"};
 constexpr std::string_view utilities[] = {"Utilities", "Power", "Electric", "Water", "Gas & Light"};
 
 constexpr std::array<Words, sector_names.size()> sector_words = {
-    technology, healthcare, financial, cyclical, communication, industrials,
+    technology, healthcare, financial, cyclical,    communication, industrials,
     defensive,  energy,     materials, real_estate, utilities,
 };
 
@@ -69,7 +66,8 @@ std::string_view pick(Rng& rng, Words words) {
 std::string upper_letters(std::string_view text) {
     std::string out;
     for (char c : text) {
-        if (std::isalpha(static_cast<unsigned char>(c))) out += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        if (std::isalpha(static_cast<unsigned char>(c)))
+            out += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     }
     return out;
 }
@@ -131,8 +129,8 @@ Company make_company(Rng& rng, std::size_t sector) {
     company.brand = pick(rng, brand_starts);
     if (next_chance(rng, 0.3)) company.brand += pick(rng, brand_middles);
     company.brand += pick(rng, brand_ends);
-    company.name = company.brand + " " + std::string(pick(rng, sector_words[sector])) +
-                   std::string(pick(rng, legal_forms));
+    company.name =
+        company.brand + " " + std::string(pick(rng, sector_words[sector])) + std::string(pick(rng, legal_forms));
     return company;
 }
 

@@ -11,9 +11,17 @@
 namespace tv::feed_tool {
 
 inline constexpr std::array<std::string_view, 11> sector_names = {
-    "Technology",         "Healthcare",     "Financial Services", "Consumer Cyclical",
-    "Communication Services", "Industrials", "Consumer Defensive", "Energy",
-    "Basic Materials",    "Real Estate",    "Utilities",
+    "Technology",
+    "Healthcare",
+    "Financial Services",
+    "Consumer Cyclical",
+    "Communication Services",
+    "Industrials",
+    "Consumer Defensive",
+    "Energy",
+    "Basic Materials",
+    "Real Estate",
+    "Utilities",
 };
 
 // A sector index, weighted roughly like the listings of a broad market.

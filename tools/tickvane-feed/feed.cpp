@@ -13,8 +13,7 @@ constexpr std::size_t row_size_estimate = 300;
 
 void append_market_row(std::string& out, const Market& market, std::uint32_t index, bool first) {
     if (!first) out.push_back(',');
-    append_row_json(out, market.rows[index],
-                    market.sims[index].omit_absent ? AbsentStyle::omit : AbsentStyle::null);
+    append_row_json(out, market.rows[index], market.sims[index].omit_absent ? AbsentStyle::omit : AbsentStyle::null);
 }
 
 }  // namespace

@@ -19,7 +19,7 @@ struct Feed {
     double step_seconds = 0;
     std::uint64_t snapshot_every_ticks = 0;  // 0: snapshots only for new clients
     std::uint64_t tick = 0;
-    FeedMessage snapshot;                    // the current state, once asked for
+    FeedMessage snapshot;  // the current state, once asked for
     std::uint64_t snapshot_tick = 0;
     std::vector<std::uint32_t> changed;
 };

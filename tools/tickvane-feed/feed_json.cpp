@@ -105,8 +105,6 @@ void begin_rows_message(std::string& out, std::string_view type) {
     out.append(R"(","symbols":[)");
 }
 
-void end_rows_message(std::string& out) {
-    out.append("]}");
-}
+void end_rows_message(std::string& out) { out.append("]}"); }
 
 }  // namespace tv::feed_tool

@@ -88,7 +88,8 @@ base::Result<std::vector<JsonMember>> object_members(std::string_view text) {
     for (;;) {
         if (pos >= text.size() || text[pos] != '"') return base::Error{"expected a key in quotes"};
         const std::size_t key_end = string_end(text, pos);
-        auto key = key_end == std::string_view::npos ? std::nullopt : json_string_value(text.substr(pos, key_end - pos));
+        auto key =
+            key_end == std::string_view::npos ? std::nullopt : json_string_value(text.substr(pos, key_end - pos));
         if (!key) return base::Error{"a key is not a valid JSON string"};
         pos = skip_space(text, key_end);
         if (pos >= text.size() || text[pos] != ':') return base::Error{"expected ':' after the key \"" + *key + "\""};

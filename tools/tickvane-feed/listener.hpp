@@ -6,9 +6,9 @@
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/ssl/context.hpp>
 
-#include "server_state.hpp"
-#include "serve_options.hpp"
 #include "base/result.hpp"
+#include "serve_options.hpp"
+#include "server_state.hpp"
 
 namespace tv::feed_tool {
 

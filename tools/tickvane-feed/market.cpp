@@ -102,8 +102,7 @@ Generated make_symbol(Rng& rng, std::size_t index, const std::array<double, sect
     sim.trade_size = 20.0 + 80.0 * std::exp(0.5 * next_normal(rng));
     const double market_cap = std::clamp(std::exp(std::log(2e9) + 1.8 * next_normal(rng)), 2e7, 3e12);
     sim.shares_outstanding = std::round(market_cap / sim.prev_close);
-    sim.events_per_second =
-        std::clamp(0.1 * std::pow(sim.average_volume * sim.volume_level / 1e6, 0.45), 0.01, 6.0);
+    sim.events_per_second = std::clamp(0.1 * std::pow(sim.average_volume * sim.volume_level / 1e6, 0.45), 0.01, 6.0);
     sim.last_event = start_seconds - next_unit(rng) * std::min(60.0, 1.0 / sim.events_per_second);
 
     // Fixed strides rather than chance, so even a small market has a few of each.
@@ -128,9 +127,8 @@ Generated make_symbol(Rng& rng, std::size_t index, const std::array<double, sect
     row.last = round_price(sim.open * std::exp(sim.daily_trend * elapsed + spread * next_normal(rng)));
     row.hod = round_price(std::max(sim.open, row.last) * std::exp(0.25 * spread * std::abs(next_normal(rng))));
     row.hodc = row.hod > sim.open ? 1 + next_below(rng, mover ? 30 : 8) : 0;
-    row.vol = std::max<std::int64_t>(
-        100, std::llround(sim.average_volume * sim.volume_level * volume_curve(elapsed) *
-                          std::exp(0.2 * next_normal(rng))));
+    row.vol = std::max<std::int64_t>(100, std::llround(sim.average_volume * sim.volume_level * volume_curve(elapsed) *
+                                                       std::exp(0.2 * next_normal(rng))));
     row.tc = std::max<std::int64_t>(1, std::llround(static_cast<double>(row.vol) / sim.trade_size));
     row.dvol = std::round(static_cast<double>(row.vol) * (sim.open + row.last + row.hod) / 3.0);
     row.vpm = volume_per_minute(row.vol, start_seconds);
@@ -153,12 +151,10 @@ void trade(model::SymbolRow& row, SymbolSim& sim, Rng& rng, double now) {
     const double price = round_price(row.last * std::exp(log_return));
 
     const double expected = sim.average_volume * sim.volume_level *
-                            (volume_curve(now / session_length) -
-                             volume_curve((now - elapsed) / session_length));
+                            (volume_curve(now / session_length) - volume_curve((now - elapsed) / session_length));
     // Volume swells with the size of the move, as it does around breakouts.
     const auto shares = std::max<std::int64_t>(
-        1, std::llround(expected * std::exp(0.5 * next_normal(rng) - 0.125) *
-                        (1.0 + 40.0 * std::abs(log_return))));
+        1, std::llround(expected * std::exp(0.5 * next_normal(rng) - 0.125) * (1.0 + 40.0 * std::abs(log_return))));
     const auto trades = std::max<std::int64_t>(
         1, std::llround(static_cast<double>(shares) / sim.trade_size * std::exp(0.3 * next_normal(rng))));
 

@@ -19,11 +19,11 @@ struct SymbolSim {
     double volume_level = 0;      // today's volume against an ordinary day
     double trade_size = 0;        // average shares per trade
     double shares_outstanding = 0;
-    double events_per_second = 0;  // how often the row changes
-    double last_event = 0;         // session seconds at the last change
+    double events_per_second = 0;       // how often the row changes
+    double last_event = 0;              // session seconds at the last change
     std::uint64_t event_threshold = 0;  // chance of a change per step, scaled to 2^64
-    bool halted = false;          // never traded today: `last` stays 0
-    bool omit_absent = false;     // absent members are left out rather than null
+    bool halted = false;                // never traded today: `last` stays 0
+    bool omit_absent = false;           // absent members are left out rather than null
 };
 
 // The simulated market: rows in ticker order with their hidden state.

@@ -112,7 +112,8 @@ int run_probe(int argc, char** argv) {
             char* end = nullptr;
             seconds = std::strtol(value.c_str(), &end, 10);
             if (value.empty() || *end != '\0' || seconds < 0 || seconds > 86'400) {
-                return usage_error("invalid value '" + value + "' for '--seconds': expected a whole number from 0 to 86400");
+                return usage_error("invalid value '" + value +
+                                   "' for '--seconds': expected a whole number from 0 to 86400");
             }
         } else if (url.empty() && !arg.starts_with("--")) {
             url = arg;

@@ -121,8 +121,8 @@ int run_record(int argc, char** argv) {
         return 1;
     }
     if (run.end) say(connection_end(run.end->error).line);
-    std::string kept = "kept " + std::to_string(recorder.kept) + (recorder.kept == 1 ? " message" : " messages") +
-                       " in " + name;
+    std::string kept =
+        "kept " + std::to_string(recorder.kept) + (recorder.kept == 1 ? " message" : " messages") + " in " + name;
     if (recorder.skipped != 0) {
         kept += "; skipped " + std::to_string(recorder.skipped) + " binary ones that are not UTF-8";
     }

@@ -27,9 +27,7 @@ int digits(std::string_view text, std::size_t pos, std::size_t count) {
     return value;
 }
 
-base::Error bad_time() {
-    return base::Error{"\"at\" is not a time such as \"" + std::string(time_example) + "\""};
-}
+base::Error bad_time() { return base::Error{"\"at\" is not a time such as \"" + std::string(time_example) + "\""}; }
 
 }  // namespace
 
@@ -48,8 +46,8 @@ std::string format_arrival(std::int64_t at_us) {
 
 std::optional<std::int64_t> parse_arrival(std::string_view text) {
     // YYYY-MM-DDTHH:MM:SS
-    if (text.size() < 20 || text[4] != '-' || text[7] != '-' || text[10] != 'T' || text[13] != ':' ||
-        text[16] != ':' || text.back() != 'Z') {
+    if (text.size() < 20 || text[4] != '-' || text[7] != '-' || text[10] != 'T' || text[13] != ':' || text[16] != ':' ||
+        text.back() != 'Z') {
         return std::nullopt;
     }
     const int y = digits(text, 0, 4), mo = digits(text, 5, 2), d = digits(text, 8, 2);
@@ -102,11 +100,12 @@ base::Result<RecordedMessage> parse_recording_line(std::string_view line) {
         const JsonMember*& slot = is_at ? at : body;
         if (slot != nullptr) {
             return base::Error{slot->key == member.key ? "\"" + member.key + "\" is given twice"
-                                                 : std::string("both \"message\" and \"text\" are given")};
+                                                       : std::string("both \"message\" and \"text\" are given")};
         }
         slot = &member;
     }
-    if (at == nullptr) return base::Error{"no \"at\" with the arrival time, such as \"" + std::string(time_example) + "\""};
+    if (at == nullptr)
+        return base::Error{"no \"at\" with the arrival time, such as \"" + std::string(time_example) + "\""};
     if (body == nullptr) return base::Error{"no \"message\" or \"text\""};
 
     RecordedMessage recorded;

@@ -30,7 +30,8 @@ base::Result<std::optional<RecordedMessage>> RecordingReader::next() {
 
 base::Result<void> RecordingReader::rewind() {
     previous_at_us_.reset();
-    if (auto rewound = lines_.rewind(); !rewound) return base::Error{"cannot read " + path_ + ": " + rewound.error().message};
+    if (auto rewound = lines_.rewind(); !rewound)
+        return base::Error{"cannot read " + path_ + ": " + rewound.error().message};
     return {};
 }
 

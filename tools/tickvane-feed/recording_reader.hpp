@@ -4,9 +4,9 @@
 #include <optional>
 #include <string>
 
+#include "base/result.hpp"
 #include "line_reader.hpp"
 #include "recording.hpp"
-#include "base/result.hpp"
 
 namespace tv::feed_tool {
 

@@ -5,9 +5,9 @@
 #include <optional>
 #include <string>
 
+#include "base/result.hpp"
 #include "recording_reader.hpp"
 #include "replay_state.hpp"
-#include "base/result.hpp"
 
 namespace tv::feed_tool {
 

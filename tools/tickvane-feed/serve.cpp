@@ -30,8 +30,8 @@ int run_serve(int argc, char** argv) {
         }
         return 0;
     }
-    Feed feed = make_feed(make_market(settings.seed, settings.symbols), settings.interval_ms,
-                          settings.snapshot_every_seconds);
+    Feed feed =
+        make_feed(make_market(settings.seed, settings.symbols), settings.interval_ms, settings.snapshot_every_seconds);
     if (auto served = run_feed_server(settings, feed); !served) {
         std::fprintf(stderr, "Error: %s\n", served.error().message.c_str());
         return 1;

@@ -44,8 +44,8 @@ const char* const serve_usage =
 namespace {
 
 base::Error bad_value(std::string_view option, std::string_view value, std::string_view expected) {
-    return base::Error{"invalid value '" + std::string(value) + "' for '" + std::string(option) + "': " +
-                 std::string(expected)};
+    return base::Error{"invalid value '" + std::string(value) + "' for '" + std::string(option) +
+                       "': " + std::string(expected)};
 }
 
 template <class Number>
@@ -200,7 +200,8 @@ base::Result<ServeOptions> parse_serve_options(int argc, char** argv) {
         return base::Error{std::string("'") + (speed_given ? "--speed" : "--loop") + "' goes with '--replay'"};
     }
     if (!options.replay.empty() && !market_option.empty()) {
-        return base::Error{"'" + std::string(market_option) + "' shapes the simulated market, which '--replay' does not use"};
+        return base::Error{"'" + std::string(market_option) +
+                           "' shapes the simulated market, which '--replay' does not use"};
     }
     if (options.tls_cert.empty() != options.tls_key.empty()) {
         return base::Error{"'--tls-cert' and '--tls-key' go together"};

@@ -5,10 +5,10 @@
 #include <optional>
 #include <vector>
 
+#include "base/result.hpp"
 #include "feed.hpp"
 #include "replay.hpp"
 #include "serve_options.hpp"
-#include "base/result.hpp"
 
 namespace boost::asio {
 class io_context;
@@ -43,12 +43,12 @@ public:
 // and the statistics. Everything runs on one thread.
 struct Server {
     const ServeOptions& options;
-    Feed* feed = nullptr;      // the simulated market, or
-    Replay* replay = nullptr;  // a recording played back
+    Feed* feed = nullptr;                      // the simulated market, or
+    Replay* replay = nullptr;                  // a recording played back
     boost::asio::ssl::context* tls = nullptr;  // serve wss when set
     std::vector<std::shared_ptr<Subscriber>> clients;
     TickStats stats;
-    std::optional<base::Error> failure;    // set by a loop that stopped the server
+    std::optional<base::Error> failure;     // set by a loop that stopped the server
     boost::asio::io_context* io = nullptr;  // made before the server, so it outlives the clients
 };
 

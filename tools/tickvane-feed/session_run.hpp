@@ -21,8 +21,7 @@ struct SessionRun {
     std::optional<feed::SessionEnd> end;
     bool interrupted = false;  // by a signal
 };
-SessionRun run_observed_session(boost::asio::io_context& context, const std::string& url,
-                                feed::FeedObserver& observer,
+SessionRun run_observed_session(boost::asio::io_context& context, const std::string& url, feed::FeedObserver& observer,
                                 model::SharedAppHandle app = std::make_shared<model::SharedApp>());
 
 // The same attempt run as the client runs its feed task: on a strand of the

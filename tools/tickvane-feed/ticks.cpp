@@ -112,13 +112,14 @@ asio::awaitable<void> stats_loop(Server& server) {
         if (auto [ec] = co_await timer.async_wait(as_result); ec) co_return;
         const TickStats& s = server.stats;
         const double ticks = static_cast<double>(std::max<std::uint64_t>(s.ticks, 1));
-        std::fprintf(stderr,
-                     "ticks %llu, late %llu, max lateness %.1f ms, work %.2f ms avg %.2f ms max, "
-                     "%.0f KiB per message, %zu clients, %llu dropped\n",
-                     static_cast<unsigned long long>(s.ticks), static_cast<unsigned long long>(s.late_ticks),
-                     s.lateness_ms_max, s.work_ms_total / ticks, s.work_ms_max,
-                     static_cast<double>(s.bytes) / 1024.0 / static_cast<double>(std::max<std::uint64_t>(s.messages, 1)),
-                     server.clients.size(), static_cast<unsigned long long>(s.dropped_clients));
+        std::fprintf(
+            stderr,
+            "ticks %llu, late %llu, max lateness %.1f ms, work %.2f ms avg %.2f ms max, "
+            "%.0f KiB per message, %zu clients, %llu dropped\n",
+            static_cast<unsigned long long>(s.ticks), static_cast<unsigned long long>(s.late_ticks), s.lateness_ms_max,
+            s.work_ms_total / ticks, s.work_ms_max,
+            static_cast<double>(s.bytes) / 1024.0 / static_cast<double>(std::max<std::uint64_t>(s.messages, 1)),
+            server.clients.size(), static_cast<unsigned long long>(s.dropped_clients));
         server.stats = TickStats{.dropped_clients = s.dropped_clients};
     }
 }

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "base/result.hpp"
 #include "feed.hpp"
 #include "replay.hpp"
 #include "serve_options.hpp"
-#include "base/result.hpp"
 
 namespace tv::feed_tool {
 

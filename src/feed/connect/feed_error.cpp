@@ -12,11 +12,11 @@ public:
 
     std::string message(int value) const override {
         switch (static_cast<FeedError>(value)) {
-        case FeedError::bad_url: return "unusable URL";
-        case FeedError::unsupported_scheme: return "scheme is neither ws nor wss";
-        case FeedError::no_address: return "no address for the host";
-        case FeedError::frame_too_big: return "frame larger than 16 MiB";
-        case FeedError::message_too_big: return "message larger than 64 MiB";
+            case FeedError::bad_url: return "unusable URL";
+            case FeedError::unsupported_scheme: return "scheme is neither ws nor wss";
+            case FeedError::no_address: return "no address for the host";
+            case FeedError::frame_too_big: return "frame larger than 16 MiB";
+            case FeedError::message_too_big: return "message larger than 64 MiB";
         }
         return "feed error";
     }

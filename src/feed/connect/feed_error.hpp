@@ -7,11 +7,11 @@ namespace tv::feed {
 // Why a connection attempt failed or a connection ended, for failures that no
 // library reports itself. The task discards them; tests look at them.
 enum class FeedError {
-    bad_url = 1,           // not an absolute URL with a host, or a port out of range
-    unsupported_scheme,    // neither "ws" nor "wss"
-    no_address,            // the name resolved to no address
-    frame_too_big,         // one frame over 16 MiB
-    message_too_big,       // one message over 64 MiB
+    bad_url = 1,         // not an absolute URL with a host, or a port out of range
+    unsupported_scheme,  // neither "ws" nor "wss"
+    no_address,          // the name resolved to no address
+    frame_too_big,       // one frame over 16 MiB
+    message_too_big,     // one message over 64 MiB
 };
 
 const boost::system::error_category& feed_error_category();

@@ -18,9 +18,7 @@ constexpr int probe_interval_seconds = 5;
 constexpr int unanswered_probes = 3;
 static_assert(probe_after_idle_seconds + probe_interval_seconds * unanswered_probes <= silent_peer_limit.count());
 
-void set_option(int fd, int level, int name, int value) {
-    (void)setsockopt(fd, level, name, &value, sizeof value);
-}
+void set_option(int fd, int level, int name, int value) { (void)setsockopt(fd, level, name, &value, sizeof value); }
 
 }  // namespace
 

@@ -14,12 +14,12 @@
 #include <boost/beast/core/string.hpp>
 #include <boost/beast/websocket/stream.hpp>
 
+#include "base/utf8.hpp"
 #include "feed/connect/feed_apply.hpp"
 #include "feed/connect/feed_error.hpp"
 #include "feed/connect/feed_observer.hpp"
 #include "feed/connect/feed_transport.hpp"
 #include "feed/connect/feed_url.hpp"
-#include "base/utf8.hpp"
 #include "feed/connect/frame_guard_stream.hpp"
 
 namespace asio = boost::asio;
@@ -112,11 +112,11 @@ asio::awaitable<SessionEnd> run_feed_session(std::string url, model::SharedAppHa
     if (observer) {
         // Other errors come before a response was read.
         const bool read = !error || error == websocket::condition::handshake_failed;
-        observer->handshake_finished(read ? HandshakeAnswer{response.result_int(), response.reason(),
-                                                            response[http::field::upgrade],
-                                                            response[http::field::connection]}
-                                          : HandshakeAnswer{},
-                                     error);
+        observer->handshake_finished(
+            read ? HandshakeAnswer{response.result_int(), response.reason(), response[http::field::upgrade],
+                                   response[http::field::connection]}
+                 : HandshakeAnswer{},
+            error);
     }
     if (error) co_return SessionEnd{false, error};
 

@@ -32,7 +32,6 @@ using MessageHook = std::function<void(std::string_view text)>;
 // messages are read and shown to the observer only, for tools that measure
 // the connection itself.
 boost::asio::awaitable<SessionEnd> run_feed_session(std::string url, model::SharedAppHandle app,
-                                                    MessageHook before_apply = {},
-                                                    FeedObserver* observer = nullptr);
+                                                    MessageHook before_apply = {}, FeedObserver* observer = nullptr);
 
 }  // namespace tv::feed

@@ -30,8 +30,8 @@ std::variant<FeedTarget, FeedUrlProblem> read_feed_url(std::string_view text) {
     FeedTarget target;
     target.scheme = url.scheme();
     target.host = url.host_address();
-    target.host_is_ip = url.host_type() == boost::urls::host_type::ipv4 ||
-                        url.host_type() == boost::urls::host_type::ipv6;
+    target.host_is_ip =
+        url.host_type() == boost::urls::host_type::ipv4 || url.host_type() == boost::urls::host_type::ipv6;
     target.host_header = url.encoded_host();
 
     // "ws://host:/" has an empty port, which names no port at all.

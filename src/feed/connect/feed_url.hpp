@@ -10,9 +10,9 @@ namespace tv::feed {
 
 // What one connection attempt needs from the URL text.
 struct FeedTarget {
-    std::string scheme;          // as written; checked only after the TCP connect
-    std::string host;            // for name resolution and certificate checks: no brackets
-    bool host_is_ip = false;     // an IPv4 or IPv6 literal: no SNI, verified as an address
+    std::string scheme;       // as written; checked only after the TCP connect
+    std::string host;         // for name resolution and certificate checks: no brackets
+    bool host_is_ip = false;  // an IPv4 or IPv6 literal: no SNI, verified as an address
     std::uint16_t port = 0;
     std::string host_header;     // authority without user information; port only when written
     std::string request_target;  // path and query, "/" for an empty path

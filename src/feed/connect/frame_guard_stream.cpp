@@ -3,15 +3,15 @@
 namespace tv::feed {
 
 void FrameGuardStream::start_read(boost::asio::mutable_buffer buffer, FeedTransport::Handler handler) {
-    transport_->async_read_some(
-        buffer, [this, buffer, handler = std::move(handler)](boost::system::error_code error, std::size_t size) mutable {
-            if (!error) {
-                error = limiter_.scan({static_cast<const unsigned char*>(buffer.data()), size});
-                // Over the limit: none of these bytes reach the WebSocket layer.
-                if (error) size = 0;
-            }
-            std::move(handler)(error, size);
-        });
+    transport_->async_read_some(buffer, [this, buffer, handler = std::move(handler)](boost::system::error_code error,
+                                                                                     std::size_t size) mutable {
+        if (!error) {
+            error = limiter_.scan({static_cast<const unsigned char*>(buffer.data()), size});
+            // Over the limit: none of these bytes reach the WebSocket layer.
+            if (error) size = 0;
+        }
+        std::move(handler)(error, size);
+    });
 }
 
 void FrameGuardStream::start_write(boost::asio::const_buffer buffer, FeedTransport::Handler handler) {

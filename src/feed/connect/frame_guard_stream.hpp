@@ -26,15 +26,15 @@ public:
     template <class MutableBuffers, class Token>
     auto async_read_some(const MutableBuffers& buffers, Token&& token) {
         return boost::asio::async_initiate<Token, void(boost::system::error_code, std::size_t)>(
-            [this](auto handler, boost::asio::mutable_buffer buffer) { start_read(buffer, std::move(handler)); },
-            token, first_buffer<boost::asio::mutable_buffer>(buffers));
+            [this](auto handler, boost::asio::mutable_buffer buffer) { start_read(buffer, std::move(handler)); }, token,
+            first_buffer<boost::asio::mutable_buffer>(buffers));
     }
 
     template <class ConstBuffers, class Token>
     auto async_write_some(const ConstBuffers& buffers, Token&& token) {
         return boost::asio::async_initiate<Token, void(boost::system::error_code, std::size_t)>(
-            [this](auto handler, boost::asio::const_buffer buffer) { start_write(buffer, std::move(handler)); },
-            token, first_buffer<boost::asio::const_buffer>(buffers));
+            [this](auto handler, boost::asio::const_buffer buffer) { start_write(buffer, std::move(handler)); }, token,
+            first_buffer<boost::asio::const_buffer>(buffers));
     }
 
     void close() { transport_->close(); }

@@ -24,28 +24,28 @@ boost::system::error_code FrameLimiter::scan(std::span<const unsigned char> byte
     std::size_t at = 0;
     while (!failure_ && at < bytes.size()) {
         switch (phase_) {
-        case Phase::response: {
-            unsigned char byte = bytes[at++];
-            static constexpr unsigned char blank_line[] = {'\r', '\n', '\r', '\n'};
-            if (byte == blank_line[blank_line_matched_]) {
-                ++blank_line_matched_;
-            } else {
-                blank_line_matched_ = byte == '\r' ? 1 : 0;
+            case Phase::response: {
+                unsigned char byte = bytes[at++];
+                static constexpr unsigned char blank_line[] = {'\r', '\n', '\r', '\n'};
+                if (byte == blank_line[blank_line_matched_]) {
+                    ++blank_line_matched_;
+                } else {
+                    blank_line_matched_ = byte == '\r' ? 1 : 0;
+                }
+                if (blank_line_matched_ == 4) phase_ = Phase::header;
+                break;
             }
-            if (blank_line_matched_ == 4) phase_ = Phase::header;
-            break;
-        }
-        case Phase::header:
-            header_[header_size_++] = bytes[at++];
-            if (header_size_ >= 2 && header_size_ == header_length(header_[1])) failure_ = end_header();
-            break;
-        case Phase::payload: {
-            std::uint64_t taken = std::min<std::uint64_t>(payload_left_, bytes.size() - at);
-            at += taken;
-            payload_left_ -= taken;
-            if (payload_left_ == 0) phase_ = Phase::header;
-            break;
-        }
+            case Phase::header:
+                header_[header_size_++] = bytes[at++];
+                if (header_size_ >= 2 && header_size_ == header_length(header_[1])) failure_ = end_header();
+                break;
+            case Phase::payload: {
+                std::uint64_t taken = std::min<std::uint64_t>(payload_left_, bytes.size() - at);
+                at += taken;
+                payload_left_ -= taken;
+                if (payload_left_ == 0) phase_ = Phase::header;
+                break;
+            }
         }
     }
     return failure_;

@@ -42,11 +42,12 @@ inline constexpr bool is_alternative<T, std::variant<Alternatives...>> = (std::i
 template <class T>
 void store(model::SymbolRow& row, const RowMember& member, T value) {
     if (auto* required = std::get_if<T model::SymbolRow::*>(&member.pointer)) {
-        row.**required = value;
+        row.** required = value;
         return;
     }
     if constexpr (is_alternative<std::optional<T> model::SymbolRow::*, MemberPointer>) {
-        if (auto* optional = std::get_if<std::optional<T> model::SymbolRow::*>(&member.pointer)) row.**optional = value;
+        if (auto* optional = std::get_if<std::optional<T> model::SymbolRow::*>(&member.pointer))
+            row.** optional = value;
     }
 }
 
@@ -63,32 +64,31 @@ inline bool store_number(model::SymbolRow& row, const RowMember& member, JsonNum
         number.d = -0.0;
     }
     switch (member.kind) {
-    case MemberKind::text:
-        return false;
-    case MemberKind::float64: {
-        double value = 0;
-        if (number.form == Form::signed_integer) {
-            value = static_cast<double>(number.i);
-        } else if (number.form == Form::unsigned_integer) {
-            value = static_cast<double>(number.u);
-        } else if (parser_value_is_exact(number.text)) {
-            value = number.d;
-        } else if (const auto parsed = double_from_text(number.text)) {
-            value = *parsed;
-        } else {
-            return false;
+        case MemberKind::text: return false;
+        case MemberKind::float64: {
+            double value = 0;
+            if (number.form == Form::signed_integer) {
+                value = static_cast<double>(number.i);
+            } else if (number.form == Form::unsigned_integer) {
+                value = static_cast<double>(number.u);
+            } else if (parser_value_is_exact(number.text)) {
+                value = number.d;
+            } else if (const auto parsed = double_from_text(number.text)) {
+                value = *parsed;
+            } else {
+                return false;
+            }
+            store<double>(row, member, value);
+            return true;
         }
-        store<double>(row, member, value);
-        return true;
-    }
-    case MemberKind::int64:
-        if (number.form != Form::signed_integer) return false;
-        store<std::int64_t>(row, member, number.i);
-        return true;
-    case MemberKind::count32:
-        if (number.form != Form::signed_integer || number.i < 0 || number.i > 4294967295) return false;
-        store<std::uint32_t>(row, member, static_cast<std::uint32_t>(number.i));
-        return true;
+        case MemberKind::int64:
+            if (number.form != Form::signed_integer) return false;
+            store<std::int64_t>(row, member, number.i);
+            return true;
+        case MemberKind::count32:
+            if (number.form != Form::signed_integer || number.i < 0 || number.i > 4294967295) return false;
+            store<std::uint32_t>(row, member, static_cast<std::uint32_t>(number.i));
+            return true;
     }
     return false;
 }

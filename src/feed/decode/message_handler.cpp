@@ -4,7 +4,6 @@
 #include <boost/json/basic_parser_impl.hpp>
 #include <boost/system/errc.hpp>
 
-
 template class boost::json::basic_parser<tv::feed::MessageHandler>;
 template boost::json::basic_parser<tv::feed::MessageHandler>::basic_parser(const boost::json::parse_options&);
 
@@ -18,9 +17,9 @@ std::size_t container_count(Found found) { return found == Found::object || foun
 
 WsMessage MessageHandler::take_message() {
     switch (tag_) {
-    case Tag::snapshot: return Snapshot{std::move(rows_)};
-    case Tag::update: return Update{std::move(rows_)};
-    default: return Ping{};
+        case Tag::snapshot: return Snapshot{std::move(rows_)};
+        case Tag::update: return Update{std::move(rows_)};
+        default: return Ping{};
     }
 }
 
@@ -28,27 +27,24 @@ WsMessage MessageHandler::take_message() {
 
 MessageHandler::Slot MessageHandler::begin_value() {
     switch (level_) {
-    case Level::top:
-        return Slot::message;
-    case Level::message:
-        if (!message_is_array_) return pending_;
-        switch (element_++) {
-        case 0: return Slot::tag;
-        case 1: return tag_decided() ? Slot::symbols : Slot::extra_element;
-        default: return Slot::extra_element;
-        }
-    case Level::rows:
-        return Slot::row;
-    case Level::row:
-        if (!row_is_array_) return pending_;
-        if (row_element_ < row_member_count) {
-            member_ = static_cast<int>(row_element_++);
-            return Slot::member;
-        }
-        ++row_element_;
-        return Slot::extra_member;
-    case Level::done:
-        break;
+        case Level::top: return Slot::message;
+        case Level::message:
+            if (!message_is_array_) return pending_;
+            switch (element_++) {
+                case 0: return Slot::tag;
+                case 1: return tag_decided() ? Slot::symbols : Slot::extra_element;
+                default: return Slot::extra_element;
+            }
+        case Level::rows: return Slot::row;
+        case Level::row:
+            if (!row_is_array_) return pending_;
+            if (row_element_ < row_member_count) {
+                member_ = static_cast<int>(row_element_++);
+                return Slot::member;
+            }
+            ++row_element_;
+            return Slot::extra_member;
+        case Level::done: break;
     }
     return Slot::skip;
 }
@@ -100,23 +96,17 @@ bool MessageHandler::member_error(std::string reason, std::size_t open_container
 bool MessageHandler::unexpected(Slot slot, Found found, error_code& ec) {
     const std::size_t opened = container_count(found);
     switch (slot) {
-    case Slot::skip:
-        return true;
-    case Slot::message:
-        return fail(reason::message_not_container(found), ec);
-    case Slot::tag:
-        return fail(message_is_array_ ? reason::type_not_first(found) : reason::type_not_string(found), ec);
-    case Slot::symbols:
-        if (message_is_array_) return fail(reason::row_list_not_second(found), ec);
-        return message_error(reason::row_list_not_array(found), opened, ec);
-    case Slot::row:
-        return row_error(reason::row_not_container(found), 1 + opened, ec);
-    case Slot::member:
-        return member_error(reason::member_not_of_kind(member().kind, found), 2 + opened, ec);
-    case Slot::extra_element:
-        return fail(reason::extra_message_element(tag_ == Tag::ping), ec);
-    case Slot::extra_member:
-        return row_error(reason::row_array_too_long(), 2 + opened, ec);
+        case Slot::skip: return true;
+        case Slot::message: return fail(reason::message_not_container(found), ec);
+        case Slot::tag:
+            return fail(message_is_array_ ? reason::type_not_first(found) : reason::type_not_string(found), ec);
+        case Slot::symbols:
+            if (message_is_array_) return fail(reason::row_list_not_second(found), ec);
+            return message_error(reason::row_list_not_array(found), opened, ec);
+        case Slot::row: return row_error(reason::row_not_container(found), 1 + opened, ec);
+        case Slot::member: return member_error(reason::member_not_of_kind(member().kind, found), 2 + opened, ec);
+        case Slot::extra_element: return fail(reason::extra_message_element(tag_ == Tag::ping), ec);
+        case Slot::extra_member: return row_error(reason::row_array_too_long(), 2 + opened, ec);
     }
     return fail(reason::unexpected(found), ec);
 }
@@ -142,26 +132,21 @@ bool MessageHandler::on_array_begin(error_code& ec) {
 bool MessageHandler::begin_container(Found found, error_code& ec) {
     const Slot slot = begin_value();
     switch (slot) {
-    case Slot::skip:
-        skip_depth_ = 1;
-        return true;
-    case Slot::message:
-        level_ = Level::message;
-        message_is_array_ = found == Found::array;
-        return true;
-    case Slot::symbols:
-        if (found != Found::array) break;
-        level_ = Level::rows;
-        // A full row takes about as many bytes of text as a SymbolRow takes of
-        // memory: one allocation for the usual snapshot instead of a dozen
-        // growth steps moving every row, and never more memory than the text.
-        if (rows_.empty()) rows_.reserve(text_size_ / sizeof(model::SymbolRow));
-        return true;
-    case Slot::row:
-        start_row(found == Found::array);
-        return true;
-    default:
-        break;
+        case Slot::skip: skip_depth_ = 1; return true;
+        case Slot::message:
+            level_ = Level::message;
+            message_is_array_ = found == Found::array;
+            return true;
+        case Slot::symbols:
+            if (found != Found::array) break;
+            level_ = Level::rows;
+            // A full row takes about as many bytes of text as a SymbolRow takes of
+            // memory: one allocation for the usual snapshot instead of a dozen
+            // growth steps moving every row, and never more memory than the text.
+            if (rows_.empty()) rows_.reserve(text_size_ / sizeof(model::SymbolRow));
+            return true;
+        case Slot::row: start_row(found == Found::array); return true;
+        default: break;
     }
     return unexpected(slot, found, ec);
 }
@@ -186,15 +171,10 @@ bool MessageHandler::on_array_end(std::size_t, error_code& ec) {
 // container closes.
 bool MessageHandler::end_container(error_code& ec) {
     switch (level_) {
-    case Level::message:
-        return message_is_array_ ? end_message_array(ec) : end_message_object(ec);
-    case Level::rows:
-        level_ = Level::message;
-        return true;
-    case Level::row:
-        return end_row(ec);
-    default:
-        return true;
+        case Level::message: return message_is_array_ ? end_message_array(ec) : end_message_object(ec);
+        case Level::rows: level_ = Level::message; return true;
+        case Level::row: return end_row(ec);
+        default: return true;
     }
 }
 
@@ -295,21 +275,19 @@ bool MessageHandler::on_string(string_view s, std::size_t, error_code& ec) {
     if (skip_depth_ != 0) return true;
     const Slot slot = finish_value();
     switch (slot) {
-    case Slot::skip:
-        return true;
-    case Slot::member:
-        if (member().kind != MemberKind::text) break;
-        text_to_fill(rows_.back(), member()).append(s.data(), s.size());
-        return true;
-    case Slot::tag: {
-        if (value_parts_.empty()) return take_tag({s.data(), s.size()}, ec);
-        value_parts_.append(s.data(), s.size());
-        const bool ok = take_tag(value_parts_, ec);
-        value_parts_.clear();
-        return ok;
-    }
-    default:
-        break;
+        case Slot::skip: return true;
+        case Slot::member:
+            if (member().kind != MemberKind::text) break;
+            text_to_fill(rows_.back(), member()).append(s.data(), s.size());
+            return true;
+        case Slot::tag: {
+            if (value_parts_.empty()) return take_tag({s.data(), s.size()}, ec);
+            value_parts_.append(s.data(), s.size());
+            const bool ok = take_tag(value_parts_, ec);
+            value_parts_.clear();
+            return ok;
+        }
+        default: break;
     }
     return unexpected(slot, Found::string, ec);
 }

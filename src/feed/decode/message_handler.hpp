@@ -96,11 +96,11 @@ private:
     Level level_ = Level::top;
     bool message_is_array_ = false;
     bool row_is_array_ = false;
-    bool partial_ = false;          // a string or number is arriving in parts
+    bool partial_ = false;  // a string or number is arriving in parts
     bool symbols_seen_ = false;
     bool tag_seen_ = false;
     Tag tag_ = Tag::unknown;
-    Slot pending_ = Slot::skip;     // meaning of the value after the current key
+    Slot pending_ = Slot::skip;  // meaning of the value after the current key
     Slot partial_slot_ = Slot::skip;
     int member_ = 0;
     std::uint32_t skip_depth_ = 0;  // open containers of a skipped value
@@ -108,8 +108,8 @@ private:
     std::size_t row_element_ = 0;   // elements so far in the current row array
     MemberMask seen_ = 0;
     std::string key_parts_;
-    std::string value_parts_;       // tag text or number text arriving in parts
-    std::string deferred_;          // first error met while the tag was unknown
+    std::string value_parts_;  // tag text or number text arriving in parts
+    std::string deferred_;     // first error met while the tag was unknown
     std::string failure_;
     std::vector<model::SymbolRow> rows_;
     std::size_t text_size_ = 0;

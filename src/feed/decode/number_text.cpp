@@ -92,9 +92,9 @@ bool exact_fast_path(std::string_view text, double& value) {
     const bool negative = p != end && *p == '-';
     if (negative) ++p;
     std::uint64_t mantissa = 0;
-    int digits = 0;   // digits in the mantissa, leading zeros excluded
-    int zeros = 0;    // zeros read but not yet in the mantissa
-    int scale = 0;    // power of ten the mantissa (with its pending zeros) is multiplied by
+    int digits = 0;  // digits in the mantissa, leading zeros excluded
+    int zeros = 0;   // zeros read but not yet in the mantissa
+    int scale = 0;   // power of ten the mantissa (with its pending zeros) is multiplied by
     auto take = [&](char c) {
         if (c == '0') {
             if (digits != 0) ++zeros;

@@ -9,22 +9,22 @@ namespace {
 
 std::string found_words(Found found) {
     switch (found) {
-    case Found::object: return "an object";
-    case Found::array: return "an array";
-    case Found::string: return "a string";
-    case Found::number: return "a number";
-    case Found::boolean: return "a boolean";
-    case Found::null: return "null";
+        case Found::object: return "an object";
+        case Found::array: return "an array";
+        case Found::string: return "a string";
+        case Found::number: return "a number";
+        case Found::boolean: return "a boolean";
+        case Found::null: return "null";
     }
     return "a value";
 }
 
 const char* expected_words(MemberKind kind) {
     switch (kind) {
-    case MemberKind::text: return "a string";
-    case MemberKind::float64: return "a number";
-    case MemberKind::int64: return "an integer";
-    case MemberKind::count32: return "an integer from 0 to 4294967295";
+        case MemberKind::text: return "a string";
+        case MemberKind::float64: return "a number";
+        case MemberKind::int64: return "an integer";
+        case MemberKind::count32: return "an integer from 0 to 4294967295";
     }
     return "a value";
 }
@@ -88,10 +88,10 @@ std::string member_not_of_kind(MemberKind expected, Found found) {
 
 std::string number_not_of_kind(MemberKind expected, std::string_view text) {
     switch (expected) {
-    case MemberKind::text: return member_not_of_kind(expected, Found::number);
-    case MemberKind::float64: return "number " + clip_text(text) + " is beyond the 64-bit float range";
-    case MemberKind::int64: return non_integer_reason(text, "-9223372036854775808 to 9223372036854775807");
-    case MemberKind::count32: return non_integer_reason(text, "0 to 4294967295");
+        case MemberKind::text: return member_not_of_kind(expected, Found::number);
+        case MemberKind::float64: return "number " + clip_text(text) + " is beyond the 64-bit float range";
+        case MemberKind::int64: return non_integer_reason(text, "-9223372036854775808 to 9223372036854775807");
+        case MemberKind::count32: return non_integer_reason(text, "0 to 4294967295");
     }
     return unexpected(Found::number);
 }

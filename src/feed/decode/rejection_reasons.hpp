@@ -24,11 +24,11 @@ std::string in_member(std::string_view key, std::string_view reason);
 
 // The message itself, an object or an array.
 std::string message_not_container(Found found);
-std::string type_not_first(Found found);         // message array
-std::string type_not_string(Found found);        // message object
-std::string row_list_not_second(Found found);    // message array
-std::string row_list_not_array(Found found);     // message object
-std::string extra_message_element(bool is_ping); // message array
+std::string type_not_first(Found found);          // message array
+std::string type_not_string(Found found);         // message object
+std::string row_list_not_second(Found found);     // message array
+std::string row_list_not_array(Found found);      // message object
+std::string extra_message_element(bool is_ping);  // message array
 std::string empty_message_array();
 std::string message_array_without_rows();
 std::string missing_key(std::string_view key);

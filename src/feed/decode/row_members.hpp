@@ -24,11 +24,10 @@ enum class MemberKind : std::uint8_t {
     count32,  // integer from 0 to 4294967295
 };
 
-using MemberPointer =
-    std::variant<std::string model::SymbolRow::*, std::optional<std::string> model::SymbolRow::*,
-                 double model::SymbolRow::*, std::optional<double> model::SymbolRow::*,
-                 std::int64_t model::SymbolRow::*, std::optional<std::int64_t> model::SymbolRow::*,
-                 std::uint32_t model::SymbolRow::*>;
+using MemberPointer = std::variant<std::string model::SymbolRow::*, std::optional<std::string> model::SymbolRow::*,
+                                   double model::SymbolRow::*, std::optional<double> model::SymbolRow::*,
+                                   std::int64_t model::SymbolRow::*, std::optional<std::int64_t> model::SymbolRow::*,
+                                   std::uint32_t model::SymbolRow::*>;
 
 struct RowMember {
     std::string_view key;
@@ -52,9 +51,12 @@ struct Stored<std::optional<T>> {
 
 template <class T>
 constexpr MemberKind kind_of() {
-    if constexpr (std::is_same_v<T, std::string>) return MemberKind::text;
-    else if constexpr (std::is_same_v<T, double>) return MemberKind::float64;
-    else if constexpr (std::is_same_v<T, std::int64_t>) return MemberKind::int64;
+    if constexpr (std::is_same_v<T, std::string>)
+        return MemberKind::text;
+    else if constexpr (std::is_same_v<T, double>)
+        return MemberKind::float64;
+    else if constexpr (std::is_same_v<T, std::int64_t>)
+        return MemberKind::int64;
     else {
         static_assert(std::is_same_v<T, std::uint32_t>, "a row member is a string, a double or an integer");
         return MemberKind::count32;
@@ -71,20 +73,13 @@ constexpr RowMember member(std::string_view key, T model::SymbolRow::*pointer) {
 inline constexpr auto row_members = [] {
     using row_member_detail::member;
     return std::array{
-        member("sym", &model::SymbolRow::sym),
-        member("name", &model::SymbolRow::name),
-        member("last", &model::SymbolRow::last),
-        member("chg", &model::SymbolRow::chg),
-        member("vol", &model::SymbolRow::vol),
-        member("rvol", &model::SymbolRow::rvol),
-        member("float", &model::SymbolRow::float_),
-        member("gap", &model::SymbolRow::gap),
-        member("hod", &model::SymbolRow::hod),
-        member("hodc", &model::SymbolRow::hodc),
-        member("dvol", &model::SymbolRow::dvol),
-        member("mcap", &model::SymbolRow::mcap),
-        member("sector", &model::SymbolRow::sector),
-        member("tc", &model::SymbolRow::tc),
+        member("sym", &model::SymbolRow::sym),       member("name", &model::SymbolRow::name),
+        member("last", &model::SymbolRow::last),     member("chg", &model::SymbolRow::chg),
+        member("vol", &model::SymbolRow::vol),       member("rvol", &model::SymbolRow::rvol),
+        member("float", &model::SymbolRow::float_),  member("gap", &model::SymbolRow::gap),
+        member("hod", &model::SymbolRow::hod),       member("hodc", &model::SymbolRow::hodc),
+        member("dvol", &model::SymbolRow::dvol),     member("mcap", &model::SymbolRow::mcap),
+        member("sector", &model::SymbolRow::sector), member("tc", &model::SymbolRow::tc),
         member("vpm", &model::SymbolRow::vpm),
     };
 }();
@@ -112,9 +107,7 @@ namespace row_member_detail {
 inline constexpr std::size_t max_key_size = 8;
 inline constexpr int slot_bits = 6;
 
-constexpr std::uint64_t byte_at(const char* bytes, std::size_t at) {
-    return static_cast<unsigned char>(bytes[at]);
-}
+constexpr std::uint64_t byte_at(const char* bytes, std::size_t at) { return static_cast<unsigned char>(bytes[at]); }
 
 // Written out byte by byte, which compilers turn into one load.
 constexpr std::uint64_t two_bytes_at(const char* bytes) { return byte_at(bytes, 0) | byte_at(bytes, 1) << 8; }

@@ -27,7 +27,8 @@ struct TableRow {
 // below it. Columns have fixed widths, laid out from the left edge with
 // `spacing` blank columns between neighbours; a cell's text is cut at its
 // column's right edge, and columns past the area's right edge are cut there.
-void render_table_widget(Buffer& buffer, const Rect& area, const TableRow& header, std::span<const std::uint16_t> widths,
-                         std::span<const TableRow> rows, std::uint16_t spacing = 1);
+void render_table_widget(Buffer& buffer, const Rect& area, const TableRow& header,
+                         std::span<const std::uint16_t> widths, std::span<const TableRow> rows,
+                         std::uint16_t spacing = 1);
 
 }  // namespace tv::tui

@@ -19,6 +19,7 @@ struct FrameInputs {
     std::string search;
     bool search_mode = false;
     bool no_color = false;
+    std::string quiet_note;  // how long the feed has been quiet, as shown: changes with the clock alone
 
     bool operator==(const FrameInputs&) const = default;
 };

@@ -35,7 +35,8 @@ base::Result<void> run_on_terminal(const Args& args, feed::Runtime& runtime, con
 
     ResizeSignal resized;
     tui::InputReader input(tui::input_fd(), resized.fd());
-    if (base::Result<void> looped = run_main_loop(*terminal, *shared, input, waits.input_wait); !looped) return looped;
+    if (base::Result<void> looped = run_main_loop(*terminal, *shared, input, waits.input_wait, waits.clock); !looped)
+        return looped;
     return restore_terminal(*terminal);
 }
 

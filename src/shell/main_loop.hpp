@@ -23,6 +23,7 @@ inline constexpr std::chrono::milliseconds main_loop_input_wait{100};
 // events to handle_key, until it reports quit (success) or an I/O error ends
 // the loop. Every event, a resize included, starts the next pass at once.
 base::Result<void> run_main_loop(Terminal& terminal, model::SharedApp& shared, tui::InputReader& input,
-                                 std::chrono::milliseconds input_wait = main_loop_input_wait);
+                                 std::chrono::milliseconds input_wait = main_loop_input_wait,
+                                 FrameClock clock = &std::chrono::steady_clock::now);
 
 }  // namespace tv::shell

@@ -87,6 +87,39 @@ TEST(JobControl, StopSignalsGiveTheTerminalBackAndFgTakesItAgainWithAFullRepaint
     }
 }
 
+// SIGSTOP cannot be answered; after it, SIGCONT still takes the terminal again
+// (the shell may have changed it meanwhile) and repaints the whole screen.
+TEST(JobControl, ContinueAfterAnUnansweredStopTakesTheTerminalAgain) {
+    test_support::PtyOptions options;
+    options.program = TICKVANE_BINARY;
+    options.args = {"--url", closed_url};
+    options.env = {"TERM=xterm-256color"};
+    test_support::PtySession session(options);
+    ASSERT_TRUE(session.started()) << session.start_error();
+    ASSERT_TRUE(session.wait_until(boxes_drawn, limit));
+    std::optional<termios> raw = session.line_settings();
+    ASSERT_TRUE(raw.has_value());
+    session.signal(SIGSTOP);
+    termios cooked = *raw;
+    cooked.c_lflag |= ECHO | ICANON;
+    ASSERT_EQ(tcsetattr(session.master_fd(), TCSANOW, &cooked), 0);
+
+    const std::size_t before = session.output().size();
+    session.signal(SIGCONT);
+    ASSERT_TRUE(session.wait_until(
+        [&](const test_support::PtySession& s) {
+            return s.output().find("\x1b[2J", before) != std::string::npos && boxes_drawn(s);
+        },
+        limit))
+        << session.output().substr(before);
+    EXPECT_NE(session.output().find("\x1b[?1049h", before), std::string::npos);
+    std::optional<termios> again = session.line_settings();
+    ASSERT_TRUE(again.has_value());
+    EXPECT_EQ(again->c_lflag, raw->c_lflag);
+    ASSERT_TRUE(session.send("q"));
+    EXPECT_EQ(session.wait_exit(limit), (test_support::PtyExit{false, 0}));
+}
+
 }  // namespace
 
 }  // namespace tv::shell

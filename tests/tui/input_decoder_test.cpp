@@ -211,7 +211,7 @@ TEST(InputDecoder, UnterminatedPasteEndsAtThePauseAndKeysFollow) {
 TEST(InputDecoder, LargePastesAreOneEventWithBoundedText) {
     for (std::size_t size : {std::size_t{100 * 1024}, InputStream::max_paste_bytes + 5000}) {
         std::string text;
-        for (std::size_t i = 0; text.size() < size; ++i) text += i % 61 == 60 ? '\n' : static_cast<char>('a' + i % 26);
+        while (text.size() < size) text += "abcdefghijklmnopqrstuvwxyz0123456789 \x1b[A\r\n";
         text.resize(size);
         std::string bytes = "\x1b[200~" + text + "\x1b[201~x";
         std::vector<std::string> chunks;

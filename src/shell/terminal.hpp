@@ -23,6 +23,9 @@ struct Screen {
     FeedQuiet feed_quiet;              // when the frames last saw the feed bring anything
 
     static Screen blank(tui::TerminalSize size);
+    // Forgets what the terminal shows, so that the next frame clears the
+    // screen and repaints every cell.
+    void forget();
 };
 
 // The terminal object over standard output: the screen buffers and whether a

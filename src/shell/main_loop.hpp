@@ -11,17 +11,19 @@
 
 namespace tv::shell {
 
-// Table rows on screen: the height less the 12 rows that hold no table data
-// (summary region, table borders, tab bar, spacer, header and footer), 0 on a
-// short terminal, and 20 when the size is unknown.
+// Table rows on screen, the page the keys move by: the data rows the table
+// view shows in the frame's table region (the height less the summary, the
+// table's borders, tab bar, spacer, header and footer), 0 on a short
+// terminal, and 20 when the size is unknown.
 std::uint64_t visible_rows_for(const base::Result<tui::TerminalSize>& size);
 
 // How long a pass waits for input before it draws the next frame anyway.
 inline constexpr std::chrono::milliseconds main_loop_input_wait{100};
 
 // Draws a frame, waits up to `input_wait` for one input event and hands key
-// events to handle_key, until it reports quit (success) or an I/O error ends
-// the loop. Every event, a resize included, starts the next pass at once.
+// events to handle_key and the mouse's wheel and clicks to handle_mouse,
+// until handle_key reports quit (success) or an I/O error ends the loop.
+// Every event, a resize included, starts the next pass at once.
 base::Result<void> run_main_loop(Terminal& terminal, model::SharedApp& shared, tui::InputReader& input,
                                  std::chrono::milliseconds input_wait = main_loop_input_wait);
 

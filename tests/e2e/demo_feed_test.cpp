@@ -24,6 +24,7 @@
 
 #include "client_terminal.hpp"
 #include "feed/decode/decode.hpp"
+#include "shell/main_loop.hpp"
 #include "support/feed_process.hpp"
 #include "support/pty_session.hpp"
 #include "support/screen_reading.hpp"
@@ -39,7 +40,8 @@ using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
 constexpr std::uint16_t footer_row = rows - 2;
-constexpr std::size_t page = rows - 12;  // the table's visible rows
+const std::size_t page =
+    visible_rows_for(base::Result<tui::TerminalSize>{tui::TerminalSize{columns, rows}});  // the table's data rows
 constexpr const char* seed = "11";
 constexpr const char* symbol_count = "80";
 constexpr auto start_limit = 15s;

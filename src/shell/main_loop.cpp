@@ -2,11 +2,9 @@
 
 #include <chrono>
 #include <mutex>
-#include <optional>
 #include <variant>
 
 #include "model/handle_key.hpp"
-#include "model/handle_mouse.hpp"
 #include "shell/frame.hpp"
 #include "shell/frame_layout.hpp"
 #include "shell/mouse_actions.hpp"
@@ -39,9 +37,7 @@ base::Result<void> run_main_loop(Terminal& terminal, model::SharedApp& shared, t
         if (const auto* mouse = std::get_if<tui::MouseEvent>(&event.value())) {
             // What lies under the pointer is read on the layout of the frame just drawn.
             std::lock_guard lock(shared.mutex);
-            if (std::optional<model::MouseAction> action = mouse_action(*mouse, shared.app, size.value())) {
-                model::handle_mouse(*action, shared.app, visible_rows);
-            }
+            handle_mouse_event(*mouse, shared.app, size.value(), visible_rows);
             continue;
         }
         // Resize, paste and focus events only cause the next frame.

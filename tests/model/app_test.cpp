@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "model/app.hpp"
-#include "view_state_printing.hpp"
+#include "support/view_state_printing.hpp"
 
 namespace tv::model {
 

@@ -5,7 +5,7 @@
 
 #include "model/app.hpp"
 #include "model/handle_key.hpp"
-#include "view_state_printing.hpp"
+#include "support/view_state_printing.hpp"
 
 namespace tv::model {
 
@@ -164,6 +164,45 @@ TEST(HandleKey, SearchMode) {
          key(base::KeyCode::Tab),
          {.search_mode = true, .search = "A", .scroll = 5}},
     });
+}
+
+// Details shown for a clicked row close on Esc, a tab key and the scroll
+// keys; every other key leaves them, in either mode.
+TEST(HandleKey, DetailsCloseOnEscTabAndScrollKeys) {
+    const App rows = app_with_rows(100);
+    const std::vector<std::pair<base::KeyEvent, bool>> command_keys = {
+        {key(base::KeyCode::Esc), true},
+        {ch('3'), true},
+        {key(base::KeyCode::Up), true},
+        {key(base::KeyCode::Down), true},
+        {ch('k'), true},
+        {ch('j'), true},
+        {key(base::KeyCode::PageUp), true},
+        {key(base::KeyCode::PageDown), true},
+        {ch('/'), false},
+        {ch('0'), false},
+        {ch('x'), false},
+        {key(base::KeyCode::Enter), false},
+        {key(base::KeyCode::Left), false},
+    };
+    const std::vector<std::pair<base::KeyEvent, bool>> search_keys = {
+        {key(base::KeyCode::Esc), true},
+        {ch('3'), false},
+        {ch('j'), false},
+        {key(base::KeyCode::Backspace), false},
+        {key(base::KeyCode::Down), false},
+        {key(base::KeyCode::Enter), false},
+    };
+    for (bool search_mode : {false, true}) {
+        for (const auto& [pressed, closes] : search_mode ? search_keys : command_keys) {
+            App app = rows;
+            app.view = ViewState{.search_mode = search_mode, .search = "S", .scroll = 5, .details = "S1"};
+            handle_key(pressed, app, 20);
+            EXPECT_EQ(app.view.details.has_value(), !closes)
+                << (search_mode ? "search mode, " : "") << "code " << static_cast<int>(pressed.code) << " char "
+                << static_cast<std::uint32_t>(pressed.ch);
+        }
+    }
 }
 
 std::vector<std::uint64_t> scroll_after(App app, std::uint64_t start, const base::KeyEvent& key, int presses,

@@ -35,7 +35,8 @@ base::Result<void> run_main_loop(Terminal& terminal, model::SharedApp& shared, t
         base::Result<tui::Event> event = input.read();
         if (!event) return event.error();
         if (const auto* mouse = std::get_if<tui::MouseEvent>(&event.value())) {
-            // What lies under the pointer is read on the layout of the frame just drawn.
+            // What lies under the pointer is read on the layout of the frame just drawn
+            // (which needed the size, so it is known here).
             std::lock_guard lock(shared.mutex);
             handle_mouse_event(*mouse, shared.app, size.value(), visible_rows);
             continue;

@@ -203,6 +203,7 @@ TEST(FrameInputsTest, ComposesOnlyWhenWhatItShowsMayHaveChanged) {
         {"scroll", [](model::App& app) { app.view.scroll = 1; }},
         {"search", [](model::App& app) { app.view.search = "A"; }},
         {"search mode", [](model::App& app) { app.view.search_mode = true; }},
+        {"a row's details", [](model::App& app) { app.view.details = "XY"; }},
         {"colours off", [](model::App&) {}, true},
     };
     for (const Case& c : cases) {

@@ -1,6 +1,7 @@
 #include "view/summary_figures.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -48,58 +49,89 @@ double rescaled_mean(const model::RowMap& rows, std::uint32_t sector, std::uint6
 
 // One pass over the rows' facts, which lie beside the rows in the same order,
 // so the sums add each sector's changes in the order the rows are visited.
-// The counts are kept in locals: stores into the sums could otherwise alias
-// them and keep them in memory. The loop takes no branch that depends on a
-// row's data beyond rare ones (a row that enters a leader list, a sector met
-// for the first time): the flags of a real market follow no pattern, and a
-// mispredicted branch per row costs more than the row's arithmetic.
+// The pass runs in blocks of rows. Within a block it calls nothing and takes
+// no branch on a row's data but a sector met for the first time: the flags of
+// a real market follow no pattern, and a mispredicted branch per row costs
+// more than the row's arithmetic. A row that may enter a leader list is only
+// noted (its place written always, the count moved by the test), and the
+// noted rows are offered once the block is over; the lists' floors only rise,
+// so every row that would enter in a row-by-row pass is among the noted ones,
+// and offering them in order gives the same lists. With no call in the loop
+// its counts, floors and pointers stay in registers.
 SummaryFigures summarize(const model::App& app) {
     const model::RowMap& rows = app.rows;
-    // Rows with no sector or no change add into one slot past the sectors,
-    // which is never shown.
-    const std::uint32_t unsorted = rows.sectors().id_bound();
-    std::vector<SectorSum> sums(std::size_t{unsorted} + 1);
-    // In the order they are first met. Sized for every slot, so that the pass
-    // calls nothing and its figures can stay in registers.
-    std::vector<std::uint32_t> sectors_met(std::size_t{unsorted} + 1);
-    std::size_t sectors_met_count = 0;
+    // Sector `s` adds into slot s + 1; rows with no sector or no change add
+    // into slot 0, which is never shown. No sector is numbered UINT32_MAX,
+    // so a slot is found without a branch.
+    static_assert(model::SectorTable::none == UINT32_MAX);
+    std::vector<SectorSum> sums(std::size_t{rows.sectors().id_bound()} + 1);
+    // Slots in the order they are first met.
+    std::vector<std::uint32_t> slots_met(sums.size());
+    std::size_t slots_met_count = 0;
     TopList<Placed<double>, 3> dollar_leaders;
     TopList<Placed<std::uint32_t>, 3> hod_leaders;
     const auto dvol_key = [](const Placed<double>& item) { return item.key; };
     const auto hodc_key = [](const Placed<std::uint32_t>& item) { return item.key; };
+    // What a row must beat to be noted: any row while a list has room (NaN:
+    // no dollar volume is at most it; 0: a row needs a new high to enter), then
+    // the key of the last one kept. Noting more rows than enter costs only
+    // their offer.
+    double dvol_floor = std::numeric_limits<double>::quiet_NaN();
+    std::uint32_t hodc_floor = 0;
+
+    constexpr std::size_t block = 1024;
+    std::array<std::uint32_t, block> dvol_noted{};
+    std::array<std::uint32_t, block> hodc_noted{};
 
     std::uint64_t listed = 0, up = 0, down = 0, hod_count = 0;
-    const std::span<const model::RowFacts> facts = rows.facts();
-    const std::span<const std::uint8_t> flags = rows.flags();
-    for (std::size_t place = 0; place < facts.size(); ++place) {
-        const model::RowFacts& row = facts[place];
-        // Between two frames the facts leave the caches; asking for them
-        // about a kilobyte ahead keeps the pass from waiting at every page,
-        // where the hardware's own fetching ahead stops. Past the end it
-        // touches nothing (a prefetch never faults); the address is
-        // computed as a number, as no pointer may point there.
-        __builtin_prefetch(
-            reinterpret_cast<const void*>(reinterpret_cast<std::uintptr_t>(&row) + 48 * sizeof(model::RowFacts)));
-        const bool is_listed = (flags[place] & model::row_flags::listed) != 0;
-        listed += is_listed;
-        up += row.chg > 0;
-        down += row.chg < 0;
-        hod_count += row.hodc != 0;
-        // Both conditions are always evaluated (&, not &&): whether a row is
-        // listed or has a new high follows no pattern, whether it enters
-        // a list mostly does.
-        if (is_listed & dollar_leaders.admits(row.dvol, dvol_key)) [[unlikely]] {
-            dollar_leaders.offer(Placed<double>{place, row.dvol}, dvol_key);
+    const model::RowFacts* const facts = rows.facts().data();
+    const std::uint8_t* const flags = rows.flags().data();
+    SectorSum* const sum_of = sums.data();
+    std::uint32_t* const met = slots_met.data();
+    const std::size_t row_count = rows.facts().size();
+    for (std::size_t first = 0; first < row_count; first += block) {
+        const std::size_t stop = std::min(row_count, first + block);
+        std::size_t dvol_count = 0, hodc_count = 0;
+        // The block's four counts, 16 bits each (a block has fewer rows than
+        // 2^16), so that they take one register.
+        std::uint64_t counts = 0;
+        for (std::size_t place = first; place < stop; ++place) {
+            const model::RowFacts& row = facts[place];
+            // Between two frames the facts leave the caches; asking for them
+            // about a kilobyte ahead keeps the pass from waiting at every
+            // page, where the hardware's own fetching ahead stops. Past the
+            // end it touches nothing (a prefetch never faults); the address
+            // is computed as a number, as no pointer may point there.
+            __builtin_prefetch(
+                reinterpret_cast<const void*>(reinterpret_cast<std::uintptr_t>(&row) + 48 * sizeof(model::RowFacts)));
+            const std::uint32_t flag = flags[place];
+            const std::uint32_t is_listed = flag & model::row_flags::listed;
+            counts += std::uint64_t{is_listed} | std::uint64_t{row.chg > 0} << 16 | std::uint64_t{row.chg < 0} << 32 |
+                      std::uint64_t{row.hodc != 0} << 48;
+            const auto offset = static_cast<std::uint32_t>(place - first);
+            dvol_noted[dvol_count] = offset;
+            dvol_count += is_listed & static_cast<std::uint32_t>(!(row.dvol <= dvol_floor));
+            hodc_noted[hodc_count] = offset;
+            hodc_count += row.hodc > hodc_floor;
+            const std::uint32_t has_chg = (flag & model::row_flags::has_chg) != 0;
+            const std::uint32_t slot = (row.sector + 1) & (0u - has_chg);
+            SectorSum& sum = sum_of[slot];
+            if (sum.count++ == 0) [[unlikely]]
+                met[slots_met_count++] = slot;
+            sum.sum += row.chg;
         }
-        if ((row.hodc != 0) & hod_leaders.admits(row.hodc, hodc_key)) [[unlikely]] {
-            hod_leaders.offer(Placed<std::uint32_t>{place, row.hodc}, hodc_key);
+        listed += counts & 0xffff;
+        up += counts >> 16 & 0xffff;
+        down += counts >> 32 & 0xffff;
+        hod_count += counts >> 48;
+        for (std::uint32_t offset : std::span(dvol_noted).first(dvol_count)) {
+            dollar_leaders.offer(Placed<double>{first + offset, facts[first + offset].dvol}, dvol_key);
         }
-        const bool has_sector = row.sector != model::SectorTable::none && (flags[place] & model::row_flags::has_chg);
-        const std::uint32_t slot = has_sector ? row.sector : unsorted;
-        SectorSum& sum = sums[slot];
-        if (sum.count++ == 0) [[unlikely]]
-            sectors_met[sectors_met_count++] = slot;
-        sum.sum += row.chg;
+        for (std::uint32_t offset : std::span(hodc_noted).first(hodc_count)) {
+            hod_leaders.offer(Placed<std::uint32_t>{first + offset, facts[first + offset].hodc}, hodc_key);
+        }
+        if (dollar_leaders.items().size() == 3) dvol_floor = dollar_leaders.items().back().key;
+        if (hod_leaders.items().size() == 3) hodc_floor = hod_leaders.items().back().key;
     }
     SummaryFigures figures;
     figures.listed = listed;
@@ -118,11 +150,13 @@ SummaryFigures summarize(const model::App& app) {
         figures.hod_leaders.offer(HodLeader{rows[leader.place].sym, leader.key},
                                   [](const HodLeader& l) { return l.hodc; });
     }
-    for (std::uint32_t sector : std::span(sectors_met).first(sectors_met_count)) {
-        if (sector == unsorted) continue;
-        double mean = sums[sector].sum / static_cast<double>(sums[sector].count);
-        if (!std::isfinite(sums[sector].sum)) [[unlikely]]
-            mean = rescaled_mean(rows, sector, sums[sector].count);
+    for (std::uint32_t slot : std::span(slots_met).first(slots_met_count)) {
+        if (slot == 0) continue;
+        const std::uint32_t sector = slot - 1;
+        const SectorSum& sum = sums[slot];
+        double mean = sum.sum / static_cast<double>(sum.count);
+        if (!std::isfinite(sum.sum)) [[unlikely]]
+            mean = rescaled_mean(rows, sector, sum.count);
         figures.sectors.offer(SectorMean{rows.sectors().text(sector), mean},
                               [](const SectorMean& s) { return std::fabs(s.mean); });
     }

@@ -110,6 +110,37 @@ TEST(SummaryFigures, EqualAPlainComputationOverRandomMarkets) {
     }
 }
 
+// The pass works through the rows in blocks and offers a block's possible
+// leaders once the block is over: markets of several blocks, where leaders
+// come late (keys rising with the place), early (falling) or anywhere, with
+// ties at the last kept key.
+TEST(SummaryFigures, EqualAPlainComputationOverMarketsOfManyBlocks) {
+    std::mt19937 random(77);
+    auto pick = [&random](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+    const std::optional<std::string> sectors[] = {std::nullopt, "Technology", "Energy", "Utilities"};
+    model::App app = model::App::create(50);
+    for (int message = 0; message < 24; ++message) {
+        const int shape = message % 3;  // rising, falling, random keys
+        const int count = message % 4 == 0 ? 3000 + pick(3000) : pick(400);
+        std::vector<model::SymbolRow> rows;
+        for (int i = 0; i < count; ++i) {
+            const int rank = shape == 0 ? i : shape == 1 ? count - i : pick(count);
+            model::SymbolRow row{.sym = "S" + std::to_string(pick(6000)), .last = pick(8) == 0 ? 0.0 : 1.5};
+            row.sector = sectors[pick(4)];
+            if (pick(8) != 0) row.chg = (pick(2001) - 1000) * 0.0137;
+            row.dvol = pick(3) == 0 ? 1e5 : rank / 8 * 1e3;
+            row.hodc = static_cast<std::uint32_t>(pick(2) == 0 ? 0 : rank / 16 % 50);
+            rows.push_back(std::move(row));
+        }
+        if (message % 4 == 0) {
+            model::apply_snapshot(app, std::move(rows));
+        } else {
+            model::apply_update(app, std::move(rows));
+        }
+        ASSERT_EQ(shown(summarize(app)), reference(app)) << "after message " << message;
+    }
+}
+
 // Changes near the largest double overflow a plain sum; the mean of finite
 // changes is still finite and the exact mean within rounding (long double has
 // the range to hold these sums exactly enough).

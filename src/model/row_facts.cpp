@@ -48,6 +48,9 @@ std::uint8_t make_row_flags(const SymbolRow& row) {
     std::uint8_t flags = 0;
     if (row.last > 0) flags |= row_flags::listed;
     if (row.chg) flags |= row_flags::has_chg;
+    if (row.chg && *row.chg > 0) flags |= row_flags::up;
+    if (row.chg && *row.chg < 0) flags |= row_flags::down;
+    if (row.hodc != 0) flags |= row_flags::new_high;
     return flags;
 }
 

@@ -22,8 +22,11 @@ struct RowFacts {
 static_assert(sizeof(RowFacts) == 24);
 
 namespace row_flags {
-inline constexpr std::uint8_t listed = 1;   // last > 0
-inline constexpr std::uint8_t has_chg = 2;  // chg present
+inline constexpr std::uint8_t listed = 1;     // last > 0
+inline constexpr std::uint8_t has_chg = 2;    // chg present
+inline constexpr std::uint8_t up = 4;         // chg > 0
+inline constexpr std::uint8_t down = 8;       // chg < 0
+inline constexpr std::uint8_t new_high = 16;  // hodc > 0
 }  // namespace row_flags
 
 RowFacts make_row_facts(const SymbolRow& row, std::uint32_t sector);

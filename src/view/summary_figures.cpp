@@ -45,6 +45,20 @@ double rescaled_mean(const model::RowMap& rows, std::uint32_t sector, std::uint6
     return std::clamp(mean, -std::numeric_limits<double>::max(), std::numeric_limits<double>::max());
 }
 
+// What a row with flags `f` adds to the counts of a block: listed, up, down
+// and new highs, 16 bits each (a block has fewer rows than 2^16), so that a
+// row adds all four with one look-up and one addition.
+constexpr std::array<std::uint64_t, 256> block_counts = [] {
+    std::array<std::uint64_t, 256> counts{};
+    for (std::size_t f = 0; f < counts.size(); ++f) {
+        counts[f] = std::uint64_t{(f & model::row_flags::listed) != 0} |
+                    std::uint64_t{(f & model::row_flags::up) != 0} << 16 |
+                    std::uint64_t{(f & model::row_flags::down) != 0} << 32 |
+                    std::uint64_t{(f & model::row_flags::new_high) != 0} << 48;
+    }
+    return counts;
+}();
+
 }  // namespace
 
 // One pass over the rows' facts, which lie beside the rows in the same order,
@@ -80,6 +94,7 @@ SummaryFigures summarize(const model::App& app) {
     std::uint32_t hodc_floor = 0;
 
     constexpr std::size_t block = 1024;
+    static_assert(block < std::size_t{1} << 16, "a block's counts fit in 16 bits");
     std::array<std::uint32_t, block> dvol_noted{};
     std::array<std::uint32_t, block> hodc_noted{};
 
@@ -92,8 +107,6 @@ SummaryFigures summarize(const model::App& app) {
     for (std::size_t first = 0; first < row_count; first += block) {
         const std::size_t stop = std::min(row_count, first + block);
         std::size_t dvol_count = 0, hodc_count = 0;
-        // The block's four counts, 16 bits each (a block has fewer rows than
-        // 2^16), so that they take one register.
         std::uint64_t counts = 0;
         for (std::size_t place = first; place < stop; ++place) {
             const model::RowFacts& row = facts[place];
@@ -106,8 +119,7 @@ SummaryFigures summarize(const model::App& app) {
                 reinterpret_cast<const void*>(reinterpret_cast<std::uintptr_t>(&row) + 48 * sizeof(model::RowFacts)));
             const std::uint32_t flag = flags[place];
             const std::uint32_t is_listed = flag & model::row_flags::listed;
-            counts += std::uint64_t{is_listed} | std::uint64_t{row.chg > 0} << 16 | std::uint64_t{row.chg < 0} << 32 |
-                      std::uint64_t{row.hodc != 0} << 48;
+            counts += block_counts[flag];
             const auto offset = static_cast<std::uint32_t>(place - first);
             dvol_noted[dvol_count] = offset;
             dvol_count += is_listed & static_cast<std::uint32_t>(!(row.dvol <= dvol_floor));

@@ -73,20 +73,31 @@ std::uint64_t eight_digits(std::uint64_t values) {
 
 constexpr std::uint64_t integer_powers[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000};
 
-// Whether the bytes at `p` are `expected`; `p` has at least N bytes.
+// The first N bytes of `bytes` as the integer load8 would read of them, and
+// the mask that keeps only those bytes of such an integer.
 template <std::size_t N>
-bool same_bytes(const char* p, const std::array<char, N>& expected) {
+constexpr std::uint64_t packed(const std::array<char, N>& bytes, std::size_t from) {
+    std::uint64_t word = 0;
+    for (std::size_t i = from; i < N && i < from + 8; ++i)
+        word |= std::uint64_t(static_cast<unsigned char>(bytes[i])) << (8 * (i - from));
+    return word;
+}
+constexpr std::uint64_t low_bytes_mask(std::size_t count) {
+    return count >= 8 ? ~std::uint64_t(0) : (std::uint64_t(1) << (8 * count)) - 1;
+}
+
+// Whether the bytes at `p` are `expected`; `p` has at least 16 bytes.
+template <std::size_t N, const std::array<char, N>& expected>
+bool same_bytes(const char* p) {
     static_assert(N <= 16);
+    constexpr std::uint64_t low = packed(expected, 0);
+    constexpr std::uint64_t low_mask = low_bytes_mask(N);
     if constexpr (N <= 8) {
-        std::uint64_t a = 0, b = 0;
-        std::memcpy(&a, p, N);
-        std::memcpy(&b, expected.data(), N);
-        return a == b;
+        return (load8(p) & low_mask) == low;
     } else {
-        std::uint64_t a = 0, b = 0;
-        std::memcpy(&a, p + 8, N - 8);
-        std::memcpy(&b, expected.data() + 8, N - 8);
-        return load8(p) == load8(expected.data()) && a == b;
+        constexpr std::uint64_t high = packed(expected, 8);
+        constexpr std::uint64_t high_mask = low_bytes_mask(N - 8);
+        return load8(p) == low && (load8(p + 8) & high_mask) == high;
     }
 }
 
@@ -148,8 +159,8 @@ static_assert(FLT_EVAL_METHOD == 0, "the exact paths rely on doubles being evalu
 // below 2^53 scaled by at most 10^22 takes one exact multiplication or
 // division; the rest is read from the text.
 [[gnu::always_inline]] inline bool float_value(const Number& number, double& value) {
-    constexpr double powers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
-                                 1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    static constexpr double powers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                        1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
     if (number.digit_count <= max_exact_digits) {
         if (number.integer) {
             value = static_cast<double>(number.digits);
@@ -340,7 +351,6 @@ TV_INLINE bool UsualReader::member(model::SymbolRow& row) {
     constexpr RowMember described = row_members[I];
     constexpr auto pointer = std::get<described.pointer.index()>(described.pointer);
     auto& field = row.*pointer;
-    skip_whitespace();
     if constexpr (!described.required) {
         if (peek() == 'n') return null();  // stays absent
     }
@@ -384,7 +394,9 @@ bool UsualReader::keyed_member(model::SymbolRow& row, MemberMask& seen) {
     const auto bit = MemberMask(1u << index);
     if ((seen & bit) != 0) return false;
     seen |= bit;
-    return take(':') && member_at(index, row, std::make_index_sequence<row_member_count>());
+    if (!take(':')) return false;
+    skip_whitespace();
+    return member_at(index, row, std::make_index_sequence<row_member_count>());
 }
 
 // Whether the text at the cursor is key I of the table as the server writes
@@ -399,8 +411,8 @@ bool UsualReader::next_key_is() {
         bytes[size - 1] = ':';
         return bytes;
     }();
-    if (static_cast<std::size_t>(end_ - p_) < size) return false;
-    if (!same_bytes(p_, expected)) return false;
+    if (end_ - p_ < 16) return false;  // near the end: left to the loop over any keys
+    if (!same_bytes<size, expected>(p_)) return false;
     p_ += size;
     return true;
 }

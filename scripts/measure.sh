@@ -125,12 +125,15 @@ for symbols in $symbol_counts; do
     kill "$server" && wait "$server" 2>/dev/null || true
 
     received=$(cat "$work/receive.out")
-    awk -v n="$symbols" -v wall=$((end - start)) -v cc=$((client_end - client_start)) -v cm=$((main_end - main_start)) -v cp="$client_peak" -v cr="$client_rss" -v rr="$recv_rss" \
+    awk -v n="$symbols" -v wall=$((end - start)) -v cc=$((client_end - client_start)) -v cm=$((main_end - main_start)) \
+        -v cp="$client_peak" -v cr="$client_rss" -v rr="$recv_rss" \
         -v tb=$((term_end - term_start)) -v rc=$((recv_end - recv_start)) -v rp="$recv_peak" -v rm="$received" 'BEGIN {
         split(rm, r, " ")
-        printf "%-8s %-13s %9.3f %10.1f %8.1f %12d %22s\n", n, "tickvane", 100 * cc / wall, cp / 1024, cr / 1024, tb, "-"
+        printf "%-8s %-13s %9.3f %10.1f %8.1f %12d %22s\n", n, "tickvane", 100 * cc / wall, cp / 1024, cr / 1024, \
+            tb, "-"
         printf "%-8s %-13s %9.3f\n", n, "  main thread", 100 * cm / wall
-        printf "%-8s %-13s %9.3f %10.1f %8.1f %12s %22s\n", n, "receive-apply", 100 * rc / wall, rp / 1024, rr / 1024, "-", \
+        printf "%-8s %-13s %9.3f %10.1f %8.1f %12s %22s\n", n, "receive-apply", 100 * rc / wall, rp / 1024, \
+            rr / 1024, "-", \
             r[2] " (" int(r[4] / 1048576) " MB) / " r[6]
         if (rc > 0 && rp > 0) printf "%-8s %-13s %9.2fx %9.2fx\n", n, "ratio", cc / rc, cp / rp
     }'

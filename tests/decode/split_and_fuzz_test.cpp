@@ -185,7 +185,26 @@ TEST(UsualReader, AcceptsOnlyWhatTheGeneralDecoderAcceptsAndReadsItAlike) {
         for (const char* key : {"last", "chg", "vol", "float", "hodc"})
             check(message_json("update", {json_object(with_member(full_row_members(), key, number))}));
     const std::vector<std::string> texts = {
-        "A\\u0042", "\xC0\xAF", "\xED\xA0\x80", "\xF4\x90\x80\x80", "\xE2\x82", "a\x01", "", "\x7F",
+        R"(A\u0042)",
+        "\xC0\xAF",
+        "\xED\xA0\x80",
+        "\xF4\x90\x80\x80",
+        "\xE2\x82",
+        "a\x01",
+        "",
+        "\x7F",
+        R"(\ud83d\ude00)",
+        R"(\ud800)",
+        R"(\udc00)",
+        R"(\ud800\u0041)",
+        R"(\ud83d\uDE00x)",
+        R"(q\"\\)",
+        R"(\/\b\f\n\r\t)",
+        R"(\u00E9\u20ac)",
+        R"(\x)",
+        R"(\u12)",
+        R"(\u0000)",
+        "\\u00e9\xC3\xA9",
     };
     for (const std::string& text : texts) check(message_json("update", {json_object(full_row_members(text))}));
     EXPECT_GT(read, 400);  // or the mutations only show refusals

@@ -124,6 +124,25 @@ std::size_t utf8_sequence(const char* p, const char* end) {
     return 0;
 }
 
+// Appends code point `code` (not a surrogate, at most U+10FFFF) in UTF-8.
+void append_utf8(std::string& out, std::uint32_t code) {
+    if (code < 0x80) {
+        out += static_cast<char>(code);
+    } else if (code < 0x800) {
+        out += static_cast<char>(0xC0 | code >> 6);
+        out += static_cast<char>(0x80 | (code & 0x3F));
+    } else if (code < 0x10000) {
+        out += static_cast<char>(0xE0 | code >> 12);
+        out += static_cast<char>(0x80 | (code >> 6 & 0x3F));
+        out += static_cast<char>(0x80 | (code & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | code >> 18);
+        out += static_cast<char>(0x80 | (code >> 12 & 0x3F));
+        out += static_cast<char>(0x80 | (code >> 6 & 0x3F));
+        out += static_cast<char>(0x80 | (code & 0x3F));
+    }
+}
+
 // A JSON number as written: its digits read as one integer (meaningful while
 // there are at most 19 of them) and the power of ten they are scaled by.
 struct Number {
@@ -204,6 +223,8 @@ private:
 
     bool plain_word(std::string_view& word);
     bool text(std::string& out);
+    bool escaped_text(std::string& out, const char* start);
+    bool hex4(std::uint32_t& code);
     bool null();
     bool number(Number& number);
     int digit_run(std::uint64_t& value);
@@ -237,7 +258,7 @@ bool UsualReader::plain_word(std::string_view& word) {
     return true;
 }
 
-// A string of any valid UTF-8 without escapes.
+// A string value: its escapes decoded, its UTF-8 checked.
 TV_INLINE bool UsualReader::text(std::string& out) {
     if (peek() != '"') return false;
     const char* const start = ++p_;
@@ -253,13 +274,84 @@ TV_INLINE bool UsualReader::text(std::string& out) {
         while (p_ != end_ && !stops_string(*p_)) ++p_;
         if (p_ == end_) return false;
         if (*p_ == '"') break;
-        if (static_cast<unsigned char>(*p_) < 0x80) return false;  // an escape or a control character
+        if (*p_ == '\\') return escaped_text(out, start);
+        if (static_cast<unsigned char>(*p_) < 0x80) return false;  // a control character
         const std::size_t length = utf8_sequence(p_, end_);
         if (length == 0) return false;
         p_ += length;
     }
     out.assign(start, p_);
     ++p_;
+    return true;
+}
+
+// The rest of a string that holds an escape, from the escape at the cursor;
+// the plain bytes before it start at `start`.
+bool UsualReader::escaped_text(std::string& out, const char* start) {
+    out.assign(start, p_);
+    while (p_ != end_) {
+        const char c = *p_;
+        if (c == '"') {
+            ++p_;
+            return true;
+        }
+        if (c != '\\') {
+            const auto byte = static_cast<unsigned char>(c);
+            if (byte < 0x20) return false;
+            const std::size_t length = byte < 0x80 ? 1 : utf8_sequence(p_, end_);
+            if (length == 0) return false;
+            out.append(p_, length);
+            p_ += length;
+            continue;
+        }
+        if (end_ - p_ < 2) return false;
+        const char escape = p_[1];
+        p_ += 2;
+        switch (escape) {
+            case '"': out += '"'; break;
+            case '\\': out += '\\'; break;
+            case '/': out += '/'; break;
+            case 'b': out += '\b'; break;
+            case 'f': out += '\f'; break;
+            case 'n': out += '\n'; break;
+            case 'r': out += '\r'; break;
+            case 't': out += '\t'; break;
+            case 'u': {
+                std::uint32_t code = 0;
+                if (!hex4(code)) return false;
+                if (code >= 0xDC00 && code <= 0xDFFF) return false;  // a low surrogate alone
+                if (code >= 0xD800 && code <= 0xDBFF) {
+                    std::uint32_t low = 0;
+                    if (end_ - p_ < 2 || p_[0] != '\\' || p_[1] != 'u') return false;
+                    p_ += 2;
+                    if (!hex4(low) || low < 0xDC00 || low > 0xDFFF) return false;
+                    code = 0x10000 + ((code - 0xD800) << 10) + (low - 0xDC00);
+                }
+                append_utf8(out, code);
+                break;
+            }
+            default: return false;
+        }
+    }
+    return false;
+}
+
+// Four hex digits of a \u escape.
+bool UsualReader::hex4(std::uint32_t& code) {
+    if (end_ - p_ < 4) return false;
+    for (int i = 0; i < 4; ++i) {
+        const char c = *p_++;
+        std::uint32_t digit = 0;
+        if (c >= '0' && c <= '9')
+            digit = static_cast<std::uint32_t>(c - '0');
+        else if (c >= 'a' && c <= 'f')
+            digit = static_cast<std::uint32_t>(c - 'a' + 10);
+        else if (c >= 'A' && c <= 'F')
+            digit = static_cast<std::uint32_t>(c - 'A' + 10);
+        else
+            return false;
+        code = code << 4 | digit;
+    }
     return true;
 }
 

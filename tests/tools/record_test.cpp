@@ -62,14 +62,15 @@ TEST(Record, KeepsEveryMessageExactlyUntilTheServerCloses) {
             connection->send_text(texts[i]);
         }
     }
-    connection->send_close(1000, "");
+    connection->send_close(1001, "restarting");
     EXPECT_TRUE(connection->wait_closed());
 
     EXPECT_EQ(record.finish(0), 0) << record.error_output();
     const std::int64_t after = wall_us();
     const auto said = lines_of(record.error_output());
     EXPECT_EQ(said,
-              (std::vector<std::string>{"recording to " + path + "; Ctrl+C stops", "the server closed the connection",
+              (std::vector<std::string>{"recording to " + path + "; Ctrl+C stops",
+                                        "the server closed the connection with code 1001, reason \"restarting\"",
                                         "kept 5 messages in " + path + "; skipped 1 binary ones that are not UTF-8"}));
 
     const std::vector<RecordedMessage> recorded = read_recording(path);

@@ -1,11 +1,14 @@
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "check.hpp"
+#include "command_line.hpp"
 #include "probe.hpp"
 #include "receive.hpp"
 #include "record.hpp"
 #include "serve.hpp"
+#include "tickvane_version.hpp"
 
 namespace {
 
@@ -19,6 +22,10 @@ const char* const usage =
     "  probe   connect as tickvane does and say why a server does not connect\n"
     "  record  write a server's messages with their arrival times to a file\n"
     "  receive read a ws:// or wss:// feed, discard it and count what arrived\n"
+    "\n"
+    "Options:\n"
+    "  -h, --help     print help\n"
+    "  -V, --version  print version\n"
     "\n"
     "Run 'tickvane-feed <COMMAND> --help' for the options of a command.\n";
 
@@ -34,7 +41,10 @@ int main(int argc, char** argv) {
         std::fputs(usage, stdout);
         return 0;
     }
-    if (argc >= 2) std::fprintf(stderr, "error: unknown command '%s'\n\n", argv[1]);
-    std::fputs(usage, stderr);
-    return 2;
+    if (argc >= 2 && (std::strcmp(argv[1], "--version") == 0 || std::strcmp(argv[1], "-V") == 0)) {
+        std::printf("tickvane-feed %.*s\n", static_cast<int>(tv::tickvane_version.size()), tv::tickvane_version.data());
+        return 0;
+    }
+    if (argc < 2) return tv::feed_tool::usage_error("", "a COMMAND is required");
+    return tv::feed_tool::usage_error("", std::string("unknown command '") + argv[1] + "'");
 }

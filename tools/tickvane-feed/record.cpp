@@ -9,6 +9,7 @@
 #include <boost/asio/io_context.hpp>
 
 #include "attempt_report.hpp"
+#include "command_line.hpp"
 #include "recording.hpp"
 #include "session_run.hpp"
 
@@ -62,6 +63,13 @@ public:
         ++kept;
     }
 
+    void ended(const feed::ConnectionEnding& ending) override {
+        ending_ = ending;
+        reason_ = ending.reason;
+        ending_.reason = reason_;
+    }
+    const feed::ConnectionEnding& ending() const { return ending_; }
+
     std::uint64_t kept = 0;
     std::uint64_t skipped = 0;
     int write_errno = 0;
@@ -75,6 +83,8 @@ private:
     asio::io_context& context_;
     std::FILE* file_;
     std::string name_;
+    feed::ConnectionEnding ending_;
+    std::string reason_;  // the ending's reason, kept past the connection
     steady_clock::time_point start_ = steady_clock::now();
     std::int64_t start_wall_us_ = duration_cast<microseconds>(system_clock::now().time_since_epoch()).count();
 };
@@ -87,8 +97,7 @@ int run_record(int argc, char** argv) {
         return 0;
     }
     if (argc != 3 || argv[1][0] == '-' || (argv[2][0] == '-' && argv[2][1] != '\0')) {
-        std::fprintf(stderr, "error: expected a URL and a FILE\n\n%s", record_usage);
-        return 2;
+        return usage_error("record", "expected a URL and a FILE");
     }
     const std::string url = argv[1];
     const std::string path = argv[2];
@@ -116,17 +125,18 @@ int run_record(int argc, char** argv) {
         say("Error: " + (run.end ? recorder.failure(run.end->error) : "interrupted before the connection opened"));
         return 1;
     }
-    if (recorder.write_errno != 0) {
-        say("Error: cannot write " + name + ": " + std::strerror(recorder.write_errno));
-        return 1;
-    }
-    if (run.end) say(connection_end(run.end->error).line);
+    if (run.end && recorder.write_errno == 0) say(connection_end(run.end->error, recorder.ending()).line);
     std::string kept =
         "kept " + std::to_string(recorder.kept) + (recorder.kept == 1 ? " message" : " messages") + " in " + name;
     if (recorder.skipped != 0) {
         kept += "; skipped " + std::to_string(recorder.skipped) + " binary ones that are not UTF-8";
     }
     say(kept);
+    // After the count, so that the last line says what went wrong.
+    if (recorder.write_errno != 0) {
+        say("Error: cannot write " + name + ": " + std::strerror(recorder.write_errno));
+        return 1;
+    }
     return 0;
 }
 

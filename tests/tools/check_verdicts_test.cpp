@@ -81,14 +81,13 @@ TEST(CheckVerdicts, RejectionsShowTheFaultAndAreCountedByReason) {
     const ToolRun lines = check_input({"--lines", "-"}, input);
     EXPECT_EQ(lines.status, 1);
     const auto out = lines_of(lines.out);
-    ASSERT_EQ(out.size(), 10u) << lines.out;
+    ASSERT_EQ(out.size(), 9u) << lines.out;
     EXPECT_EQ(out[0], "<stdin>:1: rejected: " + reason);
-    EXPECT_EQ(
-        out[1],
-        R"(<stdin>:1: near byte 121: ...hod\":1,\"hodc\":0,\"dvol\":1,\"tc\":1,\"vpm\":1},{\"sym\":\"AB\",\"last\":1,\"vol\":1.5...)");
+    EXPECT_EQ(out[1], R"(<stdin>:1: near byte 129: ...",\"vpm\":1},{\"sym\":\"AB\",\"last\":1,\"vol\":1.5,\"hod\":1,)"
+                      R"(\"hodc\":0,"...)");
     EXPECT_EQ(out[4], "<stdin>:3: ok ping");
-    EXPECT_EQ(out[8], "summary: 4 messages, 1 decoded, 3 rejected, 0 warnings");
-    EXPECT_EQ(out[9], "rejected 3 times: " + reason);
+    EXPECT_EQ(out[7], "summary: 4 messages, 1 decoded, 3 rejected, 0 warnings");
+    EXPECT_EQ(out[8], "rejected 3 times: " + reason);
 
     const ToolRun whole = check_input({"-"}, input);
     EXPECT_EQ(whole.status, 1);

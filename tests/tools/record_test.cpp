@@ -88,11 +88,11 @@ TEST(Record, KeepsEveryMessageExactlyUntilTheServerCloses) {
     const ToolRun check = run_tool({"check", "--lines", path});
     EXPECT_EQ(check.status, 1);
     const auto checked = lines_of(check.out);
-    ASSERT_EQ(checked.size(), 5u) << check.out;
+    ASSERT_EQ(checked.size(), 8u) << check.out;  // a rejection's excerpt, then a summary of two lines
     EXPECT_EQ(checked[0], path + ":1: ok snapshot 1 row");
     EXPECT_EQ(checked[1], path + ":2: ok ping");
     EXPECT_TRUE(checked[2].starts_with(path + ":3: rejected: ")) << checked[2];
-    EXPECT_EQ(checked[4], path + ":5: ok update 0 rows");
+    EXPECT_EQ(checked[5], path + ":5: ok update 0 rows");
 }
 
 TEST(Record, RecordsTheDemoFeedOverWssUntilInterrupted) {
@@ -137,6 +137,7 @@ TEST(Record, FailuresLeaveNoRecording) {
          "Error: tls: certificate verify failed: unable to get local issuer certificate (a private CA? set "
          "SSL_CERT_FILE)"},
         {local_url(plain.port(), "ws", "/nowhere"), fresh,
+         "handshake: Content-Type: \"text/plain\"\nhandshake: body: \"Not Found\"\n"
          "Error: handshake: the server answered 404 Not Found for /nowhere (is the path right?)"},
         {"https://127.0.0.1/ws", fresh,
          "Error: url: scheme https is not ws or wss (a WebSocket URL starts with ws:// or wss://)"},

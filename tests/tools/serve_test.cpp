@@ -106,10 +106,12 @@ TEST(FeedServe, SnapshotFirstThenUpdatesThatMoveLikeASession) {
     EXPECT_GT(new_highs, 0);
     EXPECT_GT(price_moves, 0);
 
-    EXPECT_EQ(server.process().finish(SIGTERM), 0);
-    const test_support::FeedClient::Read last = client.read(5s);
+    ::kill(server.process().pid(), SIGTERM);
+    test_support::FeedClient::Read last;
+    for (int i = 0; i < 1000 && (last = client.read(5s)).outcome == test_support::FeedClient::Read::message; ++i) {}
     EXPECT_EQ(last.outcome, test_support::FeedClient::Read::ended);
     EXPECT_EQ(last.text, "closed with code 1001") << "the server said it goes away";
+    EXPECT_EQ(server.process().finish(0), 0);
 }
 
 TEST(FeedServe, SameSeedSameMarket) {

@@ -217,8 +217,9 @@ std::string handshake_failure_line(const feed::HandshakeAnswer& answer, const er
                                    const feed::FeedTarget& target) {
     if (answer.status == 0) {
         if (answer.first_bytes.empty()) {
+            // Closed before, while or after the request was written, as the timing falls.
             if (error == asio::error::eof || error == asio::error::connection_reset ||
-                error == boost::beast::http::error::end_of_stream) {
+                error == asio::error::broken_pipe || error == boost::beast::http::error::end_of_stream) {
                 return "handshake: the server closed the connection without answering";
             }
             return "handshake: no answer from the server: " + error.message();
@@ -363,6 +364,12 @@ std::string AttemptReport::interrupted() const {
     if (now == "tcp") return "tcp: interrupted while connecting";
     if (now == "tls") return "tls: interrupted while waiting for an answer to the TLS handshake";
     return "handshake: interrupted while waiting for an answer to the handshake";
+}
+
+std::string error_text(const std::string& failure) {
+    const std::size_t last = failure.rfind('\n');
+    if (last == std::string::npos) return "Error: " + failure;
+    return failure.substr(0, last + 1) + "Error: " + failure.substr(last + 1);
 }
 
 ConnectionEnd connection_end(const error_code& error, const feed::ConnectionEnding& ending) {

@@ -71,6 +71,10 @@ private:
     bool opened_ = false;
 };
 
+// A failure as an error message: what the server said, line by line, then
+// "Error: " and why the attempt failed.
+std::string error_text(const std::string& failure);
+
 // How an open connection ended, in words: "the server closed the connection
 // with code 1011, reason \"db down\"". `normal` only for a close frame with
 // code 1000, the one end a client takes as meant.

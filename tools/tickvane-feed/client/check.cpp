@@ -147,7 +147,8 @@ bool check_lines(const std::string& path, const std::string& label, Verdicts& ve
             }
             continue;
         }
-        if (!is_recording_line(text)) {
+        // A recording line cut short is still one, though it no longer parses.
+        if (!is_recording_line(text) && !starts_like_recording(text)) {
             check_message(where, text, verdicts);
             continue;
         }

@@ -111,7 +111,7 @@ int run_receive(int argc, char** argv) {
     if (!ended_cleanly(run)) {
         const std::string failure =
             run.end->opened ? connection_end(run.end->error, counter.ending()).line : counter.failure(run.end->error);
-        std::fprintf(stderr, "Error: %s\n", failure.c_str());
+        std::fprintf(stderr, "%s\n", error_text(failure).c_str());
         return 1;
     }
     return 0;

@@ -122,7 +122,7 @@ int run_record(int argc, char** argv) {
     if (closed != 0 && recorder.write_errno == 0) recorder.write_errno = errno;
     if (!recorder.opened()) {
         if (!to_stdout) std::remove(path.c_str());
-        say("Error: " + (run.end ? recorder.failure(run.end->error) : "interrupted before the connection opened"));
+        say(error_text(run.end ? recorder.failure(run.end->error) : recorder.interrupted()));
         return 1;
     }
     if (run.end && recorder.write_errno == 0) say(connection_end(run.end->error, recorder.ending()).line);

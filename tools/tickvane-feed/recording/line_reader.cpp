@@ -16,6 +16,8 @@ namespace {
 constexpr std::size_t chunk = 1 << 16;
 // What is kept of a line over the limit.
 constexpr std::size_t cut_start = 4096;
+// From this length on, a line is given room up to its limit.
+constexpr std::size_t long_line = std::size_t{1} << 20;
 
 base::Error system_error(int errnum) { return base::Error{std::strerror(errnum)}; }
 
@@ -87,7 +89,12 @@ base::Result<std::optional<std::string_view>> LineReader::next() {
         }
         if (at_end_) return std::optional<std::string_view>();
         const std::size_t held = buffer_.size() - start_;
-        if (cut_ || held > std::max(cut_start, limit_(std::string_view(buffer_.data() + start_, held)))) {
+        const std::size_t limit =
+            cut_ ? 0 : std::max(cut_start, limit_(std::string_view(buffer_.data() + start_, held)));
+        // A long line gets the room it may need at once, rather than through
+        // a chain of doublings that would each hold a copy for a moment.
+        if (!cut_ && held >= long_line && buffer_.capacity() < limit + chunk) buffer_.reserve(limit + chunk);
+        if (cut_ || held > limit) {
             // Over the limit: keep the line's start, count the rest as it passes.
             if (!cut_) {
                 cut_ = true;

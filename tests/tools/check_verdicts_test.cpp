@@ -56,7 +56,9 @@ TEST(CheckVerdicts, AMessageOverTheClientsLimitIsRejectedInBoundedMemory) {
         const auto out = lines_of(process.output());
         ASSERT_FALSE(out.empty()) << process.output();
         EXPECT_EQ(out.front(), rejected);
-        if (lines) EXPECT_EQ(out.at(1), "<stdin>:2: ok ping") << "the next line is read on";
+        if (lines) {
+            EXPECT_EQ(out.at(1), "<stdin>:2: ok ping") << "the next line is read on";
+        }
         // The sanitizers' own memory comes on top of the 64 MiB held; 300 MiB would be far over.
         EXPECT_LT(children_peak_mib(), 200) << "held whole";
     }

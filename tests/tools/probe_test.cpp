@@ -153,7 +153,9 @@ TEST(Probe, ItsVerdictIsTheClientsOutcome) {
         const auto lines = lines_of(probe.output());
         ASSERT_GE(lines.size(), 2u) << probe.output();
         EXPECT_EQ(lines.back(), test.last_line) << probe.output();
-        if (!test.line_before.empty()) EXPECT_EQ(lines[lines.size() - 2], test.line_before) << probe.output();
+        if (!test.line_before.empty()) {
+            EXPECT_EQ(lines[lines.size() - 2], test.line_before) << probe.output();
+        }
         connection->close();
     }
 }

@@ -338,6 +338,12 @@ std::string AttemptReport::failure(const error_code& error) const {
     return "connection: " + error.message();
 }
 
+void AttemptReport::ended(const feed::ConnectionEnding& ending) {
+    ending_ = ending;
+    close_reason_ = ending.reason;
+    ending_.reason = close_reason_;
+}
+
 std::string_view AttemptReport::step() const {
     if (!resolved_) return "resolve";
     if (!connected_) return "tcp";

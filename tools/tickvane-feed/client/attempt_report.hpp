@@ -38,7 +38,11 @@ public:
     void tls_finished(SSL* ssl, const boost::system::error_code& error) override;
     void handshake_finished(const feed::HandshakeAnswer& answer, const boost::system::error_code& error) override;
 
+    // Keeps how the open connection ended, its close reason copied out of the connection.
+    void ended(const feed::ConnectionEnding& ending) override;
+
     bool opened() const { return opened_; }
+    const feed::ConnectionEnding& ending() const { return ending_; }
 
     // The step under way until the WebSocket opens: "resolve", "tcp", "tls"
     // or "handshake".
@@ -69,6 +73,8 @@ private:
     std::string tls_failure_;  // worded while the TLS objects still exist
     std::string handshake_failure_;
     bool opened_ = false;
+    feed::ConnectionEnding ending_;
+    std::string close_reason_;  // what ending_.reason views
 };
 
 // A failure as an error message: what the server said, line by line, then

@@ -102,15 +102,7 @@ public:
         }
     }
 
-    void ended(const feed::ConnectionEnding& ending) override {
-        // The reason's text lives in the connection, which is gone by the time the run returns.
-        ending_ = ending;
-        reason_ = ending.reason;
-        ending_.reason = reason_;
-    }
-
     Clock::duration since_open() const { return Clock::now() - opened_at_; }
-    const feed::ConnectionEnding& ending() const { return ending_; }
 
     MessageTally tally;
     std::optional<std::string> stalled_line;  // set when the connect time limit ran out
@@ -123,8 +115,6 @@ private:
     std::chrono::seconds reading_;
     Clock::time_point opened_at_;
     std::uint64_t number_ = 0;
-    feed::ConnectionEnding ending_;
-    std::string reason_;
 };
 
 struct ProbeOptions {

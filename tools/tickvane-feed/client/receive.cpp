@@ -47,19 +47,9 @@ public:
         ++messages;
         bytes += text.size();
     }
-    void ended(const feed::ConnectionEnding& ending) override {
-        ending_ = ending;
-        reason_ = ending.reason;
-        ending_.reason = reason_;
-    }
-    const feed::ConnectionEnding& ending() const { return ending_; }
 
     std::uint64_t messages = 0;
     std::uint64_t bytes = 0;
-
-private:
-    feed::ConnectionEnding ending_;
-    std::string reason_;  // the ending's reason, kept past the connection
 };
 
 bool is_feed_url(const char* text) {

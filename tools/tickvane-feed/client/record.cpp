@@ -63,13 +63,6 @@ public:
         ++kept;
     }
 
-    void ended(const feed::ConnectionEnding& ending) override {
-        ending_ = ending;
-        reason_ = ending.reason;
-        ending_.reason = reason_;
-    }
-    const feed::ConnectionEnding& ending() const { return ending_; }
-
     std::uint64_t kept = 0;
     std::uint64_t skipped = 0;
     int write_errno = 0;
@@ -83,8 +76,6 @@ private:
     asio::io_context& context_;
     std::FILE* file_;
     std::string name_;
-    feed::ConnectionEnding ending_;
-    std::string reason_;  // the ending's reason, kept past the connection
     steady_clock::time_point start_ = steady_clock::now();
     std::int64_t start_wall_us_ = duration_cast<microseconds>(system_clock::now().time_since_epoch()).count();
 };

@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
-# Builds everything with AddressSanitizer and UndefinedBehaviorSanitizer and
-# runs every test; then the feed task and the main loop under ThreadSanitizer,
-# and each fuzz target for a short bounded time. Prints how long each stage took.
+# Checks the tracked C++ files' format first (a second or two); builds
+# everything with AddressSanitizer and UndefinedBehaviorSanitizer, warnings as
+# errors, and runs every test; then the feed task and the main loop under
+# ThreadSanitizer, and each fuzz target for a short bounded time. Prints how long each stage took.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh
+bash scripts/format_check.sh
 stages=()
 stage() {  # stage NAME COMMAND...: runs the command and notes its duration
   local name=$1 start=$SECONDS

@@ -13,8 +13,9 @@ bash scripts/debug_tree.sh
 bash scripts/build.sh build/debug "the companion tool (AddressSanitizer, UBSan)" tickvane-feed
 feed=$PWD/build/debug/tickvane-feed
 build=build/tsan
-if ! grep -qsx "TICKVANE_TEST_FEED_BINARY:FILEPATH=$feed" "$build/CMakeCache.txt"; then
-  cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTICKVANE_TSAN=ON \
+if ! grep -qsx "TICKVANE_TEST_FEED_BINARY:FILEPATH=$feed" "$build/CMakeCache.txt" ||
+  ! grep -qsx 'TICKVANE_WERROR:BOOL=ON' "$build/CMakeCache.txt"; then
+  cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTICKVANE_TSAN=ON -DTICKVANE_WERROR=ON \
     -DTICKVANE_TEST_FEED_BINARY="$feed" >/dev/null
 fi
 bash scripts/build.sh "$build" "the ThreadSanitizer tests" test_feed test_e2e

@@ -34,6 +34,7 @@ end_background() {
   for pid in "${background[@]}"; do kill -- "-$pid" 2>/dev/null || true; done
 }
 trap end_background EXIT
+trap 'exit 1' INT TERM HUP
 # finish PID LOG WHAT: waits for a background command; shows its output when it failed.
 finish() {
   if ! wait "$1"; then

@@ -59,7 +59,7 @@ base::Result<bool> InputReader::fill(int timeout_ms) {
         ssize_t signals = ::read(resize_fd_, drained, sizeof drained);
         if (signals == 0 || (signals < 0 && errno != EINTR && errno != EAGAIN)) resize_fd_ = -1;
         base::Result<TerminalSize> size = query_terminal_size();
-        ready_.push_back(size ? ResizeEvent{size.value().columns, size.value().rows} : ResizeEvent{});
+        ready_.emplace_back(size ? ResizeEvent{size.value().columns, size.value().rows} : ResizeEvent{});
         if (fds[0].revents == 0) return false;
     }
     char chunk[4096];

@@ -7,9 +7,9 @@
 #include <filesystem>
 #include <fstream>
 
-#include "line_reader.hpp"
-#include "recording.hpp"
-#include "recording_reader.hpp"
+#include "recording/line_reader.hpp"
+#include "recording/recording.hpp"
+#include "recording/recording_reader.hpp"
 
 namespace tv::feed_tool {
 

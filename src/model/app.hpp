@@ -31,6 +31,9 @@ struct App {
     ViewState view;
     std::uint64_t max_rows = 0;
     bool connected = false;
+    // Counts whatever has arrived from the server (messages of every kind and
+    // control frames), so that the screen can tell how long it has been quiet.
+    std::uint64_t heard = 0;
 
     // `new` is reserved in C++, so the constructor function is `create`.
     static App create(std::uint64_t max_rows);

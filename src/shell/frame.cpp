@@ -5,12 +5,14 @@
 
 #include "shell/frame_layout.hpp"
 #include "tui/diff_writer.hpp"
+#include "view/format.hpp"
 #include "view/summary_view.hpp"
 #include "view/table_view.hpp"
 
 namespace tv::shell {
 
-void compose_frame(Screen& screen, tui::TerminalSize size, model::SharedApp& shared, bool no_color, std::string& out) {
+void compose_frame(Screen& screen, tui::TerminalSize size, model::SharedApp& shared, bool no_color, std::string& out,
+                   std::chrono::steady_clock::time_point now) {
     tui::Rect area{0, 0, size.columns, size.rows};
     if (size != screen.size) {
         // A blank previous buffer makes the diff repaint every non-blank cell
@@ -25,10 +27,12 @@ void compose_frame(Screen& screen, tui::TerminalSize size, model::SharedApp& sha
     bool unchanged = false;
     {
         std::lock_guard lock(shared.mutex);
+        const auto quiet = screen.feed_quiet.update(shared.app, now);
         FrameInputs inputs = frame_inputs(shared.app, no_color);
+        if (shared.app.connected) inputs.quiet_note = view::fmt_quiet(quiet);
         unchanged = screen.shown == inputs;
         if (!unchanged) {
-            view::render_summary(shared.app, regions.summary, screen.next);
+            view::render_summary(shared.app, regions.summary, screen.next, quiet);
             view::render_table(shared.app, regions.table, screen.next);
             screen.shown = std::move(inputs);
         }
@@ -45,12 +49,12 @@ void compose_frame(Screen& screen, tui::TerminalSize size, model::SharedApp& sha
     screen.next.reset();
 }
 
-base::Result<void> draw_frame(Terminal& terminal, model::SharedApp& shared,
-                              const base::Result<tui::TerminalSize>& size) {
+base::Result<void> draw_frame(Terminal& terminal, model::SharedApp& shared, const base::Result<tui::TerminalSize>& size,
+                              std::chrono::steady_clock::time_point now) {
     if (!size) return size.error();
     std::string& out = terminal.output();
     out.clear();
-    compose_frame(terminal.screen(), size.value(), shared, tui::no_color_requested(), out);
+    compose_frame(terminal.screen(), size.value(), shared, tui::no_color_requested(), out, now);
     // Marked before writing: a write that fails half way may already have
     // hidden it, and showing a visible cursor again does no harm.
     terminal.mark_cursor_hidden();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "model/app.hpp"
 
@@ -15,6 +16,7 @@ struct FrameInputs {
     std::uint64_t max_rows = 0;
     model::ViewState view;
     bool no_color = false;
+    std::string quiet_note;  // how long the feed has been quiet, as shown: changes with the clock alone
 
     bool operator==(const FrameInputs&) const = default;
 };

@@ -39,7 +39,8 @@ base::Result<void> run_on_terminal(const Args& args, feed::Runtime& runtime, con
     feed::spawn_feed_loop(runtime.context(), args.url, shared, waits.retry_wait);
 
     tui::InputReader input(tui::input_fd(), signals.fd());
-    if (base::Result<void> looped = run_main_loop(*terminal, *shared, input, signals, waits.input_wait); !looped) {
+    if (base::Result<void> looped = run_main_loop(*terminal, *shared, input, signals, waits.input_wait, waits.clock);
+        !looped) {
         return looped;
     }
     return restore_terminal(*terminal);

@@ -9,10 +9,12 @@
 
 namespace tv::shell {
 
-// The program's two waits. Only a build of the program for tests changes them.
+// The program's two waits and the clock that tells how long the feed has been
+// quiet. Only a build of the program for tests changes them.
 struct ProgramWaits {
     std::chrono::milliseconds input_wait = main_loop_input_wait;
     std::chrono::steady_clock::duration retry_wait = feed::feed_retry_wait;
+    FrameClock clock = &std::chrono::steady_clock::now;
 };
 
 // Reads the command line, takes over the terminal, starts the feed task and runs

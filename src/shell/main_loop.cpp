@@ -25,7 +25,7 @@ std::uint64_t visible_rows_for(const base::Result<tui::TerminalSize>& size) {
 }
 
 base::Result<void> run_main_loop(Terminal& terminal, model::SharedApp& shared, tui::InputReader& input,
-                                 LoopSignals& signals, std::chrono::milliseconds input_wait) {
+                                 LoopSignals& signals, std::chrono::milliseconds input_wait, FrameClock clock) {
     for (;;) {
         if (const int stop = signals.take_stop(); stop != 0) {
             if (base::Result<void> resumed = suspend_on_signal(terminal, signals, stop); !resumed) return resumed;
@@ -36,7 +36,7 @@ base::Result<void> run_main_loop(Terminal& terminal, model::SharedApp& shared, t
         // One size query serves the pass: the rows the keys page by and the frame.
         const base::Result<tui::TerminalSize> size = tui::query_terminal_size();
         std::uint64_t visible_rows = visible_rows_for(size);
-        if (base::Result<void> drawn = draw_frame(terminal, shared, size); !drawn) return drawn;
+        if (base::Result<void> drawn = draw_frame(terminal, shared, size, clock()); !drawn) return drawn;
         base::Result<bool> ready = input.poll(input_wait);
         if (!ready) return ready.error();
         if (!ready.value()) continue;

@@ -29,6 +29,7 @@ inline constexpr std::chrono::milliseconds main_loop_input_wait{100};
 // gives the terminal back and stops, or takes the terminal again and repaints
 // it whole.
 base::Result<void> run_main_loop(Terminal& terminal, model::SharedApp& shared, tui::InputReader& input,
-                                 LoopSignals& signals, std::chrono::milliseconds input_wait = main_loop_input_wait);
+                                 LoopSignals& signals, std::chrono::milliseconds input_wait = main_loop_input_wait,
+                                 FrameClock clock = &std::chrono::steady_clock::now);
 
 }  // namespace tv::shell

@@ -46,6 +46,7 @@ std::uint16_t Buffer::set_stringn(std::uint16_t x, std::uint16_t y, std::string_
         }
         char32_t c = base::next_code_point(text, pos);
         if (is_control(c)) continue;
+        if (is_format_char(c)) c = replacement_char;
         int width = char_width(c);
         if (width == 0) {
             if (last != nullptr) last->symbol.append(base::encode_utf8(c).view());

@@ -1,6 +1,7 @@
 #include "view/format.hpp"
 
 #include <charconv>
+#include <cmath>
 #include <optional>
 #include <string_view>
 
@@ -30,6 +31,7 @@ std::string joined(std::string_view prefix, std::string_view body, std::string_v
 // takes the shorter form.
 std::optional<std::string> fixed_fit(std::string_view prefix, double x, int decimals, std::string_view suffix,
                                      std::size_t width) {
+    if (!std::isfinite(x)) return std::nullopt;
     char digits[digits_room];
     for (; decimals >= 0; --decimals) {
         auto [end, error] = std::to_chars(digits, digits + sizeof digits, x, std::chars_format::fixed, decimals);
@@ -45,6 +47,8 @@ std::optional<std::string> fixed_fit(std::string_view prefix, double x, int deci
 // carries no "+" and no leading zeros, to leave room for digits. A value that
 // cannot be written in `width` at all reads as "#" marks, never as a number.
 std::string power_of_ten(std::string_view prefix, double x, std::string_view suffix, std::size_t width) {
+    // Infinities and NaN come from no feed, but never read as "inf" or "nan".
+    if (!std::isfinite(x)) return std::string(width, '#');
     char digits[64];
     for (int decimals = static_cast<int>(width); decimals >= 0; --decimals) {
         auto [end, error] = std::to_chars(digits, digits + sizeof digits, x, std::chars_format::scientific, decimals);
@@ -120,6 +124,15 @@ std::string fmt_new_highs(std::uint32_t n) {
     std::string plain = std::to_string(n);
     if (plain.size() <= new_highs_text_width) return plain;
     return fmt_count(n);
+}
+
+std::string fmt_quiet(std::chrono::steady_clock::duration quiet) {
+    using namespace std::chrono;
+    const auto seconds = duration_cast<std::chrono::seconds>(quiet);
+    if (seconds < quiet_shown_from) return {};
+    if (seconds < minutes(2)) return "quiet " + std::to_string(seconds.count()) + " s";
+    if (seconds < hours(2)) return "quiet " + std::to_string(duration_cast<minutes>(seconds).count()) + " min";
+    return "quiet " + std::to_string(duration_cast<hours>(seconds).count()) + " h";
 }
 
 tui::Color sign_color(double x) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -16,7 +17,8 @@ namespace tv::view {
 // below), so it is never cut on screen. A form that would be wider gives up
 // decimals one at a time; a value too large even for no decimals is written
 // in power-of-ten form with as many digits as fit ("1.000e9"), and one that
-// cannot be written in the width at all reads as "#" marks.
+// cannot be written in the width at all, or is no finite number, reads as "#"
+// marks.
 
 inline constexpr std::size_t price_text_width = 7;
 inline constexpr std::size_t pct_text_width = 7;
@@ -40,6 +42,11 @@ std::string fmt_ratio(double x);
 // Number of new highs of the day: plain decimal, in the count form once that
 // no longer fits.
 std::string fmt_new_highs(std::uint32_t n);
+// How long an open connection has brought nothing: nothing under 30 seconds,
+// then "quiet 47 s", from two minutes "quiet 3 min", from two hours "quiet 2 h",
+// each counted down to the whole unit.
+inline constexpr std::chrono::seconds quiet_shown_from{30};
+std::string fmt_quiet(std::chrono::steady_clock::duration quiet);
 // Green above zero, Red below, White at zero.
 tui::Color sign_color(double x);
 

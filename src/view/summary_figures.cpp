@@ -1,8 +1,10 @@
 #include "view/summary_figures.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <vector>
 
 namespace tv::view {
@@ -21,6 +23,26 @@ struct Placed {
     std::size_t place = 0;
     Key key{};
 };
+
+// A sum of finite changes can overflow where their mean does not (two rows at
+// 1.7e308 each), so a sector whose sum is no longer finite is summed again
+// from its rows scaled by 2^-64: exact for every change but subnormal ones, and
+// no sum of fewer than 2^64 scaled changes can overflow. The mean of finite
+// values lies within their range; rounding could only carry it past the
+// largest double. Only such a sector pays for the second pass.
+double rescaled_mean(const model::RowMap& rows, std::uint32_t sector, std::uint64_t count) {
+    const std::span<const model::RowFacts> facts = rows.facts();
+    const std::span<const std::uint8_t> flags = rows.flags();
+    double scaled_sum = 0;
+    for (std::size_t place = 0; place < facts.size(); ++place) {
+        if (facts[place].sector == sector && (flags[place] & model::row_flags::has_chg) != 0) {
+            scaled_sum += facts[place].chg * 0x1p-64;
+        }
+    }
+    const double mean = scaled_sum / static_cast<double>(count) * 0x1p64;
+    if (std::isnan(mean)) return mean;  // a change that was not a number
+    return std::clamp(mean, -std::numeric_limits<double>::max(), std::numeric_limits<double>::max());
+}
 
 }  // namespace
 
@@ -101,6 +123,8 @@ SummaryFigures summarize(const model::App& app) {
     for (std::uint32_t sector : std::span(sectors_met).first(sectors_met_count)) {
         if (sector == unsorted) continue;
         double mean = sums[sector].sum / static_cast<double>(sums[sector].count);
+        if (!std::isfinite(sums[sector].sum)) [[unlikely]]
+            mean = rescaled_mean(rows, sector, sums[sector].count);
         figures.sectors.offer(SectorMean{rows.sectors().text(sector), mean},
                               [](const SectorMean& s) { return std::fabs(s.mean); });
     }

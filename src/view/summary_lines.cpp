@@ -13,6 +13,9 @@ namespace tv::view {
 namespace {
 
 constexpr std::size_t sector_name_bytes = 12;
+// A longer symbol is cut to this many cells with "…", so that one long symbol
+// cannot push the figures of the others off the line.
+constexpr std::size_t symbol_columns = 12;
 const char* const entry_separator = "  ·  ";
 
 tui::Style fg(tui::Color color) { return tui::Style{.fg = color}; }
@@ -47,9 +50,15 @@ void add_item(ItemLine& line, std::initializer_list<tui::Span> item) {
     line.spans.insert(line.spans.end(), item);
 }
 
-tui::Line breadth_line(const SummaryFigures& figures, bool connected, std::size_t width) {
-    ItemLine line = item_line(width, {{"●", fg(connected ? tui::colors::Green : tui::colors::Red)},
-                                      {connected ? " Connected" : " Disconnected", plain}});
+tui::Line status_lead(bool connected, std::string_view quiet_note) {
+    if (!connected) return {{"●", fg(tui::colors::Red)}, {" Disconnected", plain}};
+    if (quiet_note.empty()) return {{"●", fg(tui::colors::Green)}, {" Connected", plain}};
+    // Still connected, since a quiet server may be fine, but the figures may be old.
+    return {{"●", fg(tui::colors::Yellow)}, {" Connected (" + std::string(quiet_note) + ")", fg(tui::colors::Yellow)}};
+}
+
+tui::Line breadth_line(const SummaryFigures& figures, bool connected, std::string_view quiet_note, std::size_t width) {
+    ItemLine line = item_line(width, status_lead(connected, quiet_note));
     add_item(line, {{"  │  " + std::to_string(figures.listed) + " symbols", plain}});
     add_item(line, {{"  │  ", plain}, {"▲ " + std::to_string(figures.up), fg(tui::colors::Green)}});
     add_item(line, {{"  ", plain}, {"▼ " + std::to_string(figures.down), fg(tui::colors::Red)}});
@@ -75,7 +84,7 @@ tui::Line dollar_leaders_line(const SummaryFigures& figures, std::size_t width) 
     if (leaders.empty()) add_item(line, {{"no data", fg(tui::colors::DarkGray)}});
     for (std::size_t i = 0; i < leaders.size(); ++i) {
         add_item(line, {{i > 0 ? entry_separator : "", plain},
-                        {std::string(leaders[i].sym), fg_bold(tui::colors::White)},
+                        {tui::cut_with_ellipsis(leaders[i].sym, symbol_columns), fg_bold(tui::colors::White)},
                         {" " + fmt_dollars(leaders[i].dvol), plain}});
     }
     return std::move(line.spans);
@@ -88,7 +97,7 @@ tui::Line hod_line(const SummaryFigures& figures, std::size_t width) {
     for (std::size_t i = 0; i < leaders.size(); ++i) {
         // The lead-in goes with the first leader, so it never ends the line.
         add_item(line, {{i > 0 ? "  " : "  ·  Top: ", plain},
-                        {std::string(leaders[i].sym), fg_bold(tui::colors::Yellow)},
+                        {tui::cut_with_ellipsis(leaders[i].sym, symbol_columns), fg_bold(tui::colors::Yellow)},
                         {" " + fmt_new_highs(leaders[i].hodc) + "x", fg(tui::colors::Yellow)}});
     }
     return std::move(line.spans);
@@ -96,9 +105,10 @@ tui::Line hod_line(const SummaryFigures& figures, std::size_t width) {
 
 }  // namespace
 
-std::array<tui::Line, 4> summary_lines(const SummaryFigures& figures, bool connected, std::size_t width) {
-    return {breadth_line(figures, connected, width), sectors_line(figures, width), dollar_leaders_line(figures, width),
-            hod_line(figures, width)};
+std::array<tui::Line, 4> summary_lines(const SummaryFigures& figures, bool connected, std::string_view quiet_note,
+                                       std::size_t width) {
+    return {breadth_line(figures, connected, quiet_note, width), sectors_line(figures, width),
+            dollar_leaders_line(figures, width), hod_line(figures, width)};
 }
 
 }  // namespace tv::view

@@ -2,15 +2,18 @@
 
 #include "tui/widgets/block.hpp"
 #include "tui/widgets/paragraph.hpp"
+#include "view/format.hpp"
 #include "view/summary_figures.hpp"
 #include "view/summary_lines.hpp"
 
 namespace tv::view {
 
-void render_summary(const model::App& app, const tui::Rect& area, tui::Buffer& buffer) {
+void render_summary(const model::App& app, const tui::Rect& area, tui::Buffer& buffer,
+                    std::chrono::steady_clock::duration quiet) {
     tui::render_block(buffer, area, " Korvelle Scanner ");
     tui::Rect inside = tui::block_inner(area);
-    std::array<tui::Line, 4> lines = summary_lines(summarize(app), app.connected, inside.width);
+    const std::string quiet_note = app.connected ? fmt_quiet(quiet) : std::string();
+    std::array<tui::Line, 4> lines = summary_lines(summarize(app), app.connected, quiet_note, inside.width);
     tui::render_paragraph(buffer, inside, lines);
 }
 

@@ -1,8 +1,11 @@
 #include "view/table_columns.hpp"
 
+#include <array>
 #include <optional>
 #include <string>
+#include <string_view>
 
+#include "tui/width.hpp"
 #include "view/format.hpp"
 #include "view/table_cells.hpp"
 
@@ -10,34 +13,101 @@ namespace tv::view {
 
 namespace {
 
-// Absent values show as a right-aligned "-" in DarkGray, so a missing figure
-// never reads as zero.
-tui::TableCell optional_cell(const std::optional<double>& value, std::size_t width, std::string (*format)(double),
-                             tui::Color (*color)(double)) {
-    if (!value) return tui::TableCell{pad_before("-", width), tui::Style{.fg = tui::colors::DarkGray}};
-    return tui::TableCell{pad_before(format(*value), width), tui::Style{.fg = color(*value)}};
+// A cell's text and its foreground, before the cell's leading space and padding.
+struct CellContent {
+    std::string text;
+    tui::Style style;
+};
+
+enum class Align { left, right };
+
+// One column: its width, its header text, and how a row fills its cell: one
+// space, then the text padded to the rest of the width on the side `align`
+// leaves free.
+struct TableColumn {
+    std::uint16_t width;
+    std::string_view header;  // exact, trailing spaces included
+    Align align;
+    std::size_t widest_text;  // the widest text `cell` gives
+    CellContent (*cell)(const model::SymbolRow&);
+};
+
+// The longest symbol shown whole; a longer one ends in "…" at this width.
+constexpr std::size_t symbol_columns = 6;
+
+tui::Style fg(tui::Color color) { return tui::Style{.fg = color}; }
+
+// Absent values show as a "-" in DarkGray, so a missing figure never reads as zero.
+CellContent optional_figure(const std::optional<double>& value, std::string (*format)(double),
+                            tui::Color (*color)(double)) {
+    if (!value) return CellContent{"-", fg(tui::colors::DarkGray)};
+    return CellContent{format(*value), fg(color(*value))};
 }
 
 tui::Color rvol_color(double rvol) { return rvol >= 2.0 ? tui::colors::Cyan : tui::colors::White; }
 
-// A cell is one space and its text, so every text the formatters give is
-// drawn whole in the columns that show it.
-static_assert(table_column_widths[1] - 1 >= price_text_width && table_column_widths[6] - 1 >= price_text_width);
-static_assert(table_column_widths[2] - 1 >= pct_text_width && table_column_widths[5] - 1 >= pct_text_width);
-static_assert(table_column_widths[3] - 1 >= count_text_width && table_column_widths[9] - 1 >= count_text_width);
-static_assert(table_column_widths[4] - 1 >= ratio_text_width);
-static_assert(table_column_widths[7] - 1 >= new_highs_text_width);
-static_assert(table_column_widths[8] - 1 >= dollars_text_width);
+constexpr std::array<TableColumn, 10> columns{{
+    {7, " Sym   ", Align::left, symbol_columns,
+     [](const model::SymbolRow& row) {
+         return CellContent{tui::cut_with_ellipsis(row.sym, symbol_columns),
+                            tui::Style{.fg = tui::colors::White, .add = tui::Bold}};
+     }},
+    {8, " Last   ", Align::right, price_text_width,
+     [](const model::SymbolRow& row) {
+         return CellContent{fmt_price(row.last), {}};
+     }},
+    {8, " Chg%   ", Align::right, pct_text_width,
+     [](const model::SymbolRow& row) { return optional_figure(row.chg, fmt_pct, sign_color); }},
+    {8, " Vol    ", Align::right, count_text_width,
+     [](const model::SymbolRow& row) {
+         return CellContent{fmt_count(row.vol), {}};
+     }},
+    {7, " RVol  ", Align::right, ratio_text_width,
+     [](const model::SymbolRow& row) { return optional_figure(row.rvol, fmt_ratio, rvol_color); }},
+    {8, " Gap%   ", Align::right, pct_text_width,
+     [](const model::SymbolRow& row) { return optional_figure(row.gap, fmt_pct, sign_color); }},
+    {8, " HOD    ", Align::right, price_text_width,
+     [](const model::SymbolRow& row) {
+         return CellContent{fmt_price(row.hod), {}};
+     }},
+    {7, " HOD#  ", Align::right, new_highs_text_width,
+     [](const model::SymbolRow& row) {
+         return CellContent{fmt_new_highs(row.hodc), fg(row.hodc >= 1 ? tui::colors::Yellow : tui::colors::DarkGray)};
+     }},
+    {8, " $Vol   ", Align::right, dollars_text_width,
+     [](const model::SymbolRow& row) {
+         return CellContent{fmt_dollars(row.dvol), {}};
+     }},
+    {7, " VPM   ", Align::right, count_text_width,
+     [](const model::SymbolRow& row) {
+         return CellContent{fmt_count(row.vpm), {}};
+     }},
+}};
+
+// A header spans its column exactly, and every text a cell gives fits after
+// the cell's leading space, so no figure is ever cut on screen.
+constexpr bool columns_fit() {
+    for (const TableColumn& column : columns) {
+        if (column.header.size() != column.width || column.widest_text + 1 > column.width) return false;
+    }
+    return true;
+}
+static_assert(columns_fit());
+
+constexpr std::array<std::uint16_t, columns.size()> widths = [] {
+    std::array<std::uint16_t, columns.size()> out{};
+    for (std::size_t i = 0; i < columns.size(); ++i) out[i] = columns[i].width;
+    return out;
+}();
 
 }  // namespace
+
+std::span<const std::uint16_t> table_column_widths() { return widths; }
 
 tui::TableRow table_header_row() {
     tui::TableRow header;
     header.style = tui::Style{.fg = tui::colors::White, .add = tui::Bold | tui::Underlined};
-    for (const char* text : {" Sym   ", " Last   ", " Chg%   ", " Vol    ", " RVol  ", " Gap%   ", " HOD    ",
-                             " HOD#  ", " $Vol   ", " VPM   "}) {
-        header.cells.push_back(tui::TableCell{text, tui::Style{}});
-    }
+    for (const TableColumn& column : columns) header.cells.push_back(tui::TableCell{std::string(column.header), {}});
     return header;
 }
 
@@ -45,18 +115,13 @@ tui::TableRow table_symbol_row(const model::SymbolRow& row, bool striped) {
     tui::TableRow line;
     // The table draws on blank cells: only the stripe needs styling.
     if (striped) line.style = tui::Style{.bg = stripe_background};
-    line.cells.reserve(table_column_widths.size());
-    line.cells.push_back(tui::TableCell{pad_after(row.sym, 6), tui::Style{.fg = tui::colors::White, .add = tui::Bold}});
-    line.cells.push_back(tui::TableCell{pad_before(fmt_price(row.last), 7), tui::Style{}});
-    line.cells.push_back(optional_cell(row.chg, 7, fmt_pct, sign_color));
-    line.cells.push_back(tui::TableCell{pad_before(fmt_count(row.vol), 7), tui::Style{}});
-    line.cells.push_back(optional_cell(row.rvol, 6, fmt_ratio, rvol_color));
-    line.cells.push_back(optional_cell(row.gap, 7, fmt_pct, sign_color));
-    line.cells.push_back(tui::TableCell{pad_before(fmt_price(row.hod), 7), tui::Style{}});
-    line.cells.push_back(tui::TableCell{pad_before(fmt_new_highs(row.hodc), 6),
-                                        tui::Style{.fg = row.hodc >= 1 ? tui::colors::Yellow : tui::colors::DarkGray}});
-    line.cells.push_back(tui::TableCell{pad_before(fmt_dollars(row.dvol), 7), tui::Style{}});
-    line.cells.push_back(tui::TableCell{pad_before(fmt_count(row.vpm), 6), tui::Style{}});
+    line.cells.reserve(columns.size());
+    for (const TableColumn& column : columns) {
+        CellContent cell = column.cell(row);
+        const std::size_t room = column.width - 1u;
+        line.cells.push_back(tui::TableCell{
+            column.align == Align::left ? pad_after(cell.text, room) : pad_before(cell.text, room), cell.style});
+    }
     return line;
 }
 

@@ -1,16 +1,17 @@
 #pragma once
 
-#include <array>
 #include <cstdint>
+#include <span>
 
 #include "model/symbol_row.hpp"
 #include "tui/widgets/table.hpp"
 
 namespace tv::view {
 
-// The ten columns of the symbol table, left to right, with one blank column
-// between neighbours: 85 cells in all.
-inline constexpr std::array<std::uint16_t, 10> table_column_widths{7, 8, 8, 8, 7, 8, 8, 7, 8, 7};
+// The widths of the ten columns of the symbol table, left to right, taken from
+// the columns themselves; one blank column lies between neighbours, 85 cells
+// in all.
+std::span<const std::uint16_t> table_column_widths();
 
 // The background of the rows at odd positions of the window.
 inline constexpr tui::Color stripe_background = tui::Color::rgb(20, 20, 28);

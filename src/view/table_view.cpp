@@ -20,14 +20,15 @@ namespace {
 // drawn: a right-aligned number cut at its right edge would show a different
 // number. The symbol column is always drawn, cut if it must be.
 std::span<const std::uint16_t> columns_that_fit(std::uint16_t width) {
+    const std::span<const std::uint16_t> widths = table_column_widths();
     std::size_t count = 1;
-    std::uint32_t right = table_column_widths[0];
-    while (count < table_column_widths.size()) {
-        right += 1u + table_column_widths[count];
+    std::uint32_t right = widths[0];
+    while (count < widths.size()) {
+        right += 1u + widths[count];
         if (right > width) break;
         ++count;
     }
-    return std::span(table_column_widths).first(count);
+    return widths.first(count);
 }
 
 }  // namespace

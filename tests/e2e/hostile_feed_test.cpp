@@ -105,6 +105,7 @@ protected:
         test_support::PtyOptions options = client_terminal(TICKVANE_TEST_WAITS_BINARY, {"--url", server->url()});
         options.env.push_back("TICKVANE_TEST_RETRY_WAIT_MS=" +
                               std::to_string(std::chrono::milliseconds(retry_wait).count()));
+        if (clock_speed != 1) options.env.push_back("TICKVANE_TEST_CLOCK_SPEED=" + std::to_string(clock_speed));
         session = std::make_unique<test_support::PtySession>(options);
         ASSERT_TRUE(session->started()) << session->start_error();
         ASSERT_TRUE(session->wait_until(
@@ -202,7 +203,46 @@ protected:
     int tab2_column = -1;
     int tab8_column = -1;
     std::chrono::milliseconds slowest_key{0};
+    std::uint64_t clock_speed = 1;  // how much faster the client's frames see time pass
 };
+
+// The client's frames date what arrives by a clock run 100 times faster, so
+// 30 seconds of silence pass in 0.3 s and three minutes in 1.8 s.
+class QuietFeed : public HostileFeed {
+protected:
+    void SetUp() override {
+        clock_speed = 100;
+        start_client();
+    }
+};
+
+// A server that keeps the connection open and sends nothing: the status says
+// for how long, in Yellow, and the connection is kept; the next message puts
+// the status back as it was.
+TEST_F(QuietFeed, StatusSaysHowLongNothingHasArrivedAndTheConnectionStays) {
+    test_support::ws_test::Connection* connection = open_with_good_rows();
+    ASSERT_NE(connection, nullptr) << dump();
+    const std::string rest = "  │  5 symbols  │  ▲ 5  ▼ 0  ─ 0";
+    for (std::string_view quiet : {" (quiet ", " (quiet 3 min)"}) {
+        EXPECT_TRUE(session->wait_until(
+            [&](const test_support::PtySession& s) {
+                const std::string line = s.line(status_row);
+                return line.starts_with("│● Connected" + std::string(quiet)) && line.find(rest) != std::string::npos;
+            },
+            screen_limit))
+            << dump();
+        EXPECT_EQ(session->cell(1, status_row).fg, tui::colors::Yellow);
+    }
+    EXPECT_EQ(server->accepted_count(), 1u) << "the quiet connection is kept";
+
+    ASSERT_TRUE(connection->send_text(message("update", {row_json("AGD0", 42)})));
+    EXPECT_TRUE(session->wait_until(
+        [&](const test_support::PtySession& s) { return s.line(status_row).starts_with("│● Connected" + rest); },
+        screen_limit))
+        << dump();
+    EXPECT_EQ(session->cell(1, status_row).fg, tui::colors::Green);
+    expect_responsive();
+}
 
 // Messages the decoder or the transport refuses are skipped on the open
 // connection; the marker update sent after them shows the connection served on.
@@ -271,10 +311,10 @@ TEST_F(HostileFeed, ControlCharactersInTextsNeverReachTheTerminal) {
                                                 row_json("\\u001b[?1000lB4", 4),
                                                 row_json("\\r\\nB\\u0008\\u00075", 5),
                                             }));
-    // Controls dropped, printable rest kept (cut to the column's width); "8:All"
-    // orders by the stored bytes, controls and all.
-    const std::vector<std::string> shown{"B5",   "[6nB1", "[?1000", "]0;TB2", "AGD0",
-                                         "AGD1", "AGD2",  "AGD3",   "AGD4",   "?1049l"};
+    // Controls dropped, printable rest kept (cut to the column's width, with
+    // "…"); "8:All" orders by the stored bytes, controls and all.
+    const std::vector<std::string> shown{"B5",   "[6nB1", "[?100…", "]0;TB2", "AGD0",
+                                         "AGD1", "AGD2",  "AGD3",   "AGD4",   "?1049…"};
     ASSERT_TRUE(wait_for_symbols(shown)) << dump();
     EXPECT_TRUE(session->wait_for_text("]52;c;eA==", screen_limit)) << "the sector in the summary" << dump();
     expect_still_well();

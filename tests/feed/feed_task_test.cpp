@@ -211,6 +211,39 @@ TEST(FeedTask, CloseReasonHoldingAFeedMessageIsApplied) {
     EXPECT_NE(open_next(server, *app), nullptr);
 }
 
+// Whatever arrives counts as heard, so that the screen can tell how long the
+// feed has been quiet: a ping frame, a message skipped or rejected, a feed
+// Ping, as well as rows. Only the rows change the rows.
+TEST(FeedTask, EverythingThatArrivesIsCountedAsHeard) {
+    test_support::ws_test::Server server;
+    ClientRuntime runtime;
+    model::SharedAppHandle app = make_shared_app();
+    spawn_feed_loop(runtime.context(), server.url(), app, 20ms);
+    test_support::ws_test::Connection* connection = open_next(server, *app);
+    ASSERT_NE(connection, nullptr);
+    connection->send_text(feed_message("snapshot", {feed_row("S1", 1)}));
+    ASSERT_TRUE(wait_for_prices(*app, {{"S1", 1}}));
+    auto heard = [&] {
+        std::lock_guard lock(app->mutex);
+        return app->app.heard;
+    };
+    const std::uint64_t before = heard();
+    const std::string arrivals[] = {
+        test_support::ws_test::frame_bytes(test_support::ws_test::op_ping, ""),
+        test_support::ws_test::frame_bytes(test_support::ws_test::op_ping, std::string("\xff", 1)),
+        test_support::ws_test::frame_bytes(test_support::ws_test::op_binary, std::string("\xff\xfe", 2)),
+        test_support::ws_test::frame_bytes(test_support::ws_test::op_text, "{\"type\":\"ping\"}"),
+        test_support::ws_test::frame_bytes(test_support::ws_test::op_text, "not json"),
+    };
+    for (std::size_t i = 0; i < std::size(arrivals); ++i) {
+        SCOPED_TRACE(i);
+        ASSERT_TRUE(connection->send_raw(arrivals[i]));
+        EXPECT_TRUE(wait_for_app(*app, [&](const model::App& a) { return a.heard == before + i + 1; }));
+    }
+    EXPECT_EQ(last_prices(*app), (Prices{{"S1", 1}}));
+    EXPECT_TRUE(is_connected(*app));
+}
+
 // This process's TCP socket connected to `port` (the server's end has it as
 // its own port instead).
 std::optional<int> client_socket_to(std::uint16_t port) {

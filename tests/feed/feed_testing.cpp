@@ -7,13 +7,15 @@
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/use_future.hpp>
 
+#include "feed/connect/runtime.hpp"
+
 namespace tv::feed {
 
 ClientRuntime::ClientRuntime() : context_(std::make_unique<boost::asio::io_context>()) {
     for (int i = 0; i < 2; ++i) {
         workers_.emplace_back([context = context_.get()] {
             auto work = boost::asio::make_work_guard(*context);
-            context->run();
+            run_until_stopped(*context);
         });
     }
 }

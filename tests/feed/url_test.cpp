@@ -1,6 +1,7 @@
 #include <future>
 #include <optional>
 #include <string>
+#include <variant>
 
 #include <gtest/gtest.h>
 
@@ -28,6 +29,10 @@ TEST(FeedUrl, ReadsWhatOneAttemptNeeds) {
         {"wss://[::1]:8443/ws", FeedTarget{"wss", "::1", true, 8443, "[::1]:8443", "/ws"}},
         {"wss://[::1]/ws", FeedTarget{"wss", "::1", true, 443, "[::1]", "/ws"}},
         {"ws://host:/ws", FeedTarget{"ws", "host", false, 80, "host", "/ws"}},
+        {"ws://host:0/ws", FeedTarget{"ws", "host", false, 0, "host:0", "/ws"}},
+        {"ws://host:65535", FeedTarget{"ws", "host", false, 65535, "host:65535", "/"}},
+        {"ws://host:00080/ws", FeedTarget{"ws", "host", false, 80, "host:00080", "/ws"}},
+        {"ws://[::1]:8080?x=1", FeedTarget{"ws", "::1", true, 8080, "[::1]:8080", "/?x=1"}},
         // With a port any scheme gets as far as the TCP connect.
         {"http://host:8080/", FeedTarget{"http", "host", false, 8080, "host:8080", "/"}},
         {"WS://host", std::nullopt},
@@ -44,6 +49,35 @@ TEST(FeedUrl, ReadsWhatOneAttemptNeeds) {
     for (const Case& test : cases) {
         SCOPED_TRACE(test.text);
         EXPECT_EQ(parse_feed_url(test.text), test.target);
+    }
+}
+
+// Boost.URL ends a port at its first character that is no digit and takes the
+// rest for a path; these texts are no URLs, and the problem names the port as
+// written, which tools show.
+TEST(FeedUrl, APortOfOtherThanOneToFiveDigitsOrAPathWithoutSlashIsNoUrl) {
+    struct Case {
+        const char* text;
+        FeedUrlProblem problem;
+        const char* port;
+    };
+    const Case cases[] = {
+        {"ws://127.0.0.1:abc/ws", FeedUrlProblem::bad_port, "abc"},
+        {"ws://127.0.0.1:3o106/ws", FeedUrlProblem::bad_port, "3o106"},
+        {"ws://127.0.0.1:30106x", FeedUrlProblem::bad_port, "30106x"},
+        {"wss://[::1]:44x3/ws?q", FeedUrlProblem::bad_port, "44x3"},
+        {"ws://host:000080/ws", FeedUrlProblem::bad_port, "000080"},
+        {"ws://host:65536/", FeedUrlProblem::bad_port, "65536"},
+        {"ws://host:99999999999999999999/", FeedUrlProblem::bad_port, "99999999999999999999"},
+        {"ws://host:-1/", FeedUrlProblem::bad_port, "-1"},
+        {"ws://[::1]abc/ws", FeedUrlProblem::bad_path, ""},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.text);
+        auto read = read_feed_url(test.text);
+        ASSERT_TRUE(std::holds_alternative<FeedUrlProblem>(read));
+        EXPECT_EQ(std::get<FeedUrlProblem>(read), test.problem);
+        EXPECT_EQ(written_port(test.text), test.port);
     }
 }
 

@@ -179,6 +179,48 @@ TEST_F(FrameTest, ShortTerminalShowsOnlyTheSummaryBox) {
     EXPECT_TRUE(vt.line(3).ends_with("┘")) << vt.line(3);
 }
 
+// While connected and quiet, the status line says for how long; the frame
+// redraws as that text changes, though nothing else did, and anything that
+// arrives puts it back as it was.
+TEST_F(FrameTest, QuietFeedShowsOnTheStatusLineAsTimePasses) {
+    using namespace std::chrono_literals;
+    const std::chrono::steady_clock::time_point start{};
+    const tui::TerminalSize size{80, 24};
+    test_support::VtermScreen vt(80, 24);
+    auto at = [&](std::chrono::steady_clock::duration since) {
+        std::string out;
+        compose_frame(screen, size, shared, false, out, start + since);
+        vt.write(out);
+        return out;
+    };
+    shared.app.connected = true;
+    const std::string plain = "│● Connected  │  0 symbols  │  ▲ 0  ▼ 0  ─ 0";
+    at(0s);
+    EXPECT_TRUE(vt.line(1).starts_with(plain)) << vt.line(1);
+    EXPECT_EQ(at(29s), "\x1b[0m\x1b[?25l") << "nothing shown changed";
+    struct Step {
+        std::chrono::steady_clock::duration since;
+        const char* status;
+    };
+    for (const Step& step : {Step{30s, "│● Connected (quiet 30 s)  │  0 symbols  │  ▲ 0  ▼ 0  ─ 0"},
+                             Step{47s, "│● Connected (quiet 47 s)  │  0 symbols  │  ▲ 0  ▼ 0  ─ 0"},
+                             Step{3min + 10s, "│● Connected (quiet 3 min)  │  0 symbols  │  ▲ 0  ▼ 0  ─ 0"},
+                             Step{2h + 59min, "│● Connected (quiet 2 h)  │  0 symbols  │  ▲ 0  ▼ 0  ─ 0"}}) {
+        at(step.since);
+        EXPECT_TRUE(vt.line(1).starts_with(step.status)) << vt.line(1);
+        EXPECT_EQ(vt.cell(1, 1).fg, tui::colors::Yellow) << "the dot in Yellow";
+    }
+    ++shared.app.heard;  // a ping frame, say
+    at(3h);
+    EXPECT_TRUE(vt.line(1).starts_with(plain)) << vt.line(1);
+    EXPECT_EQ(vt.cell(1, 1).fg, tui::colors::Green) << "the dot in Green";
+    at(3h + 30s);
+    EXPECT_TRUE(vt.line(1).starts_with("│● Connected (quiet 30 s)")) << vt.line(1);
+    shared.app.connected = false;
+    at(4h);
+    EXPECT_TRUE(vt.line(1).starts_with("│● Disconnected  │")) << vt.line(1);
+}
+
 // A frame is composed only when something it is drawn from changed. One cell
 // of the buffer that stands for the screen is blotted out before the frame:
 // a composed frame writes it again, a frame left out sends the closing

@@ -235,6 +235,8 @@ TEST(Probe, NamesWhyTheConnectionFails) {
          "url: scheme http is not ws or wss (a WebSocket URL starts with ws:// or wss://)"},
         {"WS://127.0.0.1/ws", "url: scheme WS is not ws or wss (schemes are lowercase: ws://)"},
         {"ws://127.0.0.1:99999/ws", "url: port 99999 is not a port number (0 to 65535)"},
+        {"ws://127.0.0.1:3o106/ws", "url: port 3o106 is not a port number (0 to 65535)"},
+        {"ws://[::1]abc/ws", "url: path abc/ws does not start with / (such as ws://HOST:PORT/PATH)"},
         {"ws:///ws", "url: \"ws:///ws\" names no host (such as ws://HOST:PORT/PATH)"},
         {"not a url", "url: \"not a url\" is not a URL (such as ws://HOST:PORT/PATH)"},
         {"ws://no-such-host.invalid/ws",

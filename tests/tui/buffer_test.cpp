@@ -27,6 +27,15 @@ TEST(Buffer, ControlCharactersNeverReachACell) {
     EXPECT_EQ(buffer.line_text(0), "A[2JBC    ");
 }
 
+// Zero-width spaces, bidirectional overrides, the byte-order mark and the
+// soft hyphen are drawn as one "�" each: none reaches the terminal, and a
+// text holding one never looks like the text without it.
+TEST(Buffer, FormatCharactersShowAsOneReplacementEach) {
+    Buffer buffer = Buffer::empty(Rect{0, 0, 12, 1});
+    EXPECT_EQ(buffer.set_stringn(0, 0, "A\u200bB\u202eCD\ufeff\u00ad\u2066E", 12, Style{}), 10);
+    EXPECT_EQ(buffer.line_text(0), "A�B�CD���E  ");
+}
+
 TEST(Buffer, WideCharactersTakeTwoColumnsAndOnlyFitWhole) {
     Buffer buffer = Buffer::empty(Rect{0, 0, 5, 1});
     EXPECT_EQ(buffer.set_stringn(0, 0, "株式会", 5, Style{}), 4);

@@ -14,7 +14,8 @@ int width_from_properties(char32_t c) {
     if (is_control(c)) return 0;
     const auto cp = static_cast<UChar32>(c);
     const auto type = u_charType(cp);
-    if (type == U_NON_SPACING_MARK || type == U_ENCLOSING_MARK || type == U_FORMAT_CHAR) return 0;
+    if (type == U_NON_SPACING_MARK || type == U_ENCLOSING_MARK) return 0;
+    if (type == U_FORMAT_CHAR) return 1;  // drawn as U+FFFD
     const auto eaw = u_getIntPropertyValue(cp, UCHAR_EAST_ASIAN_WIDTH);
     return eaw == U_EA_WIDE || eaw == U_EA_FULLWIDTH ? 2 : 1;
 }
@@ -31,9 +32,31 @@ TEST(CharWidth, KnownWidths) {
         char32_t c;
         int width;
     };
-    for (const Case& k : {Case{U'A', 1}, Case{0x1b, 0}, Case{0x9b, 0}, Case{0xad, 0}, Case{0x301, 0}, Case{U'─', 1},
-                          Case{U'●', 1}, Case{U'漢', 2}, Case{0xff21, 2}}) {
+    for (const Case& k : {Case{U'A', 1}, Case{0x1b, 0}, Case{0x9b, 0}, Case{0xad, 1}, Case{0x200b, 1}, Case{0x301, 0},
+                          Case{U'─', 1}, Case{U'●', 1}, Case{U'漢', 2}, Case{0xff21, 2}}) {
         EXPECT_EQ(char_width(k.c), k.width) << std::hex << static_cast<unsigned>(k.c);
+    }
+}
+
+TEST(FormatChars, AreExactlyTheUnicodeFormatCategory) {
+    for (char32_t c = 0; c <= 0x10ffff; ++c) {
+        if (c >= 0xd800 && c <= 0xdfff) continue;
+        ASSERT_EQ(is_format_char(c), u_charType(static_cast<UChar32>(c)) == U_FORMAT_CHAR)
+            << std::hex << "U+" << static_cast<unsigned>(c);
+    }
+}
+
+TEST(CutWithEllipsis, KeepsWhatFitsAndMarksACut) {
+    struct Case {
+        const char* text;
+        std::size_t columns;
+        const char* cut;
+    };
+    for (const Case& k : {Case{"AAPL", 6, "AAPL"}, Case{"BTCUSD", 6, "BTCUSD"}, Case{"BTC-USDT", 6, "BTC-U…"},
+                          Case{"BTC-USD", 6, "BTC-U…"}, Case{"漢字漢字", 6, "漢字…"}, Case{"AB漢字", 4, "AB…"},
+                          Case{"AAPL\u200b", 6, "AAPL\u200b"}, Case{"ABC", 0, ""}, Case{"", 3, ""}}) {
+        EXPECT_EQ(cut_with_ellipsis(k.text, k.columns), k.cut) << k.text << " in " << k.columns;
+        EXPECT_LE(text_width(cut_with_ellipsis(k.text, k.columns)), k.columns) << k.text;
     }
 }
 

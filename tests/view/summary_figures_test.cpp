@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <optional>
 #include <random>
 #include <string>
@@ -106,6 +107,39 @@ TEST(SummaryFigures, EqualAPlainComputationOverRandomMarkets) {
             model::apply_update(app, random_rows(pick(80), message));
         }
         ASSERT_EQ(shown(summarize(app)), reference(app)) << "after message " << message;
+    }
+}
+
+// Changes near the largest double overflow a plain sum; the mean of finite
+// changes is still finite and the exact mean within rounding (long double has
+// the range to hold these sums exactly enough).
+TEST(SummaryFigures, SectorMeansOfHugeChangesAreFiniteAndExact) {
+    const double big = std::numeric_limits<double>::max();
+    const std::vector<std::vector<double>> sectors = {
+        {1.7e308, 1.7e308},
+        {big, big, big},
+        {-big, -big, 1e308},
+        {1.7e308, 1.7e308, -1.7e308, -1.7e308},
+        {1.5e308, 1.5e308, -1e308, 3.0, -2.5e-310},
+        {big, big, -big, -big, big, 5e307},
+    };
+    for (std::size_t s = 0; s < sectors.size(); ++s) {
+        SCOPED_TRACE(s);
+        std::vector<model::SymbolRow> rows;
+        long double exact = 0;
+        for (std::size_t i = 0; i < sectors[s].size(); ++i) {
+            rows.push_back(model::SymbolRow{
+                .sym = "S" + std::to_string(i), .last = 1, .chg = sectors[s][i], .sector = std::string("Huge")});
+            exact += sectors[s][i];
+        }
+        const double expected = static_cast<double>(exact / static_cast<long double>(sectors[s].size()));
+        model::App app = model::App::create(50);
+        model::apply_snapshot(app, std::move(rows));
+        SummaryFigures figures = summarize(app);
+        ASSERT_EQ(figures.sectors.items().size(), 1u);
+        const double mean = figures.sectors.items()[0].mean;
+        EXPECT_TRUE(std::isfinite(mean)) << mean;
+        EXPECT_NEAR(mean, expected, std::fabs(expected) * 1e-15) << mean << " against " << expected;
     }
 }
 

@@ -297,12 +297,83 @@ TEST(SummaryViewTest, LinesFromSmallMarkets) {
          4,
          "│HOD Breaks:  0 symbols                                                        │",
          " ddddddddddddd"},
+        {"a long symbol is cut to 12 cells, so the leaders after it keep their places",
+         {dollar_row(std::string(150, 'X'), 1, 9e9), dollar_row("EFG", 1, 655e6), dollar_row("HIJK", 1, 94e3)},
+         3,
+         "│$ Leaders:  XXXXXXXXXXX… $9.0B  ·  EFG $655.0M  ·  HIJK $94K                  │",
+         " ddddddddddddLLLLLLLLLLLL           LLL             LLLL"},
+        {"a long symbol keeps the Top: list",
+         {hod_row(std::string(150, 'X'), 1, 9), hod_row("EFG", 1, 8), hod_row("HIJK", 1, 7)},
+         4,
+         "│HOD Breaks:  3 symbols  ·  Top: XXXXXXXXXXX… 9x  EFG 8x  HIJK 7x              │",
+         " ddddddddddddd                   YYYYYYYYYYYYyyy  YYYyyy  YYYYyyy"},
+        {"an invisible character in a symbol shows",
+         {dollar_row("AAPL", 190.5, 3e6), dollar_row("AAPL\u200b", 12, 2e6)},
+         3,
+         "│$ Leaders:  AAPL $3.0M  ·  AAPL� $2.0M                                        │",
+         " ddddddddddddLLLL           LLLLL"},
+        {"a bidirectional override in a sector shows and reorders nothing",
+         {sector_row("A", "Tech\u202enology", 1.0)},
+         2,
+         "│Sectors:  Tech�nolog +1.0%                                                    │",
+         " dddddddddd           ggggg"},
+        {"a mean whose sum would overflow",
+         {sector_row("A", "Crypto", 1.7e308), sector_row("B", "Crypto", 1.7e308)},
+         2,
+         "│Sectors:  Crypto +2e308%                                                      │",
+         " dddddddddd       ggggggg"},
+        {"overflowing sums of both signs",
+         {sector_row("A", "Crypto", 1.7e308), sector_row("B", "Crypto", 1.7e308), sector_row("C", "Crypto", -1.7e308),
+          sector_row("D", "Crypto", -1.7e308)},
+         2,
+         "│Sectors:  Crypto +0.0%                                                        │",
+         " dddddddddd       wwwww"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         tui::Buffer buffer = draw(app_with(c.rows));
         EXPECT_EQ(buffer.line_text(c.y), c.line);
         EXPECT_TRUE(line_styled(buffer, c.y, c.styles));
+    }
+}
+
+// An open connection that has brought nothing for 30 seconds or more says how
+// long, in Yellow; every other item keeps its text, in the same order.
+TEST(SummaryViewTest, QuietConnectionSaysHowLong) {
+    using namespace std::chrono_literals;
+    struct Case {
+        std::chrono::steady_clock::duration quiet;
+        bool connected;
+        std::string line;
+        std::string styles;
+    };
+    const Case cases[] = {
+        {29s + 999ms, true, "│● Connected  │  412 symbols  │  ▲ 230  ▼ 151  ─ 31                            │",
+         " g                               ggggg  rrrrr  dddd"},
+        {30s, true, "│● Connected (quiet 30 s)  │  412 symbols  │  ▲ 230  ▼ 151  ─ 31               │",
+         " yyyyyyyyyyyyyyyyyyyyyyyy                     ggggg  rrrrr  dddd"},
+        {119s, true, "│● Connected (quiet 119 s)  │  412 symbols  │  ▲ 230  ▼ 151  ─ 31              │",
+         " yyyyyyyyyyyyyyyyyyyyyyyyy                     ggggg  rrrrr  dddd"},
+        {120s, true, "│● Connected (quiet 2 min)  │  412 symbols  │  ▲ 230  ▼ 151  ─ 31              │",
+         " yyyyyyyyyyyyyyyyyyyyyyyyy                     ggggg  rrrrr  dddd"},
+        {7199s, true, "│● Connected (quiet 119 min)  │  412 symbols  │  ▲ 230  ▼ 151  ─ 31            │",
+         " yyyyyyyyyyyyyyyyyyyyyyyyyyy                     ggggg  rrrrr  dddd"},
+        {2h, true, "│● Connected (quiet 2 h)  │  412 symbols  │  ▲ 230  ▼ 151  ─ 31                │",
+         " yyyyyyyyyyyyyyyyyyyyyyy                     ggggg  rrrrr  dddd"},
+        {1000h, true, "│● Connected (quiet 1000 h)  │  412 symbols  │  ▲ 230  ▼ 151  ─ 31             │",
+         " yyyyyyyyyyyyyyyyyyyyyyyyyy                     ggggg  rrrrr  dddd"},
+        {1h, false, "│● Disconnected  │  412 symbols  │  ▲ 230  ▼ 151  ─ 31                         │",
+         " r                                  ggggg  rrrrr  dddd"},
+    };
+    model::App app = typical_market();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        app.connected = c.connected;
+        tui::Buffer buffer = tui::Buffer::empty(tui::Rect{0, 0, 80, 6});
+        render_summary(app, tui::Rect{0, 0, 80, 6}, buffer, c.quiet);
+        EXPECT_EQ(buffer.line_text(1), c.line);
+        EXPECT_TRUE(line_styled(buffer, 1, c.styles));
+        EXPECT_EQ(buffer.line_text(2), draw(app).line_text(2)) << "the other lines stay as they are";
     }
 }
 

@@ -144,17 +144,45 @@ TEST(TableViewTest, WindowStartsAtTheScrollOffsetAndStopsAtTheLastRow) {
            }));
 }
 
-TEST(TableViewTest, CellsPadByDisplayWidthAndCutAtTheColumnEdge) {
-    std::vector<model::SymbolRow> rows{symbol("ABCDEFGH", 12345678.9), symbol("株", 1), symbol("株式会社", 1)};
+TEST(TableViewTest, CellsPadByDisplayWidthAndALongSymbolEndsInAnEllipsis) {
+    std::vector<model::SymbolRow> rows{symbol("ABCDEFGH", 12345678.9), symbol("株", 1), symbol("株式会社", 1),
+                                       symbol("株式会", 1)};
     Drawn drawn = draw(app_with(std::move(rows)), wide, 10);
-    // The fourth wide character would cross the column edge, so it is left out.
+    // A symbol that does not fit its 6 cells shows what fits before "…".
     EXPECT_TRUE(test_support::shows_lines(
-        drawn.lines(4, 7),
+        drawn.lines(4, 8),
         {
-            "│ ABCDEF  1.235e7        -        0       -        -  1.235e7       0       $0       0  │",
+            "│ ABCDE…  1.235e7        -        0       -        -  1.235e7       0       $0       0  │",
             "│ 株         1.00        -        0       -        -     1.00       0       $0       0  │",
             "│ 株式会     1.00        -        0       -        -     1.00       0       $0       0  │",
+            "│ 株式…      1.00        -        0       -        -     1.00       0       $0       0  │",
         }));
+}
+
+// Symbols that differ never look alike: a cut one ends in "…", and each
+// invisible format character (a zero-width space, a right-to-left override, a
+// byte-order mark) shows as "�" instead of reaching the terminal.
+TEST(TableViewTest, LongAndInvisibleCharacterSymbolsNeverLookLikeOthers) {
+    std::vector<model::SymbolRow> rows{symbol("AAPL", 190.5), symbol("AAPL\u200b", 12), symbol("BTC-USD", 64000),
+                                       symbol("BTC-USDT", 1), symbol("\u202eLPAA", 3),  symbol("\ufeffMSFT", 4),
+                                       symbol("BTCUSD", 5)};
+    Drawn drawn = draw(app_with(std::move(rows)), wide, 14);
+    EXPECT_TRUE(test_support::shows_lines(
+        drawn.lines(4, 11),
+        {
+            "│ AAPL     190.50        -        0       -        -   190.50       0       $0       0  │",
+            "│ AAPL�     12.00        -        0       -        -    12.00       0       $0       0  │",
+            "│ BTC-U…  64000.0        -        0       -        -  64000.0       0       $0       0  │",
+            "│ BTC-U…     1.00        -        0       -        -     1.00       0       $0       0  │",
+            "│ BTCUSD     5.00        -        0       -        -     5.00       0       $0       0  │",
+            "│ �LPAA      3.00        -        0       -        -     3.00       0       $0       0  │",
+            "│ �MSFT      4.00        -        0       -        -     4.00       0       $0       0  │",
+        }));
+    EXPECT_TRUE(drawn.row_styled(
+        5, {
+               " =======================================================================================",
+               " SSSSSSS          dddddddd          ddddddd dddddddd          ddddddd",
+           }));
 }
 
 TEST(TableViewTest, SmallInsideShowsOnlyTheBoxOrOnlyTheHeader) {

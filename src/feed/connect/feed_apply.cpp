@@ -26,10 +26,18 @@ void set_connected(model::SharedApp& shared, bool connected) {
     shared.app.connected = connected;
 }
 
+void note_heard(model::SharedApp& shared) {
+    auto lock = lock_state(shared);
+    ++shared.app.heard;
+}
+
 void apply_feed_text(model::SharedApp& shared, std::string_view text) {
     DecodeResult decoded = decode_message(text);
     auto* message = std::get_if<WsMessage>(&decoded);
-    if (message == nullptr) return;
+    if (message == nullptr) {
+        note_heard(shared);
+        return;
+    }
     if (auto* snapshot = std::get_if<Snapshot>(message)) {
         // The new rows are stored and described before the lock, so the lock
         // is held for a swap only; `rows` outlives the lock, so the rows it
@@ -39,6 +47,7 @@ void apply_feed_text(model::SharedApp& shared, std::string_view text) {
             rows.assign(std::move(snapshot->symbols));
             auto lock = lock_state(shared);
             model::apply_snapshot(shared.app, rows);
+            ++shared.app.heard;
         }
         // The replaced rows are as large as the new ones, and the allocator
         // would keep their pages for the next snapshot a minute later.
@@ -46,6 +55,9 @@ void apply_feed_text(model::SharedApp& shared, std::string_view text) {
     } else if (auto* update = std::get_if<Update>(message)) {
         auto lock = lock_state(shared);
         model::apply_update(shared.app, std::move(update->symbols));
+        ++shared.app.heard;
+    } else {
+        note_heard(shared);
     }
 }
 

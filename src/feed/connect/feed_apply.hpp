@@ -16,8 +16,13 @@ struct StateLockFailure : std::system_error {
 // Marks the connection state, holding the mutex only for that.
 void set_connected(model::SharedApp& shared, bool connected);
 
-// Decodes one message text without the lock, then applies it in one holding
-// of the lock. A rejected text or a Ping leaves the record untouched.
+// Counts one arrival from the server that is not applied: a message or
+// control frame that is no text.
+void note_heard(model::SharedApp& shared);
+
+// Decodes one message text without the lock, then applies it and counts it as
+// heard in one holding of the lock. A rejected text or a Ping changes only the
+// count.
 void apply_feed_text(model::SharedApp& shared, std::string_view text);
 
 }  // namespace tv::feed

@@ -21,6 +21,7 @@
 #include "feed/connect/feed_transport.hpp"
 #include "feed/connect/feed_url.hpp"
 #include "feed/connect/frame_guard_stream.hpp"
+#include "feed/connect/frame_limiter.hpp"
 
 namespace asio = boost::asio;
 namespace beast = boost::beast;
@@ -48,8 +49,6 @@ void async_teardown(beast::role_type, FrameGuardStream& stream, Handler&& handle
 void beast_close_socket(FrameGuardStream& stream) { stream.close(); }
 
 namespace {
-
-constexpr std::size_t max_message_size = 64u << 20;
 
 // Beast writes its own header values and order; the server sees exactly these
 // five, in this order.
@@ -79,12 +78,15 @@ asio::awaitable<SessionEnd> run_feed_session(std::string url, model::SharedAppHa
     if (opened.error) co_return SessionEnd{false, opened.error};
 
     websocket::stream<FrameGuardStream> ws(std::move(opened.transport));
-    ws.read_message_max(max_message_size);
+    ws.read_message_max(FrameLimiter::max_message);
     ws.set_option(websocket::stream_base::decorator(write_request_headers));
 
     auto apply = [&](std::string_view text) {
         if (before_apply) before_apply(text);
         if (app) apply_feed_text(*app, text);
+    };
+    auto heard = [&] {
+        if (app) note_heard(*app);
     };
 
     // Ping, pong and close payloads reach the decoder like messages do. The
@@ -93,9 +95,12 @@ asio::awaitable<SessionEnd> run_feed_session(std::string url, model::SharedAppHa
     std::exception_ptr callback_failure;
     ws.control_callback([&](websocket::frame_type, beast::string_view payload) {
         std::string_view text(payload.data(), payload.size());
-        if (!base::is_valid_utf8(text)) return;
         try {
-            apply(text);
+            if (base::is_valid_utf8(text)) {
+                apply(text);
+            } else {
+                heard();
+            }
         } catch (...) {
             callback_failure = std::current_exception();
             ws.next_layer().close();
@@ -136,7 +141,11 @@ asio::awaitable<SessionEnd> run_feed_session(std::string url, model::SharedAppHa
         // Text frames are UTF-8 checked by Beast; binary ones only here.
         const bool decodable = ws.got_text() || base::is_valid_utf8(text);
         if (observer) observer->message(text, decodable);
-        if (decodable) apply(text);
+        if (decodable) {
+            apply(text);
+        } else {
+            heard();
+        }
         buffer.consume(buffer.size());
     }
     if (app) set_connected(*app, false);

@@ -1,5 +1,6 @@
 #include "feed/connect/feed_task.hpp"
 
+#include <memory>
 #include <utility>
 
 #include <boost/asio/co_spawn.hpp>
@@ -8,6 +9,7 @@
 #include <boost/asio/redirect_error.hpp>
 #include <boost/asio/steady_timer.hpp>
 #include <boost/asio/strand.hpp>
+#include <boost/asio/this_coro.hpp>
 #include <boost/asio/use_awaitable.hpp>
 
 #include "feed/connect/feed_apply.hpp"
@@ -18,33 +20,81 @@ namespace tv::feed {
 
 namespace {
 
-// One attempt. Whatever else goes wrong in it (memory running out while rows
-// are applied, an exception type of some library) ends the attempt the way a
-// dropped connection does: false, the connection already released, the rows
-// as they were. Only a lock failure goes on up.
-asio::awaitable<bool> attempt_ended_normally(const std::string& url, const model::SharedAppHandle& app,
-                                             const MessageHook& before_apply) {
+// How an attempt run apart from the loop ended, and a timer the loop waits on
+// until it has. Both live on the task's strand.
+struct AttemptWatch {
+    explicit AttemptWatch(const asio::any_io_executor& executor)
+        : ended(executor, std::chrono::steady_clock::time_point::max()) {}
+
+    asio::steady_timer ended;
+    bool over = false;
+    bool lock_failed = false;
+};
+
+// Marks the attempt over when its coroutine frame goes, however it goes: after
+// it returned or threw, and also when a handler inside the WebSocket layer
+// threw out of the runtime (memory running out in a read), which destroys the
+// coroutines waiting in that read without resuming them.
+struct AttemptEnd {
+    std::shared_ptr<AttemptWatch> watch;
+
+    ~AttemptEnd() {
+        watch->over = true;
+        try {
+            watch->ended.cancel();
+        } catch (...) {
+            // Cancelling never fails on a live runtime; a runtime shutting
+            // down resumes nothing anyway.
+        }
+    }
+};
+
+// One attempt. Whatever goes wrong in it (memory running out while rows are
+// applied or inside a read, an exception type of some library) ends it the
+// way a dropped connection does: the connection released, the rows as they
+// were. Only a lock failure is reported, through the watch.
+asio::awaitable<void> watched_attempt(std::string url, model::SharedAppHandle app, MessageHook before_apply,
+                                      std::shared_ptr<AttemptWatch> watch) {
+    AttemptEnd end{watch};
     try {
         co_await run_feed_session(url, app, before_apply);
-        co_return true;
     } catch (const StateLockFailure&) {
-        throw;
-    } catch (...) {
-        co_return false;
+        watch->lock_failed = true;
+    } catch (...) {}
+}
+
+// Runs one attempt as a coroutine of its own on the task's strand and waits
+// until it is over: an attempt that vanishes takes only itself with it.
+// False when the state mutex could not be taken.
+asio::awaitable<bool> run_attempt(const std::string& url, const model::SharedAppHandle& app,
+                                  const MessageHook& before_apply) {
+    const asio::any_io_executor executor = co_await asio::this_coro::executor;
+    auto watch = std::make_shared<AttemptWatch>(executor);
+    asio::co_spawn(executor, watched_attempt(url, app, before_apply, watch), asio::detached);
+    if (!watch->over) {
+        boost::system::error_code ignored;
+        co_await watch->ended.async_wait(asio::redirect_error(asio::use_awaitable, ignored));
     }
+    co_return !watch->lock_failed;
 }
 
 asio::awaitable<void> feed_loop(std::string url, model::SharedAppHandle app, FeedTaskSeams seams) {
     asio::steady_timer timer(co_await asio::this_coro::executor);
     try {
         for (;;) {
-            set_connected(*app, false);
-            // A session marks itself connected and disconnected and drops its
-            // connection before it returns; every outcome waits the same.
-            if (!co_await attempt_ended_normally(url, app, seams.before_apply)) set_connected(*app, false);
-            timer.expires_after(seams.pause ? seams.pause(feed_retry_wait) : feed_retry_wait);
-            boost::system::error_code ignored;
-            co_await timer.async_wait(asio::redirect_error(asio::use_awaitable, ignored));
+            try {
+                set_connected(*app, false);
+                if (!co_await run_attempt(url, app, seams.before_apply)) co_return;
+                // An attempt that vanished may have left the connection marked open.
+                set_connected(*app, false);
+                timer.expires_after(seams.pause ? seams.pause(feed_retry_wait) : feed_retry_wait);
+                boost::system::error_code ignored;
+                co_await timer.async_wait(asio::redirect_error(asio::use_awaitable, ignored));
+            } catch (const StateLockFailure&) {
+                throw;
+            } catch (...) {
+                // Memory ran out between attempts: the next one tries again.
+            }
         }
     } catch (const StateLockFailure&) {
         // The mutex could not be taken: the task ends, the rest runs on.

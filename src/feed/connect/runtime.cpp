@@ -7,6 +7,21 @@
 
 namespace tv::feed {
 
+void run_until_stopped(boost::asio::io_context& context) {
+    for (;;) {
+        try {
+            context.run();
+            return;
+        } catch (...) {
+            // A handler threw: memory ran out inside a library's own handler,
+            // such as a read of the WebSocket layer growing its buffer. The
+            // operation it belonged to is gone, and the coroutine waiting for
+            // it with it (the feed task notices and starts a new attempt);
+            // this thread goes back to work.
+        }
+    }
+}
+
 Runtime::Runtime() : work_(boost::asio::make_work_guard(context_)) {}
 
 Runtime::~Runtime() { shutdown(); }
@@ -22,7 +37,7 @@ base::Result<std::unique_ptr<Runtime>> Runtime::create() {
         unsigned count = std::thread::hardware_concurrency();
         if (count == 0) count = 1;
         for (unsigned i = 0; i < count; ++i) {
-            runtime->workers_.emplace_back([ctx = &runtime->context_] { ctx->run(); });
+            runtime->workers_.emplace_back([ctx = &runtime->context_] { run_until_stopped(*ctx); });
         }
     } catch (const boost::system::system_error& e) {
         // Asio's own exception type, which is no std::system_error.

@@ -11,6 +11,10 @@
 
 namespace tv::feed {
 
+// Runs `context` on the calling thread until it is stopped. An exception
+// thrown out of a handler ends only that handler: the thread runs on.
+void run_until_stopped(boost::asio::io_context& context);
+
 // The asynchronous runtime the feed task runs on: one io_context run by one
 // worker thread per core. The client's main body stays on the calling thread;
 // the companion tool's headless client builds the same runtime, so the two

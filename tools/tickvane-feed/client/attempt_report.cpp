@@ -279,8 +279,10 @@ UrlStep url_step(std::string_view url) {
         case feed::FeedUrlProblem::no_host:
             return UrlStep{std::nullopt, "url: " + shown + " names no host (such as ws://HOST:PORT/PATH)"};
         case feed::FeedUrlProblem::bad_port:
-            return UrlStep{std::nullopt,
-                           "url: port " + std::string(parsed->port()) + " is not a port number (0 to 65535)"};
+            return UrlStep{std::nullopt, "url: port " + feed::written_port(url) + " is not a port number (0 to 65535)"};
+        case feed::FeedUrlProblem::bad_path:
+            return UrlStep{std::nullopt, "url: path " + std::string(parsed->encoded_path()) +
+                                             " does not start with / (such as ws://HOST:PORT/PATH)"};
         case feed::FeedUrlProblem::unknown_scheme:
             return UrlStep{std::nullopt, scheme_problem(std::string(parsed->scheme()))};
     }

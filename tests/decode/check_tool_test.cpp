@@ -61,9 +61,9 @@ protected:
 TEST_F(CheckTool, ReportsEachFile) {
     std::vector<std::string> rows;
     for (int i = 0; i < 5000; ++i) rows.push_back(full_row("S" + std::to_string(i)));
-    write("snapshot.json", message_json("snapshot", rows) + "\n");
+    write("snapshot.json", feed_message("snapshot", rows) + "\n");
     write("ping.json", R"({"type":"ping"})");
-    write("one.json", message_json("update", {minimal_row()}));
+    write("one.json", feed_message("update", {minimal_row()}));
     const ToolRun run = check("snapshot.json ping.json one.json");
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out, "snapshot.json: ok snapshot 5000 rows\nping.json: ok ping\none.json: ok update 1 row\n");
@@ -73,7 +73,7 @@ TEST_F(CheckTool, ReportsEachFile) {
 TEST_F(CheckTool, ExplainsRejections) {
     std::vector<std::string> rows(5, minimal_row());
     rows[4] = json_object(with_member(minimal_row_members(), "vol", "1500000.0"));
-    write("bad.json", message_json("snapshot", rows));
+    write("bad.json", feed_message("snapshot", rows));
     write("good.json", R"(["ping"])");
     const ToolRun run = check("good.json bad.json");
     EXPECT_EQ(run.status, 1);
@@ -84,7 +84,7 @@ TEST_F(CheckTool, ExplainsRejections) {
 
 TEST_F(CheckTool, LinesAndStandardInput) {
     const std::string lines = std::string(R"({"type":"ping"})") + "\n\n" + R"({"type":"Ping"})" + "\r\n" +
-                              message_json("update", {minimal_row(), minimal_row("B")}) + "\n";
+                              feed_message("update", {minimal_row(), minimal_row("B")}) + "\n";
     const ToolRun run = check("--lines -", lines);
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.out,

@@ -31,7 +31,7 @@ Decoded decode_in_two(std::string_view text, std::size_t cut) {
 
 const std::vector<std::string>& split_samples() {
     static const std::vector<std::string> samples = {
-        message_json("snapshot", {full_row("BRK.B"), minimal_row("X")}),
+        feed_message("snapshot", {full_row("BRK.B"), minimal_row("X")}),
         R"( {"symbols":[["A\u00e9\"",null,-0,1.5e-3,-9223372036854775808,null,12345678901234567890,null,1.7976931348623157e308,4294967295,1e-400,null,"S",0,1]],"x":{"y":[true,false,null]},"type":"update"}  )",
         R"({"type":"ping","symbols":[{"sym":1}],"z":"\ud83d\ude00"})",
         R"({"type":"snapshot","symbols":[{"sym":"A","last":1,"vol":1.5,"hod":1,"hodc":1,"dvol":1,"tc":1,"vpm":1}]})",
@@ -80,7 +80,7 @@ std::string mutate(std::string text, std::mt19937& random) {
 
 TEST(Fuzz, MutatedMessagesDecodeOrRejectConsistently) {
     const std::vector<std::string> seeds = {
-        message_json("snapshot", {full_row("AAA"), minimal_row("BBB")}),
+        feed_message("snapshot", {full_row("AAA"), minimal_row("BBB")}),
         "{\"symbols\":[" + full_row("C") + "],\"type\":\"update\",\"v\":[1,{\"a\":null}]}",
         R"(["update",[["A",null,1,null,2,null,null,null,3,4,5,null,null,6,7]]])",
         R"({"type":"ping","x":[1,2,{"y":"z"}]})",

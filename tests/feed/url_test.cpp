@@ -11,6 +11,8 @@
 
 namespace tv::feed {
 
+using namespace std::chrono_literals;
+
 namespace {
 
 TEST(FeedUrl, ReadsWhatOneAttemptNeeds) {

@@ -14,6 +14,8 @@
 
 namespace tv::feed_tool {
 
+using namespace std::chrono_literals;
+
 namespace {
 
 bool has_line(const std::vector<std::string>& lines, std::string_view wanted) {

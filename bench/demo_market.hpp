@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <utility>
 
-#include "market.hpp"
+#include "market/market.hpp"
 #include "model/app.hpp"
 
 inline tv::model::App demo_app(std::size_t rows, std::uint64_t max_rows) {

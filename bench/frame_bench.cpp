@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "demo_market.hpp"
-#include "market.hpp"
+#include "market/market.hpp"
 #include "model/app.hpp"
 #include "model/get_rows.hpp"
 #include "shell/frame.hpp"

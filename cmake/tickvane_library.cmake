@@ -1,9 +1,10 @@
 # tickvane_include_root(TARGET DIRS dir...)
 # Gives TARGET an include directory of its own in the build tree that holds
 # only symbolic links to its folders (src/feed/decode is seen as
-# "feed/decode/..."), and exports it. A library's dependents then see its
-# headers and those of the layers below it, never those of a layer above:
-# an include that points up a layer fails to compile.
+# "feed/decode/...", tools/tickvane-feed/market as "market/..."), and exports
+# it. A library's dependents then see its headers and those of the layers
+# below it, never those of a layer above: an include that points up a layer
+# fails to compile.
 function(tickvane_include_root target)
   cmake_parse_arguments(ARG "" "" "DIRS" ${ARGN})
   set(root ${CMAKE_BINARY_DIR}/include/${target})
@@ -20,7 +21,7 @@ function(tickvane_include_root target)
     if(covered)
       continue()
     endif()
-    string(REGEX REPLACE "^src/" "" name ${dir})
+    string(REGEX REPLACE "^(src|tools/[^/]+)/" "" name ${dir})
     get_filename_component(parent ${root}/${name} DIRECTORY)
     file(MAKE_DIRECTORY ${parent})
     file(CREATE_LINK ${CMAKE_SOURCE_DIR}/${dir} ${root}/${name} SYMBOLIC)
@@ -30,8 +31,8 @@ function(tickvane_include_root target)
 endfunction()
 
 # tickvane_library(NAME DIRS dir... DEPS target...)
-# A static library of every .cpp in DIRS (folders under src/), exposing the
-# headers of DIRS and, through DEPS, those of the layers below.
+# A static library of every .cpp in DIRS (folders under src/ or tools/NAME/),
+# exposing the headers of DIRS and, through DEPS, those of the layers below.
 function(tickvane_library name)
   cmake_parse_arguments(ARG "" "" "DIRS;DEPS" ${ARGN})
   set(sources)

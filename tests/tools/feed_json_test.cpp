@@ -8,7 +8,7 @@
 #include <variant>
 
 #include "feed/decode/decode.hpp"
-#include "feed_json.hpp"
+#include "wire/feed_json.hpp"
 
 namespace tv::feed_tool {
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "market.hpp"
+#include "market/market.hpp"
 
 namespace tv::feed_tool {
 

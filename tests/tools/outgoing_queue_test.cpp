@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "outgoing_queue.hpp"
+#include "server/outgoing_queue.hpp"
 
 namespace tv::feed_tool {
 

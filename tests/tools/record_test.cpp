@@ -10,7 +10,7 @@
 #include <filesystem>
 #include <thread>
 
-#include "recording.hpp"
+#include "recording/recording.hpp"
 #include "support/feed_process.hpp"
 #include "support/tls_test_certs.hpp"
 #include "support/ws_test_server.hpp"

@@ -2,9 +2,9 @@
 // back exactly as received; and the streaming of a recording file.
 #include <gtest/gtest.h>
 
-#include "line_reader.hpp"
-#include "recording.hpp"
-#include "recording_reader.hpp"
+#include "recording/line_reader.hpp"
+#include "recording/recording.hpp"
+#include "recording/recording_reader.hpp"
 #include "support/temp_dir.hpp"
 
 namespace tv::feed_tool {

@@ -8,7 +8,7 @@
 #include <variant>
 
 #include "feed/decode/decode.hpp"
-#include "recording.hpp"
+#include "recording/recording.hpp"
 #include "support/feed_process.hpp"
 #include "support/tls_test_certs.hpp"
 #include "tool_testing.hpp"

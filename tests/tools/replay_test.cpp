@@ -5,10 +5,10 @@
 #include <variant>
 
 #include "feed/decode/decode.hpp"
-#include "feed_json.hpp"
-#include "recording.hpp"
-#include "replay.hpp"
+#include "recording/recording.hpp"
+#include "server/replay.hpp"
 #include "tool_testing.hpp"
+#include "wire/feed_json.hpp"
 
 namespace tv::feed_tool {
 

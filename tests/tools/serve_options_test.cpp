@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "serve_options.hpp"
+#include "server/serve_options.hpp"
 
 namespace tv::feed_tool {
 

@@ -4,7 +4,7 @@
 
 #include <chrono>
 
-#include "ticks.hpp"
+#include "server/ticks.hpp"
 
 namespace tv::feed_tool {
 

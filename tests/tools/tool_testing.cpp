@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "feed/decode/decode.hpp"
-#include "recording.hpp"
+#include "recording/recording.hpp"
 
 namespace tv::feed_tool {
 

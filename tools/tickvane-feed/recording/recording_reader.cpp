@@ -1,0 +1,54 @@
+#include "recording/recording_reader.hpp"
+
+namespace tv::feed_tool {
+
+base::Result<RecordingReader> RecordingReader::open(const std::string& path) {
+    auto lines = LineReader::open(path);
+    if (!lines) return base::Error{"cannot read " + path + ": " + lines.error().message};
+    return RecordingReader(path, std::move(lines.value()));
+}
+
+base::Error RecordingReader::error_here(const std::string& reason) const {
+    return base::Error{path_ + ":" + std::to_string(lines_.line_number()) + ": " + reason};
+}
+
+base::Result<std::optional<RecordedMessage>> RecordingReader::next() {
+    for (;;) {
+        auto line = lines_.next();
+        if (!line) return base::Error{"cannot read " + path_ + ": " + line.error().message};
+        if (!line.value()) return std::optional<RecordedMessage>();
+        if (line.value()->find_first_not_of(" \t") == std::string_view::npos) continue;
+        auto message = parse_recording_line(*line.value());
+        if (!message) return error_here(message.error().message);
+        if (previous_at_us_ && message.value().at_us < *previous_at_us_) {
+            return error_here("\"at\" is earlier than on the line before");
+        }
+        previous_at_us_ = message.value().at_us;
+        return std::optional<RecordedMessage>(std::move(message.value()));
+    }
+}
+
+base::Result<void> RecordingReader::rewind() {
+    previous_at_us_.reset();
+    if (auto rewound = lines_.rewind(); !rewound)
+        return base::Error{"cannot read " + path_ + ": " + rewound.error().message};
+    return {};
+}
+
+base::Result<RecordingSummary> check_recording(const std::string& path) {
+    auto reader = RecordingReader::open(path);
+    if (!reader) return reader.error();
+    RecordingSummary summary;
+    for (;;) {
+        auto message = reader.value().next();
+        if (!message) return message.error();
+        if (!message.value()) break;
+        if (summary.messages == 0) summary.first_at_us = message.value()->at_us;
+        summary.last_at_us = message.value()->at_us;
+        ++summary.messages;
+    }
+    if (summary.messages == 0) return base::Error{path + ": no message to replay"};
+    return summary;
+}
+
+}  // namespace tv::feed_tool

@@ -1,0 +1,172 @@
+#include "server/client_session.hpp"
+
+#include <chrono>
+#include <memory>
+#include <string>
+#include <type_traits>
+
+#include <boost/asio.hpp>
+#include <boost/asio/ssl.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/http.hpp>
+#include <boost/beast/ssl.hpp>
+#include <boost/beast/websocket.hpp>
+#include <boost/beast/websocket/ssl.hpp>
+
+#include "server/outgoing_queue.hpp"
+
+namespace tv::feed_tool {
+
+namespace {
+
+namespace asio = boost::asio;
+namespace beast = boost::beast;
+namespace http = beast::http;
+namespace websocket = beast::websocket;
+namespace ssl = asio::ssl;
+using tcp = asio::ip::tcp;
+using std::chrono::steady_clock;
+using namespace std::chrono_literals;
+
+// Failures arrive as values: a dropped connection is an ordinary end, not an exception.
+constexpr auto as_result = asio::as_tuple(asio::use_awaitable);
+
+constexpr auto handshake_time_limit = 20s;
+// Clients send us nothing but control frames.
+constexpr std::size_t client_message_max = 64 * 1024;
+// Large messages go out in frames of this size, well under what clients accept per frame.
+constexpr std::size_t frame_bytes = 1 << 20;
+
+template <class Stream>
+class Client : public Subscriber, public std::enable_shared_from_this<Client<Stream>> {
+public:
+    template <class... Args>
+    explicit Client(tcp::socket socket, std::size_t backlog_limit, Args&... args)
+        : ws(std::move(socket), args...), wake_(ws.get_executor()) {
+        queue_.limit_bytes = backlog_limit;
+    }
+
+    void send(const FeedMessage& message) override {
+        if (closed_) return;
+        if (!enqueue(queue_, message)) return close();
+        wake_.cancel();
+    }
+
+    bool closed() const override { return closed_; }
+
+    // Drops the connection at once: a client that cannot keep up would not take
+    // a closing handshake in time either. Pending reads and writes end with an error.
+    void close() {
+        if (closed_) return;
+        closed_ = true;
+        beast::error_code ignored;
+        beast::get_lowest_layer(ws).socket().close(ignored);
+        wake_.cancel();
+    }
+
+    asio::awaitable<void> write_loop() {
+        const auto keep_alive = this->shared_from_this();
+        while (!closed_) {
+            FeedMessage message = dequeue(queue_);
+            if (!message) {
+                wake_.expires_at(steady_clock::time_point::max());
+                co_await wake_.async_wait(as_result);
+                continue;
+            }
+            auto [ec, written] = co_await ws.async_write(asio::buffer(*message), as_result);
+            if (ec) close();
+        }
+    }
+
+    // Keeps a read pending, which is also what answers pings and close frames.
+    asio::awaitable<void> read_loop() {
+        beast::flat_buffer buffer;
+        while (!closed_) {
+            auto [ec, read] = co_await ws.async_read(buffer, as_result);
+            if (ec) close();
+            buffer.clear();
+        }
+    }
+
+    websocket::stream<Stream> ws;
+
+private:
+    OutgoingQueue queue_;
+    asio::steady_timer wake_;
+    bool closed_ = false;
+};
+
+using PlainStream = beast::tcp_stream;
+using TlsStream = beast::ssl_stream<beast::tcp_stream>;
+
+bool is_feed_path(beast::string_view target) { return target.substr(0, target.find('?')) == "/ws"; }
+
+template <class Stream>
+asio::awaitable<void> refuse(Stream& stream, const http::request<http::string_body>& request, http::status status) {
+    http::response<http::string_body> response{status, request.version()};
+    response.set(http::field::content_type, "text/plain");
+    if (status == http::status::upgrade_required) response.set(http::field::upgrade, "websocket");
+    response.body() = std::string(http::obsolete_reason(status)) + "\n";
+    response.keep_alive(false);
+    response.prepare_payload();
+    co_await http::async_write(stream, response, as_result);
+    if constexpr (std::is_same_v<Stream, TlsStream>) {
+        co_await stream.async_shutdown(as_result);
+    } else {
+        beast::error_code ignored;
+        stream.socket().shutdown(tcp::socket::shutdown_send, ignored);
+    }
+}
+
+template <class Stream>
+asio::awaitable<void> serve_client(std::shared_ptr<Client<Stream>> client, Server& server) {
+    auto& ws = client->ws;
+    auto& tcp_layer = beast::get_lowest_layer(ws);
+    // Until the upgrade, a silent peer must not hold its socket for ever.
+    tcp_layer.expires_after(handshake_time_limit);
+    if constexpr (std::is_same_v<Stream, TlsStream>) {
+        auto [ec] = co_await ws.next_layer().async_handshake(ssl::stream_base::server, as_result);
+        if (ec) co_return;
+    }
+    beast::flat_buffer buffer;
+    http::request<http::string_body> request;
+    if (auto [ec, read] = co_await http::async_read(ws.next_layer(), buffer, request, as_result); ec) co_return;
+    if (!is_feed_path(request.target())) {
+        co_await refuse(ws.next_layer(), request, http::status::not_found);
+        co_return;
+    }
+    if (!websocket::is_upgrade(request)) {
+        co_await refuse(ws.next_layer(), request, http::status::upgrade_required);
+        co_return;
+    }
+
+    tcp_layer.expires_never();  // the WebSocket stream keeps its own time limits
+    ws.set_option(websocket::stream_base::timeout::suggested(beast::role_type::server));
+    ws.read_message_max(client_message_max);
+    ws.auto_fragment(true);
+    ws.write_buffer_bytes(frame_bytes);
+    if (auto [ec] = co_await ws.async_accept(request, as_result); ec) co_return;
+
+    // The snapshot is of the state after the latest tick, so the next update
+    // follows on from it; both happen without a suspension in between.
+    if (FeedMessage first = joining_message(server)) client->send(first);
+    server.clients.push_back(client);
+    asio::co_spawn(ws.get_executor(), client->write_loop(), asio::detached);
+    co_await client->read_loop();
+}
+
+}  // namespace
+
+void start_client_session(tcp::socket socket, Server& server) {
+    const std::size_t backlog_limit = std::size_t{server.options.max_backlog_mib} << 20;
+    const auto executor = socket.get_executor();
+    if (server.tls) {
+        auto client = std::make_shared<Client<TlsStream>>(std::move(socket), backlog_limit, *server.tls);
+        asio::co_spawn(executor, serve_client(std::move(client), server), asio::detached);
+    } else {
+        auto client = std::make_shared<Client<PlainStream>>(std::move(socket), backlog_limit);
+        asio::co_spawn(executor, serve_client(std::move(client), server), asio::detached);
+    }
+}
+
+}  // namespace tv::feed_tool

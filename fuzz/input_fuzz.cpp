@@ -1,6 +1,8 @@
 // The input decoder, fed any bytes in pieces of any size, reads nothing past
 // its input, always makes progress once no more bytes may follow, and never
-// claims more bytes than it was given.
+// claims more bytes than it was given. The input stream, fed the same pieces,
+// leaves nothing unresolved once settled and never makes a control character
+// a typed key.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -9,6 +11,7 @@
 #include <string_view>
 
 #include "tui/input_decoder.hpp"
+#include "tui/input_stream.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size == 0) return 0;
@@ -37,6 +40,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             }
             pending.erase(0, step.consumed);
             if (pending.empty()) break;
+        }
+    }
+
+    tv::tui::InputStream stream;
+    for (std::size_t at = 0; at < input.size(); at += chunk) stream.push(input.substr(at, chunk));
+    stream.settle();
+    if (stream.unsettled()) __builtin_trap();
+    while (stream.has_event()) {
+        const tv::tui::Event event = stream.take();
+        if (const auto* key = std::get_if<tv::base::KeyEvent>(&event)) {
+            const char32_t c = key->ch;
+            if (key->code == tv::base::KeyCode::Char && (c < 0x20 || (c >= 0x7f && c < 0xa0))) __builtin_trap();
         }
     }
     return 0;

@@ -6,10 +6,11 @@
 #include "feed/connect/feed_task.hpp"
 #include "model/app.hpp"
 #include "shell/args.hpp"
+#include "shell/loop_signals.hpp"
 #include "shell/main_loop.hpp"
-#include "shell/resize_signal.hpp"
 #include "shell/signals.hpp"
 #include "shell/terminal.hpp"
+#include "shell/terminal_check.hpp"
 #include "shell/terminal_modes.hpp"
 #include "tui/input_reader.hpp"
 #include "tui/terminal_io.hpp"
@@ -23,6 +24,10 @@ namespace {
 // failure can still show the cursor through it.
 base::Result<void> run_on_terminal(const Args& args, feed::Runtime& runtime, const ProgramWaits& waits,
                                    std::unique_ptr<Terminal>& terminal) {
+    // Only once raw mode is on: started in the background, the program stops
+    // on that first change of the terminal by default, and goes on from
+    // there when brought to the foreground.
+    LoopSignals signals;
     if (base::Result<void> entered = enter_screen(); !entered) return entered;
     base::Result<std::unique_ptr<Terminal>> created = Terminal::create();
     if (!created) return created.error();
@@ -33,9 +38,10 @@ base::Result<void> run_on_terminal(const Args& args, feed::Runtime& runtime, con
     // Detached: nobody waits for the task; the runtime's shut-down cancels it.
     feed::spawn_feed_loop(runtime.context(), args.url, shared, waits.retry_wait);
 
-    ResizeSignal resized;
-    tui::InputReader input(tui::input_fd(), resized.fd());
-    if (base::Result<void> looped = run_main_loop(*terminal, *shared, input, waits.input_wait); !looped) return looped;
+    tui::InputReader input(tui::input_fd(), signals.fd());
+    if (base::Result<void> looped = run_main_loop(*terminal, *shared, input, signals, waits.input_wait); !looped) {
+        return looped;
+    }
     return restore_terminal(*terminal);
 }
 
@@ -43,6 +49,7 @@ base::Result<void> run_on_terminal(const Args& args, feed::Runtime& runtime, con
 
 base::Result<void> run_main_body(int argc, char** argv, feed::Runtime& runtime, const ProgramWaits& waits) {
     Args args = read_command_line(argc, argv);
+    if (base::Result<void> terminals = check_terminals(); !terminals) return terminals;
     RestoreTerminalOnSignals restore_on_signals;
     if (base::Result<void> raw = tui::enable_raw_mode(); !raw) return raw;
     std::unique_ptr<Terminal> terminal;

@@ -5,7 +5,9 @@
 #include <variant>
 
 #include "model/handle_key.hpp"
+#include "model/handle_paste.hpp"
 #include "shell/frame.hpp"
+#include "shell/job_control.hpp"
 
 namespace tv::shell {
 
@@ -21,8 +23,14 @@ std::uint64_t visible_rows_for(const base::Result<tui::TerminalSize>& size) {
 }
 
 base::Result<void> run_main_loop(Terminal& terminal, model::SharedApp& shared, tui::InputReader& input,
-                                 std::chrono::milliseconds input_wait) {
+                                 LoopSignals& signals, std::chrono::milliseconds input_wait) {
     for (;;) {
+        if (const int stop = signals.take_stop(); stop != 0) {
+            if (base::Result<void> resumed = suspend_on_signal(terminal, signals, stop); !resumed) return resumed;
+        } else if (signals.take_continued()) {
+            // Stopped by a signal no program can answer (SIGSTOP) and now continued.
+            if (base::Result<void> resumed = resume_terminal(terminal, signals); !resumed) return resumed;
+        }
         // One size query serves the pass: the rows the keys page by and the frame.
         const base::Result<tui::TerminalSize> size = tui::query_terminal_size();
         std::uint64_t visible_rows = visible_rows_for(size);
@@ -32,7 +40,12 @@ base::Result<void> run_main_loop(Terminal& terminal, model::SharedApp& shared, t
         if (!ready.value()) continue;
         base::Result<tui::Event> event = input.read();
         if (!event) return event.error();
-        // Mouse, resize, paste and focus events only cause the next frame.
+        if (const auto* paste = std::get_if<tui::PasteEvent>(&event.value())) {
+            std::lock_guard lock(shared.mutex);
+            model::handle_paste(paste->text, shared.app);
+            continue;
+        }
+        // Mouse, resize and focus events only cause the next frame.
         const auto* key = std::get_if<base::KeyEvent>(&event.value());
         if (key == nullptr) continue;
         bool quit = false;

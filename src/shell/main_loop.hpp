@@ -5,6 +5,7 @@
 
 #include "base/result.hpp"
 #include "model/app.hpp"
+#include "shell/loop_signals.hpp"
 #include "shell/terminal.hpp"
 #include "tui/input_reader.hpp"
 #include "tui/terminal_io.hpp"
@@ -20,9 +21,12 @@ std::uint64_t visible_rows_for(const base::Result<tui::TerminalSize>& size);
 inline constexpr std::chrono::milliseconds main_loop_input_wait{100};
 
 // Draws a frame, waits up to `input_wait` for one input event and hands key
-// events to handle_key, until it reports quit (success) or an I/O error ends
-// the loop. Every event, a resize included, starts the next pass at once.
+// events to handle_key and pastes to handle_paste, until it reports quit
+// (success) or an I/O error ends the loop. Every event, a resize included,
+// starts the next pass at once. A pass first answers a stop or a continue
+// that `signals` caught: it gives the terminal back and stops, or takes the
+// terminal again and repaints it whole.
 base::Result<void> run_main_loop(Terminal& terminal, model::SharedApp& shared, tui::InputReader& input,
-                                 std::chrono::milliseconds input_wait = main_loop_input_wait);
+                                 LoopSignals& signals, std::chrono::milliseconds input_wait = main_loop_input_wait);
 
 }  // namespace tv::shell

@@ -9,7 +9,16 @@ namespace tv::shell {
 
 namespace {
 
-constexpr std::array<int, 8> restoring_signals{SIGTERM, SIGHUP, SIGQUIT, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+// Signals whose default action ends the process, beside the real-time ones.
+// SIGPIPE is left out (it is ignored), and so are the job-control signals,
+// which stop rather than end the process and are handled by the main loop.
+constexpr int ending_signals[] = {
+    SIGTERM,   SIGHUP, SIGQUIT, SIGINT, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU,
+    SIGXFSZ,   SIGSYS, SIGTRAP, SIGIO,  SIGPWR,  SIGSEGV, SIGBUS,  SIGFPE,    SIGILL,  SIGABRT,
+#ifdef SIGSTKFLT
+    SIGSTKFLT,
+#endif
+};
 
 // A stack overflow leaves no stack for the handler; it runs on this one.
 // Static, so that nothing has to be allocated while setting up or crashing.
@@ -24,6 +33,13 @@ void restore_and_die(int signal_number) {
     // by an instruction faults again on return, now with the default action.
     raise(signal_number);
     errno = saved_errno;
+}
+
+template <class Visit>
+void for_each_ending_signal(Visit visit) {
+    for (int signal_number : ending_signals) visit(signal_number);
+    // The C library keeps the real-time signals below SIGRTMIN for itself.
+    for (int signal_number = SIGRTMIN; signal_number <= SIGRTMAX; ++signal_number) visit(signal_number);
 }
 
 }  // namespace
@@ -42,13 +58,12 @@ RestoreTerminalOnSignals::RestoreTerminalOnSignals() {
     action.sa_flags = SA_RESETHAND | SA_ONSTACK;
     // A second of these signals waits until the first has restored the terminal.
     sigemptyset(&action.sa_mask);
-    for (int signal_number : restoring_signals) sigaddset(&action.sa_mask, signal_number);
-    for (std::size_t i = 0; i < restoring_signals.size(); ++i) {
-        sigaction(restoring_signals[i], nullptr, &previous_[i]);
-        // A signal the caller chose to ignore (nohup) stays ignored.
-        if (previous_[i].sa_handler == SIG_IGN) continue;
-        sigaction(restoring_signals[i], &action, nullptr);
-    }
+    for_each_ending_signal([&](int signal_number) { sigaddset(&action.sa_mask, signal_number); });
+    for_each_ending_signal([&](int signal_number) {
+        if (sigaction(signal_number, nullptr, &previous_[signal_number]) != 0) return;
+        if (previous_[signal_number].sa_handler == SIG_IGN) return;
+        if (sigaction(signal_number, &action, nullptr) == 0) installed_.set(signal_number);
+    });
 
     struct sigaction ignore {};
     ignore.sa_handler = SIG_IGN;
@@ -58,7 +73,9 @@ RestoreTerminalOnSignals::RestoreTerminalOnSignals() {
 
 RestoreTerminalOnSignals::~RestoreTerminalOnSignals() {
     sigaction(SIGPIPE, &previous_pipe_, nullptr);
-    for (std::size_t i = 0; i < restoring_signals.size(); ++i) sigaction(restoring_signals[i], &previous_[i], nullptr);
+    for_each_ending_signal([&](int signal_number) {
+        if (installed_.test(signal_number)) sigaction(signal_number, &previous_[signal_number], nullptr);
+    });
     if (own_alt_stack_) {
         stack_t off{};
         off.ss_flags = SS_DISABLE;

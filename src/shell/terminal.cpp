@@ -2,11 +2,19 @@
 
 #include <cstdio>
 
+#include "tui/screen_modes.hpp"
+
 namespace tv::shell {
 
 Screen Screen::blank(tui::TerminalSize size) {
     tui::Rect area{0, 0, size.columns, size.rows};
     return Screen{tui::Buffer::empty(area), tui::Buffer::empty(area), size, std::nullopt};
+}
+
+void Screen::forget() {
+    // A size the terminal never has makes the next frame start afresh.
+    size = tui::TerminalSize{};
+    shown.reset();
 }
 
 base::Result<std::unique_ptr<Terminal>> Terminal::create() {
@@ -24,7 +32,7 @@ Terminal::~Terminal() {
 }
 
 base::Result<void> Terminal::show_cursor() {
-    if (base::Result<void> wrote = tui::write_stdout("\x1b[?25h"); !wrote) return wrote;
+    if (base::Result<void> wrote = tui::write_stdout(tui::show_cursor_sequence); !wrote) return wrote;
     if (base::Result<void> flushed = tui::flush_stdout(); !flushed) return flushed;
     cursor_hidden_ = false;
     return {};

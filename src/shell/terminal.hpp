@@ -21,6 +21,9 @@ struct Screen {
     std::optional<FrameInputs> shown;  // what `previous` was drawn from; none before the first frame
 
     static Screen blank(tui::TerminalSize size);
+    // Forgets what the terminal shows, so that the next frame clears the
+    // screen and repaints every cell.
+    void forget();
 };
 
 // The terminal object over standard output: the screen buffers and whether a

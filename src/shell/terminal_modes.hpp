@@ -1,20 +1,9 @@
 #pragma once
 
-#include <string_view>
-
 #include "base/result.hpp"
 #include "shell/terminal.hpp"
 
 namespace tv::shell {
-
-// Alternate screen on, then mouse buttons, drags and all motion reported in
-// the urxvt and SGR encodings.
-inline constexpr std::string_view enter_screen_sequence =
-    "\x1b[?1049h\x1b[?1000h\x1b[?1002h\x1b[?1003h\x1b[?1015h\x1b[?1006h";
-// Alternate screen off (the earlier screen comes back), then mouse reporting
-// off in the reverse order of set-up.
-inline constexpr std::string_view leave_screen_sequence =
-    "\x1b[?1049l\x1b[?1006l\x1b[?1015l\x1b[?1003l\x1b[?1002l\x1b[?1000l";
 
 // Writes and flushes the enter sequence; raw mode is switched on before.
 base::Result<void> enter_screen();

@@ -1,5 +1,7 @@
 #include "tui/input_decoder.hpp"
 
+#include <algorithm>
+
 #include "base/utf8.hpp"
 #include "tui/input_decoder_parts.hpp"
 #include "tui/width.hpp"
@@ -56,15 +58,15 @@ DecodeStep decode_plain(std::string_view bytes, bool more_may_follow) {
     return emit(base::KeyEvent::character(c), pos);
 }
 
+// A paste is text, never commands: cut short or still arriving, it stays one
+// paste.
 DecodeStep decode_paste(std::string_view bytes, bool more_may_follow) {
-    std::size_t end = bytes.find(paste_end, paste_start.size());
-    if (end == std::string_view::npos) {
-        // A paste is text, never commands: even cut short it stays one paste.
-        if (more_may_follow) return wait();
-        return emit(PasteEvent{std::string(bytes.substr(paste_start.size()))}, bytes.size());
-    }
-    std::string text(bytes.substr(paste_start.size(), end - paste_start.size()));
-    return emit(PasteEvent{std::move(text)}, end + paste_end.size());
+    std::string_view body = bytes.substr(paste_start.size());
+    PasteStep text = decode_paste_text(body, more_may_follow);
+    DecodeStep step =
+        emit(PasteEvent{std::string(body.substr(0, text.text_length))}, paste_start.size() + text.consumed);
+    step.paste_open = !text.ended;
+    return step;
 }
 
 // `bytes` starts with "ESC [".
@@ -107,6 +109,17 @@ DecodeStep decode_escape(std::string_view bytes, bool more_may_follow) {
 }
 
 }  // namespace
+
+PasteStep decode_paste_text(std::string_view bytes, bool more_may_follow) {
+    if (std::size_t end = bytes.find(paste_end); end != std::string_view::npos) {
+        return PasteStep{end, end + paste_end.size(), true};
+    }
+    if (!more_may_follow) return PasteStep{bytes.size(), bytes.size(), true};
+    // Hold back a tail that the next bytes could complete into the end marker.
+    std::size_t held = std::min(bytes.size(), paste_end.size() - 1);
+    while (held > 0 && !paste_end.starts_with(bytes.substr(bytes.size() - held))) --held;
+    return PasteStep{bytes.size() - held, bytes.size() - held, false};
+}
 
 DecodeStep decode_input(std::string_view bytes, bool more_may_follow) {
     if (bytes.empty()) return wait();

@@ -5,7 +5,6 @@
 
 #include <cerrno>
 
-#include "tui/input_decoder.hpp"
 #include "tui/terminal_io.hpp"
 
 namespace tv::tui {
@@ -13,10 +12,6 @@ namespace tv::tui {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-// An unfinished sequence (a paste without its end marker, say) may not grow
-// without bound; past this size it is resolved as it stands.
-constexpr std::size_t max_pending_bytes = 1 << 20;
 
 int millis_until(Clock::time_point now, Clock::time_point until) {
     if (until <= now) return 0;
@@ -26,21 +21,11 @@ int millis_until(Clock::time_point now, Clock::time_point until) {
 
 }  // namespace
 
-InputReader::InputReader(int fd, int resize_fd, std::chrono::milliseconds escape_wait)
-    : fd_(fd), resize_fd_(resize_fd), escape_wait_(escape_wait) {}
+InputReader::InputReader(int fd, int resize_fd, std::chrono::milliseconds escape_wait,
+                         std::chrono::milliseconds paste_wait)
+    : fd_(fd), resize_fd_(resize_fd), escape_wait_(escape_wait), paste_wait_(paste_wait) {}
 
-void InputReader::decode_pending(bool settled) {
-    std::string_view rest = pending_;
-    while (!rest.empty()) {
-        DecodeStep step = decode_input(rest, !settled);
-        if (step.consumed == 0) break;
-        if (step.event) ready_.push_back(std::move(*step.event));
-        rest.remove_prefix(step.consumed);
-    }
-    pending_.erase(0, pending_.size() - rest.size());
-}
-
-// Waits up to timeout_ms for bytes and appends what one read gives; false on
+// Waits up to timeout_ms for bytes and decodes what one read gives; false on
 // timeout. A signal ends the wait early without an error; a resize ends it
 // with the ResizeEvent queued.
 base::Result<bool> InputReader::fill(int timeout_ms) {
@@ -59,7 +44,7 @@ base::Result<bool> InputReader::fill(int timeout_ms) {
         ssize_t signals = ::read(resize_fd_, drained, sizeof drained);
         if (signals == 0 || (signals < 0 && errno != EINTR && errno != EAGAIN)) resize_fd_ = -1;
         base::Result<TerminalSize> size = query_terminal_size();
-        ready_.push_back(size ? ResizeEvent{size.value().columns, size.value().rows} : ResizeEvent{});
+        resized_ = size ? ResizeEvent{size.value().columns, size.value().rows} : ResizeEvent{};
         if (fds[0].revents == 0) return false;
     }
     char chunk[4096];
@@ -69,7 +54,7 @@ base::Result<bool> InputReader::fill(int timeout_ms) {
         return base::os_error(errno);
     }
     if (got == 0) return base::Error{"end of terminal input"};
-    pending_.append(chunk, static_cast<std::size_t>(got));
+    stream_.push(std::string_view(chunk, static_cast<std::size_t>(got)));
     last_byte_ = Clock::now();
     return true;
 }
@@ -77,15 +62,17 @@ base::Result<bool> InputReader::fill(int timeout_ms) {
 base::Result<bool> InputReader::poll(std::chrono::milliseconds limit) {
     const Clock::time_point deadline = Clock::now() + limit;
     for (;;) {
-        if (!ready_.empty()) return true;
+        if (resized_ || stream_.has_event()) return true;
         Clock::time_point now = Clock::now();
         Clock::time_point wait_until = deadline;
-        if (!pending_.empty()) {
+        if (stream_.unsettled()) {
             // An ESC or a sequence cut short by the terminal is settled once
-            // no further byte has come within the escape wait.
-            Clock::time_point settle_at = last_byte_ + escape_wait_;
-            if (now >= settle_at || pending_.size() > max_pending_bytes) {
-                decode_pending(true);
+            // no further byte has come within the escape wait. A paste is
+            // given longer, since its pieces may come over a slow link and
+            // what comes after an early end would count as typed keys.
+            Clock::time_point settle_at = last_byte_ + (stream_.in_paste() ? paste_wait_ : escape_wait_);
+            if (now >= settle_at) {
+                stream_.settle();
                 continue;
             }
             wait_until = std::min(wait_until, settle_at);
@@ -93,18 +80,21 @@ base::Result<bool> InputReader::poll(std::chrono::milliseconds limit) {
         if (now >= deadline) return false;
         base::Result<bool> filled = fill(millis_until(now, wait_until));
         if (!filled) return filled.error();
-        if (filled.value()) decode_pending(false);
     }
 }
 
 base::Result<Event> InputReader::read() {
-    while (ready_.empty()) {
+    for (;;) {
         base::Result<bool> got = poll(std::chrono::hours(24));
         if (!got) return got.error();
+        if (got.value()) break;
     }
-    Event event = std::move(ready_.front());
-    ready_.pop_front();
-    return event;
+    if (resized_) {
+        Event event = *resized_;
+        resized_.reset();
+        return event;
+    }
+    return stream_.take();
 }
 
 }  // namespace tv::tui

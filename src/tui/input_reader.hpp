@@ -1,11 +1,11 @@
 #pragma once
 
 #include <chrono>
-#include <deque>
-#include <string>
+#include <optional>
 
 #include "base/result.hpp"
 #include "tui/event.hpp"
+#include "tui/input_stream.hpp"
 
 namespace tv::tui {
 
@@ -13,11 +13,14 @@ namespace tv::tui {
 class InputReader {
 public:
     // `resize_fd`, when given, is watched beside the input: bytes there (one
-    // per window-size signal) are drained and stand for one ResizeEvent with
-    // the terminal's size, so a resize ends the wait like a key does.
+    // per window-size signal, or per other signal the caller must answer
+    // between waits) are drained and stand for one ResizeEvent with the
+    // terminal's size, so a resize ends the wait like a key does.
     // `escape_wait` is how long an ESC may stand alone before it counts as
-    // the Esc key; only tests choose another.
-    explicit InputReader(int fd, int resize_fd = -1, std::chrono::milliseconds escape_wait = default_escape_wait);
+    // the Esc key, `paste_wait` how long a paste may go without bytes before
+    // it counts as ended without its end marker; only tests choose others.
+    explicit InputReader(int fd, int resize_fd = -1, std::chrono::milliseconds escape_wait = default_escape_wait,
+                         std::chrono::milliseconds paste_wait = default_paste_wait);
 
     // Waits up to `limit` for one complete event; true when one is ready. A
     // signal (such as SIGWINCH) during the wait is not an error: the wait goes
@@ -28,18 +31,17 @@ public:
     base::Result<Event> read();
 
     static constexpr std::chrono::milliseconds default_escape_wait{25};
+    static constexpr std::chrono::milliseconds default_paste_wait{250};
 
 private:
-    // Decodes as many events as the pending bytes hold; `settled` means no
-    // more bytes are coming for them.
-    void decode_pending(bool settled);
     base::Result<bool> fill(int timeout_ms);
 
     int fd_;
     int resize_fd_;
     std::chrono::milliseconds escape_wait_;
-    std::string pending_;
-    std::deque<Event> ready_;
+    std::chrono::milliseconds paste_wait_;
+    InputStream stream_;
+    std::optional<ResizeEvent> resized_;  // a resize not yet read
     std::chrono::steady_clock::time_point last_byte_{};
 };
 

@@ -9,6 +9,8 @@
 #include <atomic>
 #include <cerrno>
 
+#include "tui/screen_modes.hpp"
+
 namespace tv::tui {
 
 namespace {
@@ -71,7 +73,16 @@ bool read_size(int fd, TerminalSize& size) {
 }  // namespace
 
 base::Result<void> enable_raw_mode() {
-    if (state.raw_on.load(std::memory_order_acquire)) return {};
+    if (state.raw_on.load(std::memory_order_acquire)) {
+        // Another program may have changed the settings while this one was
+        // stopped without being told; put the raw ones back.
+        termios raw = state.saved;
+        ::cfmakeraw(&raw);
+        if (::tcsetattr(state.raw_fd.load(std::memory_order_relaxed), TCSANOW, &raw) != 0) {
+            return base::os_error(errno);
+        }
+        return {};
+    }
     int fd = STDIN_FILENO;
     if (!::isatty(fd)) {
         fd = open_tty();
@@ -128,11 +139,9 @@ void restore_terminal_from_signal() {
     if (state.raw_on.exchange(false, std::memory_order_acq_rel)) {
         ::tcsetattr(state.raw_fd.load(std::memory_order_relaxed), TCSANOW, &state.saved);
     }
-    static constexpr char sequence[] =
-        "\x1b[?1049l"
-        "\x1b[?1006l\x1b[?1015l\x1b[?1003l\x1b[?1002l\x1b[?1000l"
-        "\x1b[?25h";
-    write_all(STDOUT_FILENO, sequence, sizeof sequence - 1);
+    if (write_all(STDOUT_FILENO, leave_screen_sequence.data(), leave_screen_sequence.size()) == 0) {
+        write_all(STDOUT_FILENO, show_cursor_sequence.data(), show_cursor_sequence.size());
+    }
     errno = saved_errno;
 }
 

@@ -17,7 +17,8 @@ struct TerminalSize {
 // echo, no line editing, no signal characters, no software flow control, no
 // carriage-return translation, no output post-processing, 8-bit characters.
 // The settings it replaces are kept in process-wide storage so that
-// restore_terminal_from_signal() can put them back.
+// restore_terminal_from_signal() can put them back. Called again while raw
+// mode is on, it applies the raw settings once more.
 base::Result<void> enable_raw_mode();
 // Puts the saved settings back; does nothing when raw mode is not on.
 base::Result<void> disable_raw_mode();
@@ -36,9 +37,8 @@ base::Result<void> write_stdout(std::string_view bytes);
 base::Result<void> flush_stdout();
 
 // Async-signal-safe best effort, for signal handlers and error paths: raw mode
-// off, then "\x1b[?1049l", mouse reporting off in the reverse order of set-up,
-// and "\x1b[?25h". Uses only write(2) and tcsetattr(3); harmless when nothing
-// was changed.
+// off, then leave_screen_sequence and show_cursor_sequence (screen_modes.hpp). Uses only write(2) and tcsetattr(3);
+// harmless when nothing was changed.
 void restore_terminal_from_signal();
 
 }  // namespace tv::tui

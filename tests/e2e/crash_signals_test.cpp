@@ -1,6 +1,6 @@
 // The real program in a pseudo-terminal, ended the hard way: by a crash
-// signal, or by a reader of its output that goes away. The terminal must come
-// back exactly as it was before the run.
+// signal, or by a signal sent from outside. The terminal must come back
+// exactly as it was before the run.
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -84,22 +84,41 @@ TEST(CrashSignals, RestoreTheTerminalAndEndTheProcessByTheSameSignal) {
     }
 }
 
-// A pipe reader that stops reading mid-run: the next frame's write fails with
-// EPIPE, which ends the loop with an error that restores the terminal and
-// exits with status 1, instead of a silent death by SIGPIPE in raw mode.
-TEST(CrashSignals, OutputReaderGoingAwayEndsWithStatusOneAndARestoredTerminal) {
+// Signals sent from outside (a supervisor, `timeout`, `kill`) whose default
+// action ends the process: the terminal comes back first, and the process
+// still ends by that signal, so its status is 128 plus the signal's number.
+TEST(CrashSignals, EndingSignalsFromOutsideRestoreTheTerminalAndEndByTheSameSignal) {
+#if defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "signal delivery belongs to ThreadSanitizer's runtime in this build";
+#endif
     const termios before = fresh_settings();
-    test_support::PtySession session(options_for("/bin/bash", {"-c",
-                                                               "\"$0\" --url \"$1\" | head -c 2000 >/dev/null;"
-                                                               " echo \"status=${PIPESTATUS[0]}\"",
-                                                               TICKVANE_BINARY, closed_url}));
-    ASSERT_TRUE(session.started()) << session.start_error();
-    std::optional<test_support::PtyExit> ended = session.wait_exit(exit_limit);
-    ASSERT_TRUE(ended.has_value()) << "still running";
-    EXPECT_EQ(*ended, (test_support::PtyExit{false, 0}));
-    EXPECT_TRUE(session.screen_contains("Error: Broken pipe (os error 32)")) << session.output();
-    EXPECT_TRUE(session.screen_contains("status=1")) << session.output();
-    expect_same_settings(before, session.line_settings());
+    {
+        // SIGPIPE is ignored: nothing the client writes can raise it, and
+        // sent from outside it changes nothing.
+        test_support::PtySession session(options_for(TICKVANE_BINARY, {"--url", closed_url}));
+        ASSERT_TRUE(session.started()) << session.start_error();
+        ASSERT_TRUE(session.wait_until(drawn, start_limit));
+        session.signal(SIGPIPE);
+        session.pump_for(std::chrono::milliseconds(300));
+        EXPECT_FALSE(session.wait_exit(std::chrono::milliseconds(0)).has_value());
+        EXPECT_TRUE(session.screen().alt_screen());
+    }
+    for (int signal_number : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGPWR,
+                              SIGRTMIN, SIGRTMAX}) {
+        SCOPED_TRACE(strsignal(signal_number));
+        test_support::PtySession session(options_for(TICKVANE_BINARY, {"--url", closed_url}));
+        ASSERT_TRUE(session.started()) << session.start_error();
+        ASSERT_TRUE(session.wait_until(drawn, start_limit));
+        ASSERT_TRUE(session.screen().alt_screen());
+
+        session.signal(signal_number);
+        std::optional<test_support::PtyExit> ended = session.wait_exit(exit_limit);
+        ASSERT_TRUE(ended.has_value()) << "still running";
+        EXPECT_EQ(*ended, (test_support::PtyExit{true, signal_number}));
+        expect_restored(session, before);
+        // The screen from before the run is back, without the client's boxes.
+        EXPECT_FALSE(session.screen_contains("┌")) << session.line(0);
+    }
 }
 
 }  // namespace

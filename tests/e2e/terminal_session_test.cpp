@@ -4,6 +4,10 @@
 
 #include <signal.h>
 #include <termios.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
 
 #include <chrono>
 #include <string>
@@ -19,7 +23,9 @@ using namespace std::chrono_literals;
 
 // Nothing listens on port 1, so the feed stays disconnected and quiet.
 constexpr const char* closed_url = "ws://127.0.0.1:1/ws";
-constexpr std::string_view enter_sequence = "\x1b[?1049h\x1b[?1000h\x1b[?1002h\x1b[?1003h\x1b[?1015h\x1b[?1006h";
+constexpr std::string_view enter_sequence =
+    "\x1b[?1049h\x1b[?1000h\x1b[?1002h\x1b[?1003h\x1b[?1015h\x1b[?1006h\x1b[?2004h";
+constexpr std::string_view paste_off = "\x1b[?2004l";
 constexpr std::string_view leave_screen = "\x1b[?1049l";
 constexpr std::string_view mouse_off = "\x1b[?1006l\x1b[?1015l\x1b[?1003l\x1b[?1002l\x1b[?1000l";
 constexpr std::string_view show_cursor = "\x1b[?25h";
@@ -116,7 +122,8 @@ TEST_F(TickvaneSession, QuitKeysRestoreTheTerminalInOrderAndExitZero) {
         std::string tail = session->output().substr(before);
         std::size_t last_frame = tail.rfind(hide_cursor);
         std::string quit = last_frame == std::string::npos ? tail : tail.substr(last_frame + hide_cursor.size());
-        EXPECT_EQ(quit, std::string{leave_screen} + std::string{mouse_off} + std::string{show_cursor});
+        EXPECT_EQ(quit, std::string{paste_off} + std::string{leave_screen} + std::string{mouse_off} +
+                            std::string{show_cursor});
         expect_screen_restored(*session);
     }
 }
@@ -155,6 +162,45 @@ TEST_F(TickvaneSession, SearchModeShowsAtEightyColumns) {
     EXPECT_EQ(session->wait_exit(exit_limit), (test_support::PtyExit{false, 0}));
 }
 
+// Pastes arrive as the terminal sends them with bracketed paste on: in search
+// mode their text is typed into the search (line breaks dropped), elsewhere
+// they are dropped, and a "q" inside one never quits.
+TEST_F(TickvaneSession, PastesTypeIntoTheSearchAndNeverActAsKeys) {
+    start(80, 24);
+    constexpr std::uint16_t tab_bar_row = 7;
+    auto tab_bar_ends_with = [&](std::string end) {
+        return session->wait_until(
+            [&](const test_support::PtySession& s) { return s.line(tab_bar_row).ends_with(end); }, start_limit);
+    };
+    ASSERT_TRUE(session->send("\x1b[200~q1j\r\n\x1b[201~"));
+    ASSERT_TRUE(session->send("/\x1b[200~ban\r\nq\x1b[201~"));
+    EXPECT_TRUE(tab_bar_ends_with("  Search: banq_│")) << screen_dump();
+    // A paste whose end marker never comes ends after a pause; the key after it acts.
+    ASSERT_TRUE(session->send("\x1b[200~zz"));
+    EXPECT_TRUE(tab_bar_ends_with("  Search: banqzz_│")) << screen_dump();
+    ASSERT_TRUE(session->send("\r"));
+    EXPECT_TRUE(tab_bar_ends_with("  Filter: banqzz│")) << screen_dump();
+
+    // 100 KB in one paste, in the pieces the terminal's reads make: the search
+    // shows its end, and the program goes on.
+    std::string big;
+    while (big.size() < 100 * 1024) big += "qrstuvwxyz\n";
+    ASSERT_TRUE(session->send("\x1b/"));
+    const std::string marked = "\x1b[200~" + big + "end\x1b[201~";
+    for (std::size_t at = 0; at < marked.size(); at += 4096) {
+        ASSERT_TRUE(session->send(std::string_view(marked).substr(at, 4096)));
+        session->pump_for(1ms);
+    }
+    EXPECT_TRUE(tab_bar_ends_with("xyzqrstuvwxyzend_│")) << screen_dump();
+    ASSERT_TRUE(session->send("\x1b"));
+    ASSERT_TRUE(session->send(marked));
+    session->pump_for(300ms);
+    EXPECT_FALSE(session->wait_exit(0ms).has_value());
+    EXPECT_EQ(session->line(tab_bar_row).find("Search:"), std::string::npos) << screen_dump();
+    ASSERT_TRUE(session->send("q"));
+    EXPECT_EQ(session->wait_exit(exit_limit), (test_support::PtyExit{false, 0}));
+}
+
 // A resize starts a pass at once. The program runs as built for the tests,
 // with an idle tick of an hour: only the resize itself can bring the new frame.
 TEST_F(TickvaneSession, ResizeRedrawsAtTheNewSizeAtOnce) {
@@ -179,18 +225,6 @@ TEST_F(TickvaneSession, ResizeRedrawsAtTheNewSizeAtOnce) {
     EXPECT_EQ(session->line(28).find("q:quit") != std::string::npos, true) << screen_dump();
 }
 
-TEST_F(TickvaneSession, TerminatingSignalsRestoreTheTerminalAndEndByThatSignal) {
-    for (int signal_number : {SIGTERM, SIGHUP, SIGQUIT}) {
-        SCOPED_TRACE(strsignal(signal_number));
-        start();
-        session->signal(signal_number);
-        std::optional<test_support::PtyExit> ended = session->wait_exit(exit_limit);
-        ASSERT_TRUE(ended.has_value()) << "still running";
-        EXPECT_EQ(*ended, (test_support::PtyExit{true, signal_number}));
-        expect_screen_restored(*session);
-    }
-}
-
 TEST_F(TickvaneSession, IdleFramesSendOnlyResetAndCursorHide) {
     start();
     session->pump_for(300ms);
@@ -212,24 +246,57 @@ TEST_F(TickvaneSession, IdleFramesSendOnlyResetAndCursorHide) {
     }
 }
 
-// With standard output unwritable the set-up fails after raw mode is on; the
-// terminal must still come back cooked, with the error on standard error.
-TEST(TickvaneFailure, SetUpFailureRestoresTheTerminalAndReportsTheError) {
-    test_support::PtyOptions options = tickvane_options(80, 24);
-    options.program = "/bin/sh";
-    options.args = {"-c", "exec \"$0\" --url \"$1\" >/dev/full", TICKVANE_BINARY, closed_url};
-    test_support::PtySession session(options);
-    ASSERT_TRUE(session.started()) << session.start_error();
-    std::optional<test_support::PtyExit> ended = session.wait_exit(exit_limit);
-    ASSERT_TRUE(ended.has_value()) << "still running";
-    EXPECT_EQ(*ended, (test_support::PtyExit{false, 1}));
-    EXPECT_TRUE(session.screen_contains("Error: No space left on device (os error 28)")) << session.output();
-    expect_cooked(session);
-}
-
 }  // namespace
 
 namespace {
+
+// Without a terminal on both sides the program writes no escape sequence
+// anywhere and says why, with status 1: output to a file, a pipe or a device
+// that is no terminal, input from elsewhere, and no terminal at all, without
+// even a controlling one (setsid), where the program once said "os error 6".
+TEST(TickvaneFailure, NoTerminalEndsBeforeTouchingAnythingWithStatusOne) {
+    constexpr std::string_view out_message = "Error: tickvane needs a terminal: standard output is not one";
+    constexpr std::string_view in_message = "Error: tickvane needs a terminal: standard input is not one";
+    struct Case {
+        const char* command;  // $0 the program, $1 the URL, $2 a file; ends by printing the status
+        std::string_view on_screen;
+        std::string_view in_file;
+    };
+    const Case cases[] = {
+        {"\"$0\" --url \"$1\" >\"$2\"; echo \"status=$?\"", out_message, ""},
+        {"\"$0\" --url \"$1\" >/dev/full; echo \"status=$?\"", out_message, ""},
+        {"\"$0\" --url \"$1\" | head -c 2000 >\"$2\"; echo \"status=${PIPESTATUS[0]}\"", out_message, ""},
+        {"\"$0\" --url \"$1\" </dev/null; echo \"status=$?\"", in_message, ""},
+        {"setsid -w \"$0\" --url \"$1\" </dev/null >\"$2\" 2>&1; echo \"status=$?\"", "", out_message},
+    };
+    char directory[] = "/tmp/tickvane-no-tty-XXXXXX";
+    ASSERT_NE(mkdtemp(directory), nullptr);
+    const std::string file = std::string(directory) + "/out";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.command);
+        test_support::PtyOptions options = tickvane_options(80, 24);
+        options.program = "/bin/bash";
+        options.args = {"--norc", "--noprofile", "-c", c.command, TICKVANE_BINARY, closed_url, file};
+        test_support::PtySession session(options);
+        ASSERT_TRUE(session.started()) << session.start_error();
+        ASSERT_TRUE(session.wait_exit(exit_limit).has_value()) << "still running";
+        EXPECT_TRUE(session.screen_contains("status=1")) << session.output();
+        if (!c.on_screen.empty()) {
+            EXPECT_TRUE(session.screen_contains(c.on_screen)) << session.output();
+        }
+        std::string written;
+        if (FILE* in = std::fopen(file.c_str(), "r")) {
+            char chunk[4096];
+            for (std::size_t n; (n = std::fread(chunk, 1, sizeof chunk, in)) > 0;) written.append(chunk, n);
+            std::fclose(in);
+        }
+        EXPECT_EQ(written, c.in_file.empty() ? std::string() : std::string(c.in_file) + "\n");
+        EXPECT_EQ(session.output().find('\x1b'), std::string::npos) << session.output();
+        expect_cooked(session);
+        std::remove(file.c_str());
+    }
+    rmdir(directory);
+}
 
 // Under nohup the hang-up signal is ignored; losing the terminal then fails
 // the loop's I/O, and the program ends with status 1 instead of spinning on.

@@ -7,6 +7,7 @@
 
 #include "event_printing.hpp"
 #include "tui/input_decoder.hpp"
+#include "tui/input_stream.hpp"
 
 namespace tv::tui {
 
@@ -26,28 +27,15 @@ MouseEvent mouse(MouseKind kind, MouseButton button, std::uint16_t column, std::
     return MouseEvent{kind, button, column, row, mods};
 }
 
-// Decodes everything the way the input reader does: with more bytes possibly
-// on the way, then once more after the escape wait ran out.
-Events decode_all(std::string& pending, bool settled, Events& events) {
-    std::size_t guard = 0;
-    while (!pending.empty() && ++guard < 10000) {
-        DecodeStep step = decode_input(pending, !settled);
-        if (step.consumed == 0) break;
-        if (step.event) events.push_back(*step.event);
-        pending.erase(0, step.consumed);
-    }
-    return events;
-}
-
+// Decodes the chunks as the input reader does: each as it arrives, and what
+// is left once no more bytes come.
 Events decode_chunks(const std::vector<std::string>& chunks) {
+    InputStream stream;
+    for (const std::string& chunk : chunks) stream.push(chunk);
+    stream.settle();
+    EXPECT_FALSE(stream.unsettled());
     Events events;
-    std::string pending;
-    for (const std::string& chunk : chunks) {
-        pending += chunk;
-        decode_all(pending, false, events);
-    }
-    decode_all(pending, true, events);
-    EXPECT_TRUE(pending.empty());
+    while (stream.has_event()) events.push_back(stream.take());
     return events;
 }
 
@@ -143,6 +131,11 @@ const std::vector<Row>& rows() {
         {"paste", "\x1b[200~hello q\x1b[201~", {PasteEvent{"hello q"}}},
         {"paste with escapes", "\x1b[200~a\x1b[Ab\r\x1b[201~x", {PasteEvent{"a\x1b[Ab\r"}, ch('x')}},
         {"empty paste", "\x1b[200~\x1b[201~", {PasteEvent{""}}},
+        {"paste with a near end marker",
+         "\x1b[200~a\x1b[201b\x1b[20\x1b[201~q",
+         {PasteEvent{"a\x1b[201b\x1b[20"}, ch('q')}},
+        {"paste of lines and utf8", "\x1b[200~ban\r\nq\xc3\xa9\x1b[201~1", {PasteEvent{"ban\r\nq\xc3\xa9"}, ch('1')}},
+        {"two pastes", "\x1b[200~a\x1b[201~\x1b[200~b\x1b[201~", {PasteEvent{"a"}, PasteEvent{"b"}}},
         // Garbage and unknown sequences are skipped, the keys around them kept.
         {"unknown csi", "a\x1b[99;99;99zb", {ch('a'), ch('b')}},
         {"device attributes report", "\x1b[?1;2cq", {ch('q')}},
@@ -189,8 +182,8 @@ TEST(InputDecoder, SplitSequencesWaitForTheirRest) {
 }
 
 TEST(InputDecoder, IncompleteSequencesWaitOnlyWhileMoreMayFollow) {
-    const char* incomplete[] = {"\x1b",     "\x1b[",    "\x1b[1;5",     "\x1b[<0;10;5",        "\x1bO",
-                                "\x1b[M !", "\xe2\x82", "\x1b[200~abc", "\x1b[200~abc\x1b[201"};
+    const char* incomplete[] = {"\x1b",  "\x1b[",    "\x1b[1;5", "\x1b[<0;10;5",
+                                "\x1bO", "\x1b[M !", "\xe2\x82", "\x1b[200"};
     for (std::string_view bytes : incomplete) {
         DecodeStep waiting = decode_input(bytes, true);
         EXPECT_EQ(waiting.consumed, 0u) << bytes;
@@ -199,9 +192,37 @@ TEST(InputDecoder, IncompleteSequencesWaitOnlyWhileMoreMayFollow) {
     }
 }
 
-TEST(InputDecoder, CutShortPasteStaysTextNeverKeys) {
-    Events events = decode_chunks({"\x1b[200~q\x1b[A"});
-    EXPECT_EQ(events, (Events{PasteEvent{"q\x1b[A"}}));
+// A paste whose end marker never comes ends where the input pauses; what
+// follows is keys again.
+TEST(InputDecoder, UnterminatedPasteEndsAtThePauseAndKeysFollow) {
+    InputStream stream;
+    stream.push("\x1b[200~q\x1b[A");
+    EXPECT_FALSE(stream.has_event());
+    EXPECT_TRUE(stream.in_paste());
+    stream.settle();
+    stream.push("q");
+    Events events;
+    while (stream.has_event()) events.push_back(stream.take());
+    EXPECT_EQ(events, (Events{PasteEvent{"q\x1b[A"}, ch('q')}));
+}
+
+// Pastes of any size come as one event, in the pieces a terminal's reads make;
+// past the bound the text is cut, and nothing of the rest leaks out as keys.
+TEST(InputDecoder, LargePastesAreOneEventWithBoundedText) {
+    for (std::size_t size : {std::size_t{100 * 1024}, InputStream::max_paste_bytes + 5000}) {
+        std::string text;
+        while (text.size() < size) text += "abcdefghijklmnopqrstuvwxyz0123456789 \x1b[A\r\n";
+        text.resize(size);
+        std::string bytes = "\x1b[200~" + text + "\x1b[201~x";
+        std::vector<std::string> chunks;
+        for (std::size_t at = 0; at < bytes.size(); at += 4093) chunks.push_back(bytes.substr(at, 4093));
+        Events events = decode_chunks(chunks);
+        ASSERT_EQ(events.size(), 2u) << size;
+        const auto* paste = std::get_if<PasteEvent>(&events[0]);
+        ASSERT_NE(paste, nullptr);
+        EXPECT_EQ(paste->text, text.substr(0, InputStream::max_paste_bytes)) << size;
+        EXPECT_EQ(events[1], Event{ch('x')});
+    }
 }
 
 TEST(InputDecoder, EndlessSequenceIsDroppedAsGarbage) {

@@ -153,6 +153,28 @@ TEST(InputReader, ResizeDescriptorEndsTheWaitWithOneResizeEvent) {
     EXPECT_EQ(next_event(reader), Event{base::KeyEvent::character('q')});
 }
 
+// A paste's pieces may come further apart than the escape wait (a slow link);
+// they still make one paste, and only a pause of the paste wait ends one that
+// lost its end marker. The keys after it are keys.
+TEST(InputReader, PasteWaitsForItsPiecesThenEndsAtALongerPause) {
+    Pipe input;
+    InputReader reader(input.fds[0], -1, InputReader::default_escape_wait, std::chrono::hours(1));
+    input.send("\x1b[200~ban\x1b[20");
+    std::thread rest([&] {
+        std::this_thread::sleep_for(InputReader::default_escape_wait * 3);
+        input.send("1~q");
+    });
+    EXPECT_EQ(next_event(reader), Event{PasteEvent{"ban"}});
+    EXPECT_EQ(next_event(reader), Event{base::KeyEvent::character('q')});
+    rest.join();
+
+    InputReader quick(input.fds[0], -1, InputReader::default_escape_wait, 30ms);
+    input.send("\x1b[200~qq");
+    EXPECT_EQ(next_event(quick), Event{PasteEvent{"qq"}});
+    input.send("q");
+    EXPECT_EQ(next_event(quick), Event{base::KeyEvent::character('q')});
+}
+
 TEST(InputReader, EndOfInputIsAnError) {
     Pipe input;
     InputReader reader(input.fds[0]);

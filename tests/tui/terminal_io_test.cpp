@@ -123,6 +123,26 @@ TEST(TerminalIo, RawModeOnStandardInputAndBack) {
     EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
+// A program stopped without notice (SIGSTOP) may find its terminal changed by
+// the shell when it goes on; switching raw mode on again puts raw back, and
+// switching it off still restores the settings from before the first time.
+TEST(TerminalIo, RawModeAgainAfterAChangeMeanwhileIsRawOnceMore) {
+    Pty pty;
+    termios before = pty.attrs();
+    EXPECT_EQ(in_child([&] {
+                  dup2(pty.slave, STDIN_FILENO);
+                  if (!enable_raw_mode()) return 1;
+                  if (tcsetattr(STDIN_FILENO, TCSANOW, &before) != 0) return 2;
+                  if (!enable_raw_mode()) return 3;
+                  termios now{};
+                  tcgetattr(STDIN_FILENO, &now);
+                  if ((now.c_lflag & (ECHO | ICANON | ISIG)) != 0) return 4;
+                  return disable_raw_mode() ? 0 : 5;
+              }),
+              0);
+    expect_same_settings(pty.attrs(), before);
+}
+
 TEST(TerminalIo, RawModeFallsBackToTheControllingTerminal) {
     Pty pty;
     Handshake steps;
@@ -194,7 +214,7 @@ TEST(TerminalIo, RestoreFromSignalPutsEverythingBack) {
               }),
               0);
     expect_same_settings(pty.attrs(), before);
-    EXPECT_EQ(pty.drain(), "\x1b[?1049l\x1b[?1006l\x1b[?1015l\x1b[?1003l\x1b[?1002l\x1b[?1000l\x1b[?25h");
+    EXPECT_EQ(pty.drain(), "\x1b[?2004l\x1b[?1049l\x1b[?1006l\x1b[?1015l\x1b[?1003l\x1b[?1002l\x1b[?1000l\x1b[?25h");
 
     // A process that never took the terminal over leaves it alone.
     EXPECT_EQ(in_child([&] {

@@ -1,7 +1,7 @@
 #pragma once
 
-// Feed message texts for the tests and the benchmarks: the one place outside
-// the programs that writes the wire format.
+// Feed message texts built alike for the tests and the benchmarks: the
+// message around its rows, a plain row, and a market of demo-like rows.
 
 #include <cstdio>
 #include <random>

@@ -85,7 +85,10 @@ ProgramRun run_program(const std::string& path, const std::vector<std::string>& 
     pollfd fds[2] = {{out_pipe[0], POLLIN, 0}, {err_pipe[0], POLLIN, 0}};
     std::string* sinks[2] = {&run.out, &run.err};
     for (int open_streams = 2; open_streams > 0 && Clock::now() < deadline;) {
-        if (::poll(fds, 2, milliseconds_until(deadline)) < 0 && errno != EINTR) break;
+        if (::poll(fds, 2, milliseconds_until(deadline)) < 0) {
+            if (errno == EINTR) continue;
+            break;
+        }
         for (int i = 0; i < 2; ++i) {
             if (fds[i].fd < 0 || fds[i].revents == 0) continue;
             char buffer[4096];

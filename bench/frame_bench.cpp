@@ -86,7 +86,7 @@ void BM_Frame(benchmark::State& state) {
     std::string out;
     std::size_t bytes = 0;
     for (auto _ : state) {
-        shared.app.scroll ^= 1;
+        shared.app.view.scroll ^= 1;
         out.clear();
         tv::shell::compose_frame(terminal_screen, terminal_size, shared, false, out);
         bytes += out.size();

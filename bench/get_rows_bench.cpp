@@ -20,8 +20,8 @@ tv::model::App market(std::size_t count) { return demo_app(count, 50); }
 // nearly every name is upper-cased and searched).
 tv::model::App prepared(const benchmark::State& state) {
     tv::model::App app = market(static_cast<std::size_t>(state.range(0)));
-    app.tab = static_cast<std::uint64_t>(state.range(1));
-    app.search = state.range(2) != 0 ? "zq" : "";
+    app.view.tab = static_cast<std::uint64_t>(state.range(1));
+    app.view.search = state.range(2) != 0 ? "zq" : "";
     return app;
 }
 

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -11,13 +12,23 @@
 
 namespace tv::model {
 
-// The one state record: every known row plus the view state the keyboard changes.
-struct App {
-    RowMap rows;
-    std::string search;
+// What the keys and the mouse change. A frame is drawn again whenever any of
+// it changes, so it is compared whole.
+struct ViewState {
     bool search_mode = false;
+    std::string search;
     std::uint64_t tab = 0;
     std::uint64_t scroll = 0;
+    // The symbol whose row the key help line gives way to, after a click on it.
+    std::optional<std::string> details;
+
+    bool operator==(const ViewState&) const = default;
+};
+
+// The one state record: every known row plus the view state.
+struct App {
+    RowMap rows;
+    ViewState view;
     std::uint64_t max_rows = 0;
     bool connected = false;
 

@@ -16,7 +16,9 @@ namespace {
 static_assert(std::ranges::all_of(TABS,
                                   [](const Tab& tab) { return tab.sort_key != SortKey::Symbol || tab.ascending; }));
 
-std::size_t current_tab(const App& app) { return app.tab < TABS.size() ? static_cast<std::size_t>(app.tab) : 0; }
+std::size_t current_tab(const App& app) {
+    return app.view.tab < TABS.size() ? static_cast<std::size_t>(app.view.tab) : 0;
+}
 
 // The current tab's bit in each row's tab bits.
 std::uint8_t current_tab_bit(const App& app) { return static_cast<std::uint8_t>(1u << current_tab(app)); }
@@ -29,13 +31,13 @@ template <class Visit>
 [[gnu::always_inline]] inline void visit_listed(const App& app, Visit visit) {
     const std::uint8_t bit = current_tab_bit(app);
     const std::span<const std::uint8_t> tab_bits = app.rows.tab_bits();
-    if (app.search.empty()) {
+    if (app.view.search.empty()) {
         for (std::size_t place = 0; place < tab_bits.size(); ++place) {
             if ((tab_bits[place] & bit) != 0 && !visit(place)) return;
         }
         return;
     }
-    const RowSearch search{app.search};
+    const RowSearch search{app.view.search};
     for (std::size_t place = 0; place < tab_bits.size(); ++place) {
         if ((tab_bits[place] & bit) != 0 && search.matches(app.rows[place].sym, app.rows.upper_name(place)) &&
             !visit(place)) {
@@ -108,7 +110,7 @@ std::vector<std::size_t> ranked_places(const App& app, std::uint64_t limit) {
         }
         return true;
     };
-    if (app.search.empty()) {
+    if (app.view.search.empty()) {
         const std::uint8_t bit = current_tab_bit(app);
         const std::span<const std::uint8_t> tab_bits = app.rows.tab_bits();
         for (std::size_t place = next_candidate(tab_bits, keys, bit, worst_key, 0); place < tab_bits.size();

@@ -1,7 +1,8 @@
 #include "model/handle_key.hpp"
 
 #include "base/utf8.hpp"
-#include "model/get_rows.hpp"
+#include "model/tabs.hpp"
+#include "model/view_changes.hpp"
 
 namespace tv::model {
 
@@ -9,57 +10,46 @@ namespace {
 
 bool is_scalar_value(char32_t c) { return c <= 0x10FFFF && (c < 0xD800 || c > 0xDFFF); }
 
-void handle_search_key(const base::KeyEvent& key, App& app) {
+// Esc in either mode: no search, the list from its top, no details.
+void clear_view(ViewState& view) {
+    view.search_mode = false;
+    view.search.clear();
+    view.scroll = 0;
+    view.details.reset();
+}
+
+void handle_search_key(const base::KeyEvent& key, ViewState& view) {
     switch (key.code) {
         case base::KeyCode::Char:
             // Surrogates and values beyond Unicode are not characters; appending
             // them would leave the search text invalid UTF-8.
             if (is_scalar_value(key.ch)) {
-                base::append_utf8(app.search, key.ch);
+                base::append_utf8(view.search, key.ch);
             }
-            app.scroll = 0;
+            view.scroll = 0;
             break;
         case base::KeyCode::Backspace:
-            base::pop_code_point(app.search);
-            app.scroll = 0;
+            base::pop_code_point(view.search);
+            view.scroll = 0;
             break;
-        case base::KeyCode::Enter: app.search_mode = false; break;
-        case base::KeyCode::Esc:
-            app.search_mode = false;
-            app.search.clear();
-            app.scroll = 0;
-            break;
+        case base::KeyCode::Enter: view.search_mode = false; break;
+        case base::KeyCode::Esc: clear_view(view); break;
         default: break;
     }
 }
 
-// The largest scroll offset that still fills a page; 0 when everything fits.
-std::uint64_t last_offset(const App& app, std::uint64_t page) {
-    const std::uint64_t count = count_rows(app);
-    return count > page ? count - page : 0;
-}
-
-// scroll + step, but no further than last; an offset already past last (the list
-// shrank) is pulled back to it.
-std::uint64_t advance(std::uint64_t scroll, std::uint64_t step, std::uint64_t last) {
-    return scroll < last && last - scroll > step ? scroll + step : last;
-}
-
-std::uint64_t retreat(std::uint64_t scroll, std::uint64_t step) { return scroll > step ? scroll - step : 0; }
-
 bool handle_command_char(const base::KeyEvent& key, App& app, std::uint64_t page) {
     const char32_t c = key.ch;
     if (c == U'k') {
-        app.scroll = retreat(app.scroll, 1);
+        scroll_up(app, 1);
     } else if (c == U'j') {
-        app.scroll = advance(app.scroll, 1, last_offset(app, page));
+        scroll_down(app, 1, page);
     } else if (c == U'/') {
-        app.search_mode = true;
-        app.search.clear();
-        app.scroll = 0;
-    } else if (c >= U'1' && c <= U'8') {
-        app.tab = c - U'1';
-        app.scroll = 0;
+        app.view.search_mode = true;
+        app.view.search.clear();
+        app.view.scroll = 0;
+    } else if (c >= static_cast<char32_t>(first_tab_key) && c <= static_cast<char32_t>(last_tab_key)) {
+        choose_tab(app, c - static_cast<char32_t>(first_tab_key));
     } else if (c == U'q') {
         return true;
     } else if (c == U'c') {
@@ -71,14 +61,11 @@ bool handle_command_char(const base::KeyEvent& key, App& app, std::uint64_t page
 bool handle_command_key(const base::KeyEvent& key, App& app, std::uint64_t page) {
     switch (key.code) {
         case base::KeyCode::Char: return handle_command_char(key, app, page);
-        case base::KeyCode::Up: app.scroll = retreat(app.scroll, 1); break;
-        case base::KeyCode::Down: app.scroll = advance(app.scroll, 1, last_offset(app, page)); break;
-        case base::KeyCode::PageUp: app.scroll = retreat(app.scroll, page); break;
-        case base::KeyCode::PageDown: app.scroll = advance(app.scroll, page, last_offset(app, page)); break;
-        case base::KeyCode::Esc:
-            app.search.clear();
-            app.scroll = 0;
-            break;
+        case base::KeyCode::Up: scroll_up(app, 1); break;
+        case base::KeyCode::Down: scroll_down(app, 1, page); break;
+        case base::KeyCode::PageUp: scroll_up(app, page); break;
+        case base::KeyCode::PageDown: scroll_down(app, page, page); break;
+        case base::KeyCode::Esc: clear_view(app.view); break;
         default: break;
     }
     return false;
@@ -87,8 +74,8 @@ bool handle_command_key(const base::KeyEvent& key, App& app, std::uint64_t page)
 }  // namespace
 
 bool handle_key(const base::KeyEvent& key, App& app, std::uint64_t visible_rows) {
-    if (app.search_mode) {
-        handle_search_key(key, app);
+    if (app.view.search_mode) {
+        handle_search_key(key, app.view);
         return false;
     }
     return handle_command_key(key, app, visible_rows);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
@@ -35,7 +36,7 @@ bool gainers_filter(const SymbolRow& row);  // chg present and > 0
 bool losers_filter(const SymbolRow& row);   // chg present and < 0
 bool hod_filter(const SymbolRow& row);      // at least one new high of the day
 
-inline constexpr std::array<Tab, 8> TABS{{
+inline constexpr auto TABS = std::to_array<Tab>({
     {"1:Volume", no_filter, SortKey::Volume, false, false},
     {"2:Gainers", gainers_filter, SortKey::Change, false, false},
     {"3:Losers", losers_filter, SortKey::Change, true, false},
@@ -44,6 +45,19 @@ inline constexpr std::array<Tab, 8> TABS{{
     {"6:HOD", hod_filter, SortKey::HodCount, false, false},
     {"7:Vol/Min", no_filter, SortKey::VolPerMin, false, false},
     {"8:All", no_filter, SortKey::Symbol, true, false},
-}};
+});
+
+// Tab i is chosen by the digit key i + 1, which starts its label.
+inline constexpr char first_tab_key = '1';
+inline constexpr char last_tab_key = static_cast<char>(first_tab_key + TABS.size() - 1);
+static_assert(!TABS.empty() && TABS.size() <= 9, "one digit key per tab");
+static_assert(
+    [] {
+        for (std::size_t i = 0; i < TABS.size(); ++i) {
+            if (TABS[i].label.empty() || TABS[i].label[0] != first_tab_key + static_cast<int>(i)) return false;
+        }
+        return true;
+    }(),
+    "each label starts with its key");
 
 }  // namespace tv::model

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
 
 #include "model/app.hpp"
 
@@ -13,11 +12,8 @@ namespace tv::shell {
 struct FrameInputs {
     std::uint64_t rows_revision = 0;
     bool connected = false;
-    std::uint64_t tab = 0;
-    std::uint64_t scroll = 0;
     std::uint64_t max_rows = 0;
-    std::string search;
-    bool search_mode = false;
+    model::ViewState view;
     bool no_color = false;
 
     bool operator==(const FrameInputs&) const = default;
@@ -25,8 +21,7 @@ struct FrameInputs {
 
 // Call with the state mutex held.
 inline FrameInputs frame_inputs(const model::App& app, bool no_color) {
-    return FrameInputs{app.rows.revision(), app.connected, app.tab,         app.scroll,
-                       app.max_rows,        app.search,    app.search_mode, no_color};
+    return FrameInputs{app.rows.revision(), app.connected, app.max_rows, app.view, no_color};
 }
 
 }  // namespace tv::shell

@@ -7,19 +7,21 @@
 #include "model/handle_key.hpp"
 #include "model/handle_paste.hpp"
 #include "shell/frame.hpp"
+#include "shell/frame_layout.hpp"
 #include "shell/job_control.hpp"
+#include "shell/mouse_actions.hpp"
+#include "view/table_layout.hpp"
 
 namespace tv::shell {
 
 namespace {
-constexpr std::uint64_t rows_without_data = 12;
 constexpr std::uint64_t rows_when_size_unknown = 20;
 }  // namespace
 
 std::uint64_t visible_rows_for(const base::Result<tui::TerminalSize>& size) {
     if (!size) return rows_when_size_unknown;
-    std::uint64_t rows = size.value().rows;
-    return rows >= rows_without_data ? rows - rows_without_data : 0;
+    const tui::Rect area{0, 0, size.value().columns, size.value().rows};
+    return view::table_data_rows(frame_regions(area).table.height);
 }
 
 base::Result<void> run_main_loop(Terminal& terminal, model::SharedApp& shared, tui::InputReader& input,
@@ -40,12 +42,19 @@ base::Result<void> run_main_loop(Terminal& terminal, model::SharedApp& shared, t
         if (!ready.value()) continue;
         base::Result<tui::Event> event = input.read();
         if (!event) return event.error();
+        if (const auto* mouse = std::get_if<tui::MouseEvent>(&event.value())) {
+            // What lies under the pointer is read on the layout of the frame just drawn
+            // (which needed the size, so it is known here).
+            std::lock_guard lock(shared.mutex);
+            handle_mouse_event(*mouse, shared.app, size.value(), visible_rows);
+            continue;
+        }
         if (const auto* paste = std::get_if<tui::PasteEvent>(&event.value())) {
             std::lock_guard lock(shared.mutex);
             model::handle_paste(paste->text, shared.app);
             continue;
         }
-        // Mouse, resize and focus events only cause the next frame.
+        // Resize and focus events only cause the next frame.
         const auto* key = std::get_if<base::KeyEvent>(&event.value());
         if (key == nullptr) continue;
         bool quit = false;

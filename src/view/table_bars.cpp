@@ -1,11 +1,13 @@
 #include "view/table_bars.hpp"
 
+#include <algorithm>
 #include <string>
 #include <string_view>
 #include <utility>
 
 #include "model/tabs.hpp"
 #include "tui/width.hpp"
+#include "view/format.hpp"
 
 namespace tv::view {
 
@@ -17,7 +19,7 @@ tui::Line tab_captions(const model::App& app) {
     tui::Line line;
     for (std::size_t i = 0; i < model::TABS.size(); ++i) {
         if (i > 0) line.push_back(tui::Span{" ", tui::Style{}});
-        line.push_back(tui::Span{"[" + std::string(model::TABS[i].label) + "]", i == app.tab ? current : other});
+        line.push_back(tui::Span{"[" + std::string(model::TABS[i].label) + "]", i == app.view.tab ? current : other});
     }
     return line;
 }
@@ -43,18 +45,22 @@ tui::Line cut_line(tui::Line line, std::size_t columns) {
     return line;
 }
 
-}  // namespace
+// The tab bar, and the columns from its left edge that the captions keep.
+struct TabBar {
+    tui::Line line;
+    std::size_t caption_columns = 0;
+};
 
-tui::Line table_tab_bar(const model::App& app, std::size_t width) {
+TabBar tab_bar(const model::App& app, std::size_t width) {
     tui::Line line = tab_captions(app);
-    if (!app.search_mode && app.search.empty()) return line;
+    const std::size_t tabs = line_width(line);
+    if (!app.view.search_mode && app.view.search.empty()) return TabBar{std::move(line), tabs};
 
     const std::string_view separator = "  ";
-    const std::string_view label = app.search_mode ? "Search: " : "Filter: ";
-    const std::string_view cursor = app.search_mode ? "_" : "";
-    const tui::Style style{.fg = app.search_mode ? tui::colors::Yellow : tui::colors::Cyan};
-    const std::size_t indicator = separator.size() + label.size() + tui::text_width(app.search) + cursor.size();
-    const std::size_t tabs = line_width(line);
+    const std::string_view label = app.view.search_mode ? "Search: " : "Filter: ";
+    const std::string_view cursor = app.view.search_mode ? "_" : "";
+    const tui::Style style{.fg = app.view.search_mode ? tui::colors::Yellow : tui::colors::Cyan};
+    const std::size_t indicator = separator.size() + label.size() + tui::text_width(app.view.search) + cursor.size();
 
     // Whatever is cut, the indicator is not: it says where the keys go.
     if (tabs + indicator > width) {
@@ -64,19 +70,42 @@ tui::Line table_tab_bar(const model::App& app, std::size_t width) {
             // No room for any tab: the indicator starts the line, and a query
             // too long for the rest shows its end, where the typing is.
             std::size_t fixed = label.size() + cursor.size();
-            std::string_view query = tui::tail_columns(app.search, width > fixed ? width - fixed : 0);
-            return tui::Line{tui::Span{std::string(label) + std::string(query) + std::string(cursor), style}};
+            std::string_view query = tui::tail_columns(app.view.search, width > fixed ? width - fixed : 0);
+            return TabBar{tui::Line{tui::Span{std::string(label) + std::string(query) + std::string(cursor), style}},
+                          0};
         }
     }
+    const std::size_t caption_columns = line_width(line);
     line.push_back(tui::Span{std::string(separator), tui::Style{}});
-    line.push_back(tui::Span{std::string(label) + app.search + std::string(cursor), style});
-    return line;
+    line.push_back(tui::Span{std::string(label) + app.view.search + std::string(cursor), style});
+    return TabBar{std::move(line), caption_columns};
+}
+
+tui::Span position_span(std::size_t position, std::size_t count) {
+    return tui::Span{std::to_string(position) + "/" + std::to_string(count), tui::Style{.fg = tui::colors::DarkGray}};
+}
+
+}  // namespace
+
+tui::Line table_tab_bar(const model::App& app, std::size_t width) { return tab_bar(app, width).line; }
+
+std::optional<std::size_t> tab_caption_at(const model::App& app, std::size_t width, std::size_t column) {
+    if (column >= std::min(width, tab_bar(app, width).caption_columns)) return std::nullopt;
+    // Captions and the single spaces between them alternate from the left edge.
+    std::size_t left = 0;
+    const tui::Line captions = tab_captions(app);
+    for (std::size_t i = 0; i < captions.size(); ++i) {
+        const std::size_t right = left + tui::text_width(captions[i].text);
+        if (column < right) return i % 2 == 0 ? std::optional<std::size_t>(i / 2) : std::nullopt;
+        left = right;
+    }
+    return std::nullopt;
 }
 
 tui::Line table_footer(std::size_t position, std::size_t count) {
     const tui::Style key{.fg = tui::colors::Yellow};
     return tui::Line{
-        tui::Span{"1-8", key},
+        tui::Span{std::string{model::first_tab_key, '-', model::last_tab_key}, key},
         tui::Span{":tabs  ", tui::Style{}},
         tui::Span{"↑↓jk", key},
         tui::Span{":scroll  ", tui::Style{}},
@@ -88,7 +117,36 @@ tui::Line table_footer(std::size_t position, std::size_t count) {
         tui::Span{":clear  ", tui::Style{}},
         tui::Span{"q", key},
         tui::Span{":quit  ", tui::Style{}},
-        tui::Span{std::to_string(position) + "/" + std::to_string(count), tui::Style{.fg = tui::colors::DarkGray}},
+        position_span(position, count),
+    };
+}
+
+tui::Line table_details(const model::SymbolRow& row, std::size_t position, std::size_t count) {
+    const tui::Style label{.fg = tui::colors::DarkGray};
+    const tui::Span gap{"  ", tui::Style{}};
+    // Absent members read as a dim "-", as in the table.
+    auto value = [](const auto& member, auto format) {
+        if (!member) return tui::Span{"-", tui::Style{.fg = tui::colors::DarkGray}};
+        return tui::Span{format(*member), tui::Style{}};
+    };
+    auto text = [](const std::string& s) { return s; };
+    return tui::Line{
+        tui::Span{row.sym, tui::Style{.fg = tui::colors::White, .add = tui::Bold}},
+        gap,
+        value(row.name, text),
+        gap,
+        value(row.sector, text),
+        gap,
+        tui::Span{"Float ", label},
+        value(row.float_, fmt_count),
+        gap,
+        tui::Span{"Mkt cap ", label},
+        value(row.mcap, fmt_dollars),
+        gap,
+        tui::Span{"Trades ", label},
+        tui::Span{fmt_count(row.tc), tui::Style{}},
+        gap,
+        position_span(position, count),
     };
 }
 

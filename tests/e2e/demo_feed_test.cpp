@@ -23,6 +23,7 @@
 
 #include "client_terminal.hpp"
 #include "feed/decode/decode.hpp"
+#include "shell/main_loop.hpp"
 #include "support/feed_process.hpp"
 #include "support/pty_session.hpp"
 #include "support/screen_reading.hpp"
@@ -39,7 +40,8 @@ using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
 constexpr std::uint16_t footer_row = rows - 2;
-constexpr std::size_t page = rows - 12;  // the table's visible rows
+const std::size_t page =
+    visible_rows_for(base::Result<tui::TerminalSize>{tui::TerminalSize{columns, rows}});  // the table's data rows
 constexpr const char* seed = "11";
 constexpr const char* symbol_count = "80";
 constexpr auto start_limit = 15s;
@@ -207,6 +209,20 @@ TEST_F(DemoFeed, ShowsTheServedMarketAndAnswersTabSearchAndPageKeys) {
     EXPECT_TRUE(wait_for_symbols(first_page)) << dump();
     EXPECT_TRUE(wait_for_footer("1/" + count)) << dump();
     EXPECT_EQ(session->line(tab_bar_row).find("Search: "), std::string::npos) << dump();
+
+    // The mouse, in SGR reports: a notch of the wheel scrolls three rows, a
+    // click on a row shows its details in place of the key help, Esc brings
+    // the help back.
+    const std::string first_row = std::to_string(first_table_row + 1);  // SGR counts from 1
+    ASSERT_TRUE(session->send("\x1b[<65;20;" + first_row + "M"));
+    EXPECT_TRUE(wait_for_footer("4/" + count)) << dump();
+    ASSERT_TRUE(session->send("\x1b[<0;20;" + first_row + "M\x1b[<0;20;" + first_row + "m"));
+    EXPECT_TRUE(session->wait_until(
+        [&](const test_support::PtySession& s) { return s.line(footer_row).starts_with("│" + all[3] + "  "); },
+        screen_limit))
+        << dump();
+    ASSERT_TRUE(session->send("\x1b"));
+    EXPECT_TRUE(wait_for_footer("1/" + count)) << dump();
 }
 
 TEST_F(DemoFeed, ServerStopTurnsDisconnectedAndItsReturnReconnects) {

@@ -52,12 +52,10 @@ protected:
 };
 
 TEST_F(OpenFeed, SnapshotUpdateAndSnapshotReplacingLeaveTheViewStateAlone) {
+    const model::ViewState view{.search_mode = true, .search = "AB", .tab = 3, .scroll = 7, .details = "S1"};
     {
         std::lock_guard lock(app->mutex);
-        app->app.tab = 3;
-        app->app.scroll = 7;
-        app->app.search = "AB";
-        app->app.search_mode = true;
+        app->app.view = view;
     }
     connection->send_text(feed_message("snapshot", {feed_row("S1", 1), feed_row("S2", 2)}));
     wait_for_prices({{"S1", 1}, {"S2", 2}});
@@ -67,10 +65,7 @@ TEST_F(OpenFeed, SnapshotUpdateAndSnapshotReplacingLeaveTheViewStateAlone) {
     wait_for_prices({{"S4", 4}});
 
     std::lock_guard lock(app->mutex);
-    EXPECT_EQ(app->app.tab, 3u);
-    EXPECT_EQ(app->app.scroll, 7u);
-    EXPECT_EQ(app->app.search, "AB");
-    EXPECT_TRUE(app->app.search_mode);
+    EXPECT_EQ(app->app.view, view);
     EXPECT_TRUE(app->app.connected);
 }
 

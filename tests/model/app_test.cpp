@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "model/app.hpp"
+#include "support/view_state_printing.hpp"
 
 namespace tv::model {
 
@@ -28,10 +29,7 @@ std::vector<std::string> symbols(const App& app) {
 TEST(App, StartsEmpty) {
     App app = App::create(50);
     EXPECT_TRUE(app.rows.empty());
-    EXPECT_EQ(app.search, "");
-    EXPECT_FALSE(app.search_mode);
-    EXPECT_EQ(app.tab, 0u);
-    EXPECT_EQ(app.scroll, 0u);
+    EXPECT_EQ(app.view, ViewState{});
     EXPECT_EQ(app.max_rows, 50u);
     EXPECT_FALSE(app.connected);
     EXPECT_EQ(App::create(0).max_rows, 0u);
@@ -68,15 +66,10 @@ TEST(App, LaterDuplicateInOneMessageWins) {
 
 TEST(App, ViewStateSurvivesSnapshots) {
     App app = App::create(50);
-    app.tab = 3;
-    app.scroll = 7;
-    app.search = "AB";
-    app.search_mode = true;
+    const ViewState view{.search_mode = true, .search = "AB", .tab = 3, .scroll = 7, .details = "A"};
+    app.view = view;
     apply_snapshot(app, {row("A", 1)});
-    EXPECT_EQ(app.tab, 3u);
-    EXPECT_EQ(app.scroll, 7u);
-    EXPECT_EQ(app.search, "AB");
-    EXPECT_TRUE(app.search_mode);
+    EXPECT_EQ(app.view, view);
 }
 
 }  // namespace

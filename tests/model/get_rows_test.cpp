@@ -27,7 +27,7 @@ std::vector<std::string> symbols(const std::vector<SymbolRow>& rows) {
 App app_with(std::vector<SymbolRow> rows, std::uint64_t tab = 0, std::uint64_t max_rows = 50) {
     App app = App::create(max_rows);
     apply_snapshot(app, std::move(rows));
-    app.tab = tab;
+    app.view.tab = tab;
     return app;
 }
 
@@ -155,20 +155,20 @@ TEST(GetRows, NoPositivePriceNoListing) {
     loser.chg = -5.0;
     App app = app_with({row("ZERO", 0.0), row("NEG", -2.0), row("NAN", std::nan("")), gainer, loser, row("OK", 0.01)});
     for (std::uint64_t tab = 0; tab < TABS.size(); ++tab) {
-        app.tab = tab;
+        app.view.tab = tab;
         const std::vector<std::string> rows = listed(app);
         const bool lists_ok = tab != 1 && tab != 2;
         EXPECT_EQ(rows, lists_ok ? std::vector<std::string>{"OK"} : std::vector<std::string>{}) << TABS[tab].label;
     }
-    app.search = "O";
-    app.tab = 7;
+    app.view.search = "O";
+    app.view.tab = 7;
     EXPECT_EQ(listed(app), std::vector<std::string>{"OK"});
 }
 
 TEST(GetRows, EmptyMapListsNothing) {
     App app = app_with({});
     for (std::uint64_t tab = 0; tab < TABS.size(); ++tab) {
-        app.tab = tab;
+        app.view.tab = tab;
         EXPECT_TRUE(listed(app).empty());
     }
 }
@@ -206,17 +206,17 @@ TEST(GetRows, SearchOverSymbolsAndNames) {
     };
     for (const SearchCase& c : cases) {
         App app = base;
-        app.search = c.search;
+        app.view.search = c.search;
         EXPECT_EQ(listed(app), c.expected) << '"' << c.search << '"';
     }
 }
 
 TEST(GetRows, SearchFiltersWhetherOrNotBeingTyped) {
     App app = app_with({{.sym = "AB", .last = 1}, {.sym = "CD", .last = 1}}, 7);
-    app.search = "c";
-    app.search_mode = false;
+    app.view.search = "c";
+    app.view.search_mode = false;
     EXPECT_EQ(listed(app), std::vector<std::string>{"CD"});
-    app.search_mode = true;
+    app.view.search_mode = true;
     EXPECT_EQ(listed(app), std::vector<std::string>{"CD"});
 }
 
@@ -227,14 +227,14 @@ TEST(GetRows, CutAtMaxRowsAfterSorting) {
     }
     App app = app_with(rows, 0, 3);
     EXPECT_EQ(listed(app), (std::vector<std::string>{"S7", "S4", "S1"}));  // volumes 9, 8, 7
-    app.tab = 7;
+    app.view.tab = 7;
     EXPECT_EQ(listed(app), (std::vector<std::string>{"S0", "S1", "S2"}));
-    app.search = "S9";
+    app.view.search = "S9";
     EXPECT_EQ(listed(app), (std::vector<std::string>{"S9"}));
 
     App none = app_with(rows, 0, 0);
     for (std::uint64_t tab = 0; tab < TABS.size(); ++tab) {
-        none.tab = tab;
+        none.view.tab = tab;
         EXPECT_TRUE(listed(none).empty());
     }
 }
@@ -260,7 +260,7 @@ TEST(GetRows, EqualKeysKeepVisitingOrder) {
         EXPECT_EQ(listed(app), expected) << max_rows;
 
         // Gaps of -3 and +3 are equal in magnitude: pure visiting order.
-        app.tab = 3;
+        app.view.tab = 3;
         expected = visit_order(app);
         expected.resize(std::min<std::size_t>(expected.size(), max_rows));
         EXPECT_EQ(listed(app), expected) << max_rows;
@@ -311,13 +311,13 @@ TEST(GetRows, RowsAreWholeCopies) {
 
 // Reference: visit, filter, stable sort with the three-way comparison, cut.
 std::vector<SymbolRow> reference_rows(const App& app) {
-    const Tab& tab = TABS[app.tab];
+    const Tab& tab = TABS[app.view.tab];
     std::vector<SymbolRow> kept;
-    const std::string needle = upper_case(app.search);
+    const std::string needle = upper_case(app.view.search);
     for (const SymbolRow& row : app.rows) {
         const bool found = row.sym.find(needle) != std::string::npos ||
                            (row.name && upper_case(*row.name).find(needle) != std::string::npos);
-        if (tab.filter(row) && row.last > 0 && (app.search.empty() || found)) {
+        if (tab.filter(row) && row.last > 0 && (app.view.search.empty() || found)) {
             kept.push_back(row);
         }
     }
@@ -375,12 +375,12 @@ TEST(GetRows, SelectionEqualsStableSortAndCut) {
         // Rows replaced in place and added after the snapshot.
         apply_update(app, random_rows(pick(0, 500)));
         const char* const searches[] = {"", "", "R1", "r1", "STRASSE"};
-        app.search = searches[pick(0, 4)];
+        app.view.search = searches[pick(0, 4)];
         for (std::uint64_t tab = 0; tab < TABS.size(); ++tab) {
-            app.tab = tab;
+            app.view.tab = tab;
             const std::vector<SymbolRow> expected = reference_rows(app);
             ASSERT_EQ(get_rows(app), expected) << "round " << round << ", " << TABS[tab].label << ", max_rows "
-                                               << app.max_rows << ", search " << app.search;
+                                               << app.max_rows << ", search " << app.view.search;
             ASSERT_EQ(count_rows(app), expected.size());
 
             // Any window of the list, also past its end.

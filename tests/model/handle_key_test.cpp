@@ -5,6 +5,7 @@
 
 #include "model/app.hpp"
 #include "model/handle_key.hpp"
+#include "support/view_state_printing.hpp"
 
 namespace tv::model {
 
@@ -19,19 +20,6 @@ App app_with_rows(int count) {
     App app = App::create(1000);
     apply_snapshot(app, std::move(rows));
     return app;
-}
-
-struct ViewState {
-    bool search_mode = false;
-    std::string search;
-    std::uint64_t tab = 0;
-    std::uint64_t scroll = 0;
-    bool operator==(const ViewState&) const = default;
-};
-
-void PrintTo(const ViewState& s, std::ostream* out) {
-    *out << "{mode " << s.search_mode << ", search \"" << s.search << "\", tab " << s.tab << ", scroll " << s.scroll
-         << "}";
 }
 
 struct KeyCase {
@@ -53,13 +41,10 @@ void run_cases(const std::vector<KeyCase>& cases) {
     const App rows = app_with_rows(100);
     for (const KeyCase& c : cases) {
         App app = rows;
-        app.search_mode = c.before.search_mode;
-        app.search = c.before.search;
-        app.tab = c.before.tab;
-        app.scroll = c.before.scroll;
+        app.view = c.before;
         const bool quit = handle_key(c.key, app, 20);
         EXPECT_EQ(quit, c.quit) << c.what;
-        EXPECT_EQ((ViewState{app.search_mode, app.search, app.tab, app.scroll}), c.after) << c.what;
+        EXPECT_EQ(app.view, c.after) << c.what;
     }
 }
 
@@ -181,13 +166,52 @@ TEST(HandleKey, SearchMode) {
     });
 }
 
+// Details shown for a clicked row close on Esc, a tab key and the scroll
+// keys; every other key leaves them, in either mode.
+TEST(HandleKey, DetailsCloseOnEscTabAndScrollKeys) {
+    const App rows = app_with_rows(100);
+    const std::vector<std::pair<base::KeyEvent, bool>> command_keys = {
+        {key(base::KeyCode::Esc), true},
+        {ch('3'), true},
+        {key(base::KeyCode::Up), true},
+        {key(base::KeyCode::Down), true},
+        {ch('k'), true},
+        {ch('j'), true},
+        {key(base::KeyCode::PageUp), true},
+        {key(base::KeyCode::PageDown), true},
+        {ch('/'), false},
+        {ch('0'), false},
+        {ch('x'), false},
+        {key(base::KeyCode::Enter), false},
+        {key(base::KeyCode::Left), false},
+    };
+    const std::vector<std::pair<base::KeyEvent, bool>> search_keys = {
+        {key(base::KeyCode::Esc), true},
+        {ch('3'), false},
+        {ch('j'), false},
+        {key(base::KeyCode::Backspace), false},
+        {key(base::KeyCode::Down), false},
+        {key(base::KeyCode::Enter), false},
+    };
+    for (bool search_mode : {false, true}) {
+        for (const auto& [pressed, closes] : search_mode ? search_keys : command_keys) {
+            App app = rows;
+            app.view = ViewState{.search_mode = search_mode, .search = "S", .scroll = 5, .details = "S1"};
+            handle_key(pressed, app, 20);
+            EXPECT_EQ(app.view.details.has_value(), !closes)
+                << (search_mode ? "search mode, " : "") << "code " << static_cast<int>(pressed.code) << " char "
+                << static_cast<std::uint32_t>(pressed.ch);
+        }
+    }
+}
+
 std::vector<std::uint64_t> scroll_after(App app, std::uint64_t start, const base::KeyEvent& key, int presses,
                                         std::uint64_t page) {
-    app.scroll = start;
+    app.view.scroll = start;
     std::vector<std::uint64_t> seen;
     for (int i = 0; i < presses; ++i) {
         EXPECT_FALSE(handle_key(key, app, page));
-        seen.push_back(app.scroll);
+        seen.push_back(app.view.scroll);
     }
     return seen;
 }
@@ -215,32 +239,32 @@ TEST(HandleKey, PagingLimits) {
 TEST(HandleKey, RowCountFollowsTabSearchAndLimit) {
     App app = app_with_rows(100);
     // Only S1 and S10..S19 contain "S1": 11 rows, so with a page of 5 the last offset is 6.
-    app.search = "s1";
+    app.view.search = "s1";
     EXPECT_EQ(scroll_after(app, 0, key(base::KeyCode::PageDown), 3, 5), (std::vector<std::uint64_t>{5, 6, 6}));
-    app.search.clear();
+    app.view.search.clear();
     app.max_rows = 30;
     EXPECT_EQ(scroll_after(app, 0, key(base::KeyCode::PageDown), 3, 20), (std::vector<std::uint64_t>{10, 10, 10}));
     app.max_rows = 1000;
-    app.tab = 2;  // every row is a gainer, none a loser
+    app.view.tab = 2;  // every row is a gainer, none a loser
     EXPECT_EQ(scroll_after(app, 4, key(base::KeyCode::Down), 1, 20), (std::vector<std::uint64_t>{0}));
 }
 
 TEST(HandleKey, SearchSessionEndToEnd) {
     App app = app_with_rows(100);
-    app.scroll = 12;
+    app.view.scroll = 12;
     for (const base::KeyEvent& k :
          {ch('/'), ch('s'), ch(U'ß'), key(base::KeyCode::Backspace), ch('9'), key(base::KeyCode::Enter)}) {
         EXPECT_FALSE(handle_key(k, app, 20));
     }
-    EXPECT_FALSE(app.search_mode);
-    EXPECT_EQ(app.search, "s9");
-    EXPECT_EQ(app.scroll, 0u);
+    EXPECT_FALSE(app.view.search_mode);
+    EXPECT_EQ(app.view.search, "s9");
+    EXPECT_EQ(app.view.scroll, 0u);
     EXPECT_FALSE(handle_key(ch('4'), app, 20));  // the kept search still filters the new tab
-    EXPECT_EQ(app.tab, 3u);
-    EXPECT_EQ(app.search, "s9");
+    EXPECT_EQ(app.view.tab, 3u);
+    EXPECT_EQ(app.view.search, "s9");
     EXPECT_FALSE(handle_key(ch('/'), app, 20));  // a new search discards the kept one
-    EXPECT_TRUE(app.search_mode);
-    EXPECT_EQ(app.search, "");
+    EXPECT_TRUE(app.view.search_mode);
+    EXPECT_EQ(app.view.search, "");
     EXPECT_FALSE(handle_key(ch('q'), app, 20));
     EXPECT_FALSE(handle_key(key(base::KeyCode::Esc), app, 20));
     EXPECT_TRUE(handle_key(ch('q'), app, 20));

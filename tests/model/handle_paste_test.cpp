@@ -40,15 +40,15 @@ TEST(HandlePaste, SearchTakesTheTypeableTextAndOtherwiseNothingChanges) {
     };
     for (const PasteCase& c : cases) {
         App app = App::create(50);
-        app.search_mode = c.search_mode;
-        app.search = c.search_before;
-        app.scroll = 7;
+        app.view.search_mode = c.search_mode;
+        app.view.search = c.search_before;
+        app.view.scroll = 7;
         handle_paste(c.pasted, app);
-        EXPECT_EQ(app.search, c.search_after) << c.what;
-        EXPECT_EQ(app.search_mode, c.search_mode) << c.what;
+        EXPECT_EQ(app.view.search, c.search_after) << c.what;
+        EXPECT_EQ(app.view.search_mode, c.search_mode) << c.what;
         // Typing into the search starts the list from its top; a discarded paste moves nothing.
-        EXPECT_EQ(app.scroll, c.search_mode ? 0u : 7u) << c.what;
-        EXPECT_EQ(app.tab, 0u) << c.what;
+        EXPECT_EQ(app.view.scroll, c.search_mode ? 0u : 7u) << c.what;
+        EXPECT_EQ(app.view.tab, 0u) << c.what;
     }
 }
 

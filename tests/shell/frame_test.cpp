@@ -58,12 +58,12 @@ TEST(VisibleRows, PagingToTheEndShowsTheLastRowOnTheBottomLine) {
         rows[i].last = 1;  // untraded rows are not listed
     }
     model::apply_snapshot(shared.app, std::move(rows));
-    shared.app.tab = 7;  // every row, by symbol: S1000 first, S1099 last
+    shared.app.view.tab = 7;  // every row, by symbol: S1000 first, S1099 last
 
     for (std::uint16_t height = 0; height <= 60; ++height) {
         const tui::TerminalSize size{80, height};
         const std::uint64_t page = visible_rows_for(base::Result<tui::TerminalSize>{size});
-        shared.app.scroll = 0;
+        shared.app.view.scroll = 0;
         for (int press = 0; press < 101; ++press)
             model::handle_key(base::KeyEvent::key(base::KeyCode::PageDown), shared.app, page);
 
@@ -199,10 +199,11 @@ TEST(FrameInputsTest, ComposesOnlyWhenWhatItShowsMayHaveChanged) {
         {"an update", [&](model::App& app) { model::apply_update(app, {row}); }},
         {"a snapshot", [&](model::App& app) { model::apply_snapshot(app, {row}); }},
         {"connected", [](model::App& app) { app.connected = true; }},
-        {"tab", [](model::App& app) { app.tab = 3; }},
-        {"scroll", [](model::App& app) { app.scroll = 1; }},
-        {"search", [](model::App& app) { app.search = "A"; }},
-        {"search mode", [](model::App& app) { app.search_mode = true; }},
+        {"tab", [](model::App& app) { app.view.tab = 3; }},
+        {"scroll", [](model::App& app) { app.view.scroll = 1; }},
+        {"search", [](model::App& app) { app.view.search = "A"; }},
+        {"search mode", [](model::App& app) { app.view.search_mode = true; }},
+        {"a row's details", [](model::App& app) { app.view.details = "XY"; }},
         {"colours off", [](model::App&) {}, true},
     };
     for (const Case& c : cases) {

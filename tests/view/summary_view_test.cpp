@@ -153,10 +153,10 @@ TEST(SummaryViewTest, ViewStateDoesNotChangeThePanel) {
     tui::Buffer before = draw(app);
     // A tab and a search that list nothing, a scroll offset far past the end
     // and no room for any row in a tab.
-    app.tab = 2;
-    app.search = "NOTHING MATCHES";
-    app.search_mode = true;
-    app.scroll = 1000;
+    app.view.tab = 2;
+    app.view.search = "NOTHING MATCHES";
+    app.view.search_mode = true;
+    app.view.scroll = 1000;
     app.max_rows = 0;
     tui::Buffer after = draw(app);
     EXPECT_TRUE(test_support::same_screen(after, before));

@@ -173,7 +173,7 @@ TEST(TableViewTest, EveryFigureReadsBackAsItsValue) {
     }
     model::App app = model::App::create(cases.size());
     model::apply_snapshot(app, std::move(rows));
-    app.tab = all_tab;
+    app.view.tab = all_tab;
     Drawn drawn = draw(app, wide, static_cast<std::uint16_t>(cases.size() + 6));
     const std::vector<std::string> lines = drawn.lines();
 

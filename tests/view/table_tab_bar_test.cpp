@@ -37,8 +37,8 @@ TEST(TableViewTest, TabBarEndsWithTheSearchBeingTypedOrKept) {
     };
     for (const Case& c : cases) {
         model::App app = app_with({}, 0);
-        app.search_mode = c.search_mode;
-        app.search = c.search;
+        app.view.search_mode = c.search_mode;
+        app.view.search = c.search;
         Drawn drawn = draw(app, 100, 8);
         SCOPED_TRACE(c.line);
         EXPECT_TRUE(test_support::shows_lines(drawn.lines(1, 2), {c.line}));
@@ -92,16 +92,16 @@ TEST(TableViewTest, TabBarCaptionsGiveWayToTheSearch) {
     };
     for (const Case& c : cases) {
         model::App app = app_with({}, 0);
-        app.search_mode = c.search_mode;
-        app.search = c.search;
+        app.view.search_mode = c.search_mode;
+        app.view.search = c.search;
         EXPECT_TRUE(test_support::shows_lines(draw(app, c.width, 8).lines(1, 2), {c.line}))
             << c.width << " columns, search " << c.search;
     }
 
     // The cut captions keep their styles; the indicator keeps its own.
     model::App app = app_with({}, 0);
-    app.search_mode = true;
-    app.search = "AP";
+    app.view.search_mode = true;
+    app.view.search = "AP";
     Drawn drawn = draw(app, 80, 8);
     EXPECT_TRUE(
         drawn.row_styled(1, {

@@ -55,7 +55,7 @@ std::vector<model::SymbolRow> three_rows() {
 model::App app_with(std::vector<model::SymbolRow> rows, std::uint64_t tab) {
     model::App app = model::App::create(50);
     model::apply_snapshot(app, std::move(rows));
-    app.tab = tab;
+    app.view.tab = tab;
     return app;
 }
 

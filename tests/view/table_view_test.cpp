@@ -126,13 +126,13 @@ TEST(TableViewTest, WindowStartsAtTheScrollOffsetAndStopsAtTheLastRow) {
     };
     for (const Case& c : cases) {
         model::App app = app_with(three_rows());
-        app.scroll = c.scroll;
+        app.view.scroll = c.scroll;
         EXPECT_TRUE(test_support::shows_lines(draw(app, wide, 10).lines(4, 9), c.lines)) << "scroll " << c.scroll;
     }
 
     // Stripes follow the window: the first row drawn is never striped.
     model::App app = app_with(three_rows());
-    app.scroll = 1;
+    app.view.scroll = 1;
     Drawn drawn = draw(app, wide, 10);
     EXPECT_TRUE(drawn.row_styled(4, {
                                         " SSSSSSS          rrrrrrrr          wwwwwww wwwwwwww          ddddddd",

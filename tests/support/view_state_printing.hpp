@@ -1,0 +1,15 @@
+#pragma once
+
+#include <ostream>
+
+#include "model/app.hpp"
+
+namespace tv::model {
+
+// How a failing check prints a view state.
+inline void PrintTo(const ViewState& view, std::ostream* out) {
+    *out << "{mode " << view.search_mode << ", search \"" << view.search << "\", tab " << view.tab << ", scroll "
+         << view.scroll << ", details " << (view.details ? "\"" + *view.details + "\"" : "none") << "}";
+}
+
+}  // namespace tv::model

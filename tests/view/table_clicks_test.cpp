@@ -1,0 +1,98 @@
+#include "view/table_clicks.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "table_testing.hpp"
+
+namespace tv::view {
+
+namespace {
+
+std::string hit_name(const model::MouseAction& action) {
+    if (const auto* tab = std::get_if<model::TabClick>(&action)) return "tab " + std::to_string(tab->tab);
+    if (const auto* row = std::get_if<model::RowClick>(&action)) return "row " + row->sym;
+    if (std::holds_alternative<model::OtherClick>(action)) return "other";
+    return "wheel";
+}
+
+// A click on the tab bar hits the caption drawn under it, also where the
+// captions give way to a search, and nothing between or past them.
+TEST(TableClicks, TabBarClicksHitTheCaptionDrawnUnderThem) {
+    const std::string captions = "[1:Volume] [2:Gainers] [3:Losers] [4:Gaps] [5:Active] [6:HOD] [7:Vol/Min] [8:All]";
+    const std::string long_query(40, 'Q');
+    struct Case {
+        std::uint16_t width;
+        bool search_mode;
+        std::string search;
+    };
+    const std::vector<Case> cases = {
+        {100, false, ""},        {60, false, ""},  {80, true, "AP"}, {80, false, "AP"},
+        {100, true, long_query}, {16, true, "AP"}, {14, true, "AP"}, {3, false, ""},
+    };
+    for (const Case& c : cases) {
+        model::App app = app_with({}, 0);
+        app.view.search_mode = c.search_mode;
+        app.view.search = c.search;
+        const tui::Rect area{0, 3, c.width, 8};
+        const Drawn drawn = draw(app, c.width, 8);
+        // The captions' columns are those where the drawn line still agrees
+        // with the whole caption text; the tab is the number of gaps before.
+        const std::string line = drawn.frame.line_text(area.y + 1);
+        const std::string inside = line.substr(std::string("│").size(), line.size() - 2 * std::string("│").size());
+        std::size_t shown = 0;
+        while (shown < inside.size() && shown < captions.size() && inside[shown] == captions[shown]) ++shown;
+        for (std::uint16_t column = 0; column < c.width; ++column) {
+            std::string expected = "other";
+            const std::size_t k = column - 1u;
+            if (column >= 1 && k < shown && captions[k] != ' ') {
+                expected = "tab " + std::to_string(std::count(captions.begin(), captions.begin() + k, ' '));
+            }
+            EXPECT_EQ(hit_name(table_click(app, area, column, area.y + 1)), expected)
+                << c.width << " columns, search \"" << c.search << "\": column " << column << " of " << line;
+        }
+    }
+}
+
+// A click on a data line hits the row drawn there, border to border; the
+// header, the lines below the last row, the borders and the lines around the
+// table hit no row.
+TEST(TableClicks, RowClicksHitTheRowDrawnOnTheirLine) {
+    struct Case {
+        std::uint64_t scroll;
+        std::vector<std::string> hits;  // the box's rows from 2 (the spacer) to 8 (the bottom border)
+    };
+    const std::vector<Case> cases = {
+        {0, {"other", "other", "row AAPL", "row BAC", "row CSCO", "other", "other"}},
+        {1, {"other", "other", "row BAC", "row CSCO", "other", "other", "other"}},
+        // The list shrank after scrolling: the last row is drawn first.
+        {10, {"other", "other", "row CSCO", "other", "other", "other", "other"}},
+    };
+    // Three data rows, 4 to 6, under the header on row 3; the key help on row 7.
+    const tui::Rect area{0, 3, wide, 9};
+    for (const Case& c : cases) {
+        model::App app = app_with(three_rows());
+        app.view.scroll = c.scroll;
+        for (std::uint16_t row = 2; row < 2 + c.hits.size(); ++row) {
+            const auto y = static_cast<std::uint16_t>(area.y + row);
+            EXPECT_EQ(hit_name(table_click(app, area, 1, y)), c.hits[row - 2u])
+                << "scroll " << c.scroll << ", row " << row;
+            EXPECT_EQ(hit_name(table_click(app, area, wide - 2, y)), c.hits[row - 2u])
+                << "scroll " << c.scroll << ", row " << row << ", right end";
+            EXPECT_EQ(hit_name(table_click(app, area, 0, y)), "other") << "left border, row " << row;
+            EXPECT_EQ(hit_name(table_click(app, area, wide - 1, y)), "other") << "right border, row " << row;
+        }
+        EXPECT_EQ(hit_name(table_click(app, area, 5, 1)), "other") << "above the box";
+    }
+    // A box too low for anything but its border.
+    EXPECT_EQ(hit_name(table_click(app_with(three_rows()), tui::Rect{0, 0, wide, 5}, 5, 2)), "other");
+}
+
+}  // namespace
+
+}  // namespace tv::view

@@ -130,10 +130,10 @@ TEST(UsualReader, AcceptsOnlyWhatTheGeneralDecoderAcceptsAndReadsItAlike) {
         }
     };
     const std::vector<std::string> seeds = {
-        message_json("snapshot", {full_row("AAA"), minimal_row("BBB")}),
+        feed_message("snapshot", {full_row("AAA"), minimal_row("BBB")}),
         "{\"symbols\":[" + full_row("C") + "," + full_row("D") + "],\"type\":\"update\"}",
         R"({"type":"ping"})",
-        message_json("update", {json_object(with_member(full_row_members("\xC3\xA9\xE2\x82\xAC"), "name",
+        feed_message("update", {json_object(with_member(full_row_members("\xC3\xA9\xE2\x82\xAC"), "name",
                                                         "\"\xF0\x9F\x98\x80 \xED\x9F\xBF\""))}),
     };
     std::mt19937 random(11);
@@ -183,7 +183,7 @@ TEST(UsualReader, AcceptsOnlyWhatTheGeneralDecoderAcceptsAndReadsItAlike) {
     };
     for (const std::string& number : numbers)
         for (const char* key : {"last", "chg", "vol", "float", "hodc"})
-            check(message_json("update", {json_object(with_member(full_row_members(), key, number))}));
+            check(feed_message("update", {json_object(with_member(full_row_members(), key, number))}));
     const std::vector<std::string> texts = {
         R"(A\u0042)",
         "\xC0\xAF",
@@ -206,7 +206,7 @@ TEST(UsualReader, AcceptsOnlyWhatTheGeneralDecoderAcceptsAndReadsItAlike) {
         R"(\u0000)",
         "\\u00e9\xC3\xA9",
     };
-    for (const std::string& text : texts) check(message_json("update", {json_object(full_row_members(text))}));
+    for (const std::string& text : texts) check(feed_message("update", {json_object(full_row_members(text))}));
     EXPECT_GT(read, 400);  // or the mutations only show refusals
 }
 

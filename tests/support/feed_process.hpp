@@ -15,7 +15,9 @@ namespace tv::test_support {
 // read through pipes.
 class FeedProcess {
 public:
-    explicit FeedProcess(const std::vector<std::string>& args);
+    // With `input`, the child's standard input is a pipe that write_input
+    // fills; otherwise it is the test's own.
+    explicit FeedProcess(const std::vector<std::string>& args, bool input = false);
     ~FeedProcess();  // kills a child that is still running
     FeedProcess(const FeedProcess&) = delete;
     FeedProcess& operator=(const FeedProcess&) = delete;
@@ -40,8 +42,14 @@ public:
 
     pid_t pid() const { return pid_; }
 
+    // Writes to the child's standard input (see the constructor); the last
+    // call closes it.
+    void write_input(std::string_view bytes);
+    void close_input();
+
 private:
     pid_t pid_ = -1;
+    int in_ = -1;
     int out_ = -1;
     int err_ = -1;
     bool finished_ = false;
@@ -72,7 +80,7 @@ public:
 
     struct Read {
         enum Outcome { message, ended, timed_out } outcome;
-        std::string text;
+        std::string text;  // the message, or how it ended: "closed with code 1001"
     };
     // The next message, or how reading ended.
     Read read(std::chrono::milliseconds limit = std::chrono::seconds(10));

@@ -35,7 +35,9 @@ TEST_F(CheckTool, ReportsEachFile) {
     write("one.json", feed_message("update", {minimal_row()}));
     const ToolRun run = check({"snapshot.json", "ping.json", "one.json"});
     EXPECT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(run.out, "snapshot.json: ok snapshot 5000 rows\nping.json: ok ping\none.json: ok update 1 row\n");
+    EXPECT_EQ(run.out,
+              "snapshot.json: ok snapshot 5000 rows\nping.json: ok ping\none.json: ok update 1 row\n"
+              "summary: 3 messages, 3 decoded, 0 rejected, 0 warnings\n");
     EXPECT_EQ(run.err, "");
 }
 
@@ -46,9 +48,17 @@ TEST_F(CheckTool, ExplainsRejections) {
     write("good.json", R"(["ping"])");
     const ToolRun run = check({"good.json", "bad.json"});
     EXPECT_EQ(run.status, 1);
+    const std::string reason = "row 4: key \"vol\": expected an integer, found a number with a fraction";
     EXPECT_EQ(run.out,
               "good.json: ok ping\n"
-              "bad.json: rejected: row 4: key \"vol\": expected an integer, found a number with a fraction\n");
+              "bad.json: rejected: " +
+                  reason + "\n" +
+                  R"(bad.json: near byte 475: ..."\"sym\":\"AAPL\",\"last\":12.5,\"vol\":1500000.0,\"hod\":13.25,)"
+                  R"(\"hodc\":"...)"
+                  "\n"
+                  "summary: 2 messages, 1 decoded, 1 rejected, 0 warnings\n"
+                  "rejected 1 time: " +
+                  reason + "\n");
 }
 
 TEST_F(CheckTool, LinesAndStandardInput) {
@@ -59,12 +69,18 @@ TEST_F(CheckTool, LinesAndStandardInput) {
     EXPECT_EQ(run.out,
               "<stdin>:1: ok ping\n"
               "<stdin>:3: rejected: unknown message type \"Ping\"\n"
-              "<stdin>:4: ok update 2 rows\n");
+              R"(<stdin>:3: near byte 13: "{\"type\":\"Ping\"}")"
+              "\n"
+              "<stdin>:4: ok update 2 rows\n"
+              "summary: 3 messages, 2 decoded, 1 rejected, 0 warnings\n"
+              "rejected 1 time: unknown message type \"Ping\"\n");
 
     write("feed.log", "[\"ping\"]\n[\"snapshot\",[]]");
     const ToolRun file_lines = check({"feed.log", "--lines"});
     EXPECT_EQ(file_lines.status, 0);
-    EXPECT_EQ(file_lines.out, "feed.log:1: ok ping\nfeed.log:2: ok snapshot 0 rows\n");
+    EXPECT_EQ(file_lines.out,
+              "feed.log:1: ok ping\nfeed.log:2: ok snapshot 0 rows\n"
+              "summary: 2 messages, 2 decoded, 0 rejected, 0 warnings\n");
 
     const ToolRun whole = check({"-"}, R"({"type":"ping"} )");
     EXPECT_EQ(whole.out, "<stdin>: ok ping\n");

@@ -20,7 +20,7 @@ bool is_json_whitespace(char c) { return c == ' ' || c == '\t' || c == '\n' || c
 Rejection out_of_memory() { return Rejection{"message too large for the memory available"}; }
 
 Rejection trailing_content(std::size_t offset) {
-    return Rejection{"unexpected character after the message at byte " + std::to_string(offset)};
+    return Rejection{"unexpected character after the message at byte " + std::to_string(offset), offset};
 }
 
 }  // namespace
@@ -60,13 +60,16 @@ DecodeResult decode_message_parts(std::span<const std::string_view> parts) {
             boost::json::error_code ec;
             const std::size_t used = parser.write_some(more, part.data(), part.size(), ec);
             if (ec) {
-                if (!parser.handler().failure().empty()) return Rejection{parser.handler().failure()};
-                return Rejection{"invalid JSON at byte " + std::to_string(offset + used) + ": " + ec.message()};
+                const std::size_t at = offset + used;
+                if (!parser.handler().failure().empty()) return Rejection{parser.handler().failure(), at};
+                return Rejection{"invalid JSON at byte " + std::to_string(at) + ": " + ec.message(), at};
             }
             if (used < part.size()) return trailing_content(offset + used);
             offset += part.size();
         }
-        if (!parser.done()) return Rejection{"invalid JSON at byte " + std::to_string(offset) + ": incomplete JSON"};
+        if (!parser.done()) {
+            return Rejection{"invalid JSON at byte " + std::to_string(offset) + ": incomplete JSON", offset};
+        }
         return parser.handler().take_message();
     } catch (const std::bad_alloc&) {
         return out_of_memory();

@@ -63,11 +63,11 @@ TEST(ServeReplay, ALateClientStartsFromTheStateSoFarThenGetsTheRestAsRecorded) {
 
 TEST(ServeReplay, StartsWithTheFirstClientAndPlaysUpToACutLastLine) {
     TempDir dir;
-    const std::string snapshot = rows_message("snapshot", {row("S1", 1)});
-    const std::string update = rows_message("update", {row("S1", 2)});
+    const std::string snapshot = feed_message("snapshot", {feed_row("S1", 1)});
+    const std::string update = feed_message("update", {feed_row("S1", 2)});
     const std::string cut = recording_line(t0 + 200'000, update);
-    const std::string path =
-        dir.write("cut.jsonl", recording({{t0, snapshot}, {t0 + 100'000, update}}) + cut.substr(0, cut.size() / 2));
+    const std::string path = dir.write(
+        "cut.jsonl", recording_text({{t0, snapshot}, {t0 + 100'000, update}}) + cut.substr(0, cut.size() / 2));
     test_support::FeedServer server({"--replay", path});
     EXPECT_EQ(server.process().line_starting("replaying"),
               "replaying 2 messages over 0.100 s at speed 1, from the first client's connection");

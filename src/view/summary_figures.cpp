@@ -56,8 +56,10 @@ SummaryFigures summarize(const model::App& app) {
         // where the hardware's own fetching ahead stops. Past the end it
         // touches nothing (a prefetch never faults); the address is
         // computed as a number, as no pointer may point there.
+        // NOLINTBEGIN(performance-no-int-to-ptr): deliberate, as said above
         __builtin_prefetch(
             reinterpret_cast<const void*>(reinterpret_cast<std::uintptr_t>(&row) + 48 * sizeof(model::RowFacts)));
+        // NOLINTEND(performance-no-int-to-ptr)
         const bool is_listed = (flags[place] & model::row_flags::listed) != 0;
         listed += is_listed;
         up += row.chg > 0;

@@ -187,7 +187,7 @@ static_assert(FLT_EVAL_METHOD == 0, "the exact paths rely on doubles being evalu
             return true;
         }
         if (number.digits <= std::uint64_t(1) << 53 && number.scale >= -22 && number.scale <= 22) {
-            const double m = static_cast<double>(number.digits);
+            const auto m = static_cast<double>(number.digits);
             value = number.scale < 0 ? m / powers[-number.scale] : m * powers[number.scale];
             if (number.negative) value = -value;
             return true;

@@ -295,6 +295,7 @@ void AttemptReport::resolved(const std::vector<tcp::endpoint>& endpoints) {
     endpoints_ = endpoints;
     if (endpoints.empty()) return;
     std::vector<std::string> addresses;
+    addresses.reserve(endpoints.size());
     for (const tcp::endpoint& endpoint : endpoints) addresses.push_back(endpoint.address().to_string());
     print("resolve: " + target_.host + " is " + joined(addresses));
 }

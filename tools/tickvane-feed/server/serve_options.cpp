@@ -162,6 +162,7 @@ const OptionRule* find_rule(std::string_view name) {
 
 std::vector<std::string_view> serve_option_names() {
     std::vector<std::string_view> names;
+    names.reserve(std::size(option_rules));
     for (const OptionRule& rule : option_rules) names.push_back(rule.name);
     return names;
 }

@@ -33,7 +33,7 @@ Decoded decode_in_two(std::string_view text, std::size_t cut) {
 
 const std::vector<std::string>& split_samples() {
     static const std::vector<std::string> samples = {
-        message_json("snapshot", {full_row("BRK.B"), minimal_row("X")}),
+        feed_message("snapshot", {full_row("BRK.B"), minimal_row("X")}),
         R"( {"symbols":[["A\u00e9\"",null,-0,1.5e-3,-9223372036854775808,null,12345678901234567890,null,1.7976931348623157e308,4294967295,1e-400,null,"S",0,1]],"x":{"y":[true,false,null]},"type":"update"}  )",
         R"({"type":"ping","symbols":[{"sym":1}],"z":"\ud83d\ude00"})",
         R"({"type":"snapshot","symbols":[{"sym":"A","last":1,"vol":1.5,"hod":1,"hodc":1,"dvol":1,"tc":1,"vpm":1}]})",
@@ -82,7 +82,7 @@ std::string mutate(std::string text, std::mt19937& random) {
 
 TEST(Fuzz, MutatedMessagesDecodeOrRejectConsistently) {
     const std::vector<std::string> seeds = {
-        message_json("snapshot", {full_row("AAA"), minimal_row("BBB")}),
+        feed_message("snapshot", {full_row("AAA"), minimal_row("BBB")}),
         "{\"symbols\":[" + full_row("C") + "],\"type\":\"update\",\"v\":[1,{\"a\":null}]}",
         R"(["update",[["A",null,1,null,2,null,null,null,3,4,5,null,null,6,7]]])",
         R"({"type":"ping","x":[1,2,{"y":"z"}]})",
@@ -130,10 +130,10 @@ TEST(UsualReader, AcceptsOnlyWhatTheGeneralDecoderAcceptsAndReadsItAlike) {
         }
     };
     const std::vector<std::string> seeds = {
-        message_json("snapshot", {full_row("AAA"), minimal_row("BBB")}),
+        feed_message("snapshot", {full_row("AAA"), minimal_row("BBB")}),
         "{\"symbols\":[" + full_row("C") + "," + full_row("D") + "],\"type\":\"update\"}",
         R"({"type":"ping"})",
-        message_json("update", {json_object(with_member(full_row_members("\xC3\xA9\xE2\x82\xAC"), "name",
+        feed_message("update", {json_object(with_member(full_row_members("\xC3\xA9\xE2\x82\xAC"), "name",
                                                         "\"\xF0\x9F\x98\x80 \xED\x9F\xBF\""))}),
     };
     std::mt19937 random(11);
@@ -183,7 +183,7 @@ TEST(UsualReader, AcceptsOnlyWhatTheGeneralDecoderAcceptsAndReadsItAlike) {
     };
     for (const std::string& number : numbers)
         for (const char* key : {"last", "chg", "vol", "float", "hodc"})
-            check(message_json("update", {json_object(with_member(full_row_members(), key, number))}));
+            check(feed_message("update", {json_object(with_member(full_row_members(), key, number))}));
     const std::vector<std::string> texts = {
         R"(A\u0042)",
         "\xC0\xAF",
@@ -206,7 +206,7 @@ TEST(UsualReader, AcceptsOnlyWhatTheGeneralDecoderAcceptsAndReadsItAlike) {
         R"(\u0000)",
         "\\u00e9\xC3\xA9",
     };
-    for (const std::string& text : texts) check(message_json("update", {json_object(full_row_members(text))}));
+    for (const std::string& text : texts) check(feed_message("update", {json_object(full_row_members(text))}));
     EXPECT_GT(read, 400);  // or the mutations only show refusals
 }
 

@@ -26,6 +26,8 @@ extern char** environ;
 
 namespace tv::test_support {
 
+using namespace std::chrono_literals;
+
 namespace {
 
 namespace asio = boost::asio;

@@ -9,8 +9,6 @@
 #include <string_view>
 #include <vector>
 
-using namespace std::chrono_literals;
-
 namespace tv::test_support {
 
 // `tickvane-feed ARGS` as a child process with its standard output and error
@@ -26,18 +24,18 @@ public:
 
     // The first line of standard output, without its newline; empty when the
     // child printed none within `limit`.
-    std::string first_line(std::chrono::milliseconds limit = 20s);
+    std::string first_line(std::chrono::milliseconds limit = std::chrono::seconds(20));
 
     // The first line of standard output that starts with `start`, without its
     // newline; empty when none came within `limit`.
-    std::string line_starting(std::string_view start, std::chrono::milliseconds limit = 20s);
+    std::string line_starting(std::string_view start, std::chrono::milliseconds limit = std::chrono::seconds(20));
 
     // Everything the child wrote to standard output; complete once it finished.
     std::string output();
 
     // Sends `signal` (0: none) and waits for the exit; the exit status, or -1
     // when the child did not exit normally within `limit`.
-    int finish(int signal, std::chrono::milliseconds limit = 20s);
+    int finish(int signal, std::chrono::milliseconds limit = std::chrono::seconds(20));
 
     // Everything the child wrote to standard error; complete once it finished.
     std::string error_output();
@@ -85,7 +83,7 @@ public:
         std::string text;  // the message, or how it ended: "closed with code 1001"
     };
     // The next message, or how reading ended.
-    Read read(std::chrono::milliseconds limit = 10s);
+    Read read(std::chrono::milliseconds limit = std::chrono::seconds(10));
 
 private:
     struct Impl;

@@ -10,6 +10,8 @@
 
 namespace tv::feed_tool {
 
+using namespace std::chrono_literals;
+
 namespace {
 
 const std::string good_row = R"({"sym":"AB","last":1,"vol":1,"hod":1,"hodc":0,"dvol":1,"tc":1,"vpm":1})";
@@ -67,7 +69,7 @@ TEST(CheckVerdicts, AMessageOverTheClientsLimitIsRejectedInBoundedMemory) {
 TEST(CheckVerdicts, UnknownRowKeysAreWarningsWithTheNearestKnownKey) {
     const std::string row = R"({"sym":"AB","last":1,"Chg":2,"vol":1,"hod":1,"hodc":0,"dvol":1,"tc":1,"vpm":1,)";
     const ToolRun run =
-        check_input({"-"}, rows_message("update", {row + R"("sectr":"Tech"})", row + R"("volume":5})"}));
+        check_input({"-"}, feed_message("update", {row + R"("sectr":"Tech"})", row + R"("volume":5})"}));
     EXPECT_EQ(run.status, 0) << "warnings alone";
     EXPECT_EQ(run.out,
               "<stdin>: ok update 2 rows\n"
@@ -77,7 +79,7 @@ TEST(CheckVerdicts, UnknownRowKeysAreWarningsWithTheNearestKnownKey) {
 }
 
 TEST(CheckVerdicts, RejectionsShowTheFaultAndAreCountedByReason) {
-    const std::string bad = rows_message("update", {good_row, bad_row});
+    const std::string bad = feed_message("update", {good_row, bad_row});
     const std::string input = bad + "\n" + bad + "\n{\"type\":\"ping\"}\n" + bad + "\n";
     const std::string reason = "row 1: key \"vol\": expected an integer, found a number with a fraction";
     const ToolRun lines = check_input({"--lines", "-"}, input);

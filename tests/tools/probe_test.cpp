@@ -15,6 +15,8 @@
 
 namespace tv::feed_tool {
 
+using namespace std::chrono_literals;
+
 namespace {
 
 bool has_line(const std::vector<std::string>& lines, std::string_view wanted) {
@@ -52,7 +54,7 @@ TEST(Probe, WalksTheDemoServerStepByStepAndCountsEachKind) {
 // justify: the last line and the status.
 TEST(Probe, ItsVerdictIsTheClientsOutcome) {
     using test_support::ws_test::Connection;
-    const std::string snapshot = rows_message("snapshot", {R"({"sym":"AB","last":1,"vol":1,"hod":1,"hodc":0,)"
+    const std::string snapshot = feed_message("snapshot", {R"({"sym":"AB","last":1,"vol":1,"hod":1,"hodc":0,)"
                                                            R"("dvol":1,"tc":1,"vpm":1})"});
     struct Case {
         std::string behaviour;

@@ -16,27 +16,18 @@
 
 namespace tv::feed_tool {
 
+using namespace std::chrono_literals;
+
 namespace {
 
 constexpr std::int64_t t0 = 1'748'874'601'250'000;
 
-std::string row(std::string_view sym, double last) {
-    return R"({"sym":")" + std::string(sym) + R"(","last":)" + std::to_string(last) +
-           R"(,"vol":1,"hod":9,"hodc":0,"dvol":1,"tc":1,"vpm":1})";
-}
-
-std::string recording(const std::vector<std::pair<std::int64_t, std::string>>& messages) {
-    std::string out;
-    for (const auto& [at_us, text] : messages) out += recording_line(at_us, text) + "\n";
-    return out;
-}
-
 TEST(ServeReplay, ALateClientStartsFromTheStateSoFarThenGetsTheRestAsRecorded) {
     TempDir dir;
-    const std::string snapshot = rows_message("snapshot", {row("S1", 1), row("S2", 2)});
-    const std::string first_update = rows_message("update", {row("S2", 2.5)});
-    const std::string later_update = rows_message("update", {row("S3", 3)});
-    const std::string path = dir.write("session.jsonl", recording({
+    const std::string snapshot = feed_message("snapshot", {feed_row("S1", 1), feed_row("S2", 2)});
+    const std::string first_update = feed_message("update", {feed_row("S2", 2.5)});
+    const std::string later_update = feed_message("update", {feed_row("S3", 3)});
+    const std::string path = dir.write("session.jsonl", recording_text({
                                                             {t0, snapshot},
                                                             {t0 + 100'000, first_update},
                                                             {t0 + 1'500'000, "not json"},
@@ -72,11 +63,11 @@ TEST(ServeReplay, ALateClientStartsFromTheStateSoFarThenGetsTheRestAsRecorded) {
 
 TEST(ServeReplay, StartsWithTheFirstClientAndPlaysUpToACutLastLine) {
     TempDir dir;
-    const std::string snapshot = rows_message("snapshot", {row("S1", 1)});
-    const std::string update = rows_message("update", {row("S1", 2)});
+    const std::string snapshot = feed_message("snapshot", {feed_row("S1", 1)});
+    const std::string update = feed_message("update", {feed_row("S1", 2)});
     const std::string cut = recording_line(t0 + 200'000, update);
-    const std::string path =
-        dir.write("cut.jsonl", recording({{t0, snapshot}, {t0 + 100'000, update}}) + cut.substr(0, cut.size() / 2));
+    const std::string path = dir.write(
+        "cut.jsonl", recording_text({{t0, snapshot}, {t0 + 100'000, update}}) + cut.substr(0, cut.size() / 2));
     test_support::FeedServer server({"--replay", path});
     EXPECT_EQ(server.process().line_starting("replaying"),
               "replaying 2 messages over 0.100 s at speed 1, from the first client's connection");
@@ -100,9 +91,9 @@ TEST(ServeReplay, StartsWithTheFirstClientAndPlaysUpToACutLastLine) {
 TEST(ServeReplay, LoopsAtItsSpeedOverWss) {
     TempDir dir;
     const test_support::TlsTestCa ca;
-    const std::string a = rows_message("update", {row("A", 1)});
-    const std::string b = rows_message("update", {row("B", 2)});
-    const std::string path = dir.write("loop.jsonl", recording({{t0, a}, {t0 + 2'000'000, b}}));
+    const std::string a = feed_message("update", {feed_row("A", 1)});
+    const std::string b = feed_message("update", {feed_row("B", 2)});
+    const std::string path = dir.write("loop.jsonl", recording_text({{t0, a}, {t0 + 2'000'000, b}}));
     auto args = tls_serve_args(dir, ca.issue({.ip_addresses = {"127.0.0.1"}}));
     args.insert(args.end(), {"--replay", path, "--speed", "10", "--loop"});
     test_support::FeedServer server(args);

@@ -3,10 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
-#include <unistd.h>
-
-#include <filesystem>
-#include <fstream>
 #include <map>
 #include <set>
 #include <variant>
@@ -18,6 +14,8 @@
 #include "tool_testing.hpp"
 
 namespace tv::feed_tool {
+
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -151,20 +149,14 @@ TEST(FeedServe, EveryClientGetsPeriodicSnapshotsAndPings) {
 TEST(FeedServe, ServesWssWithItsCertificate) {
     const test_support::TlsTestCa ca;
     const test_support::TlsIdentity identity = ca.issue({.ip_addresses = {"127.0.0.1"}});
-    const auto dir = std::filesystem::temp_directory_path() / ("tickvane-serve-tls-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir);
-    std::ofstream(dir / "cert.pem") << identity.certificate_pem;
-    std::ofstream(dir / "key.pem") << identity.private_key_pem;
-    {
-        test_support::FeedServer server(
-            {"--symbols", "50", "--tls-cert", (dir / "cert.pem").string(), "--tls-key", (dir / "key.pem").string()});
-        test_support::FeedClient client(server.port(), ca.certificate_pem());
-        EXPECT_EQ(snapshot_rows(client.read()).size(), 50u);
-        EXPECT_THROW(test_support::FeedClient{server.port()}, std::runtime_error)
-            << "no plain WebSocket on a wss server";
-        EXPECT_EQ(server.process().finish(SIGINT), 0);
-    }
-    std::filesystem::remove_all(dir);
+    const TempDir dir;
+    std::vector<std::string> args{"--symbols", "50"};
+    for (std::string& arg : tls_serve_args(dir, identity)) args.push_back(std::move(arg));
+    test_support::FeedServer server(args);
+    test_support::FeedClient client(server.port(), ca.certificate_pem());
+    EXPECT_EQ(snapshot_rows(client.read()).size(), 50u);
+    EXPECT_THROW(test_support::FeedClient{server.port()}, std::runtime_error) << "no plain WebSocket on a wss server";
+    EXPECT_EQ(server.process().finish(SIGINT), 0);
 }
 
 TEST(FeedServe, DropsAClientThatStopsReading) {

@@ -11,6 +11,7 @@
 #include <chrono>
 #include <vector>
 
+#include "decoded_rows.hpp"
 #include "feed_text.hpp"
 #include "model/app.hpp"
 
@@ -23,7 +24,7 @@ double seconds_since(Clock::time_point start) { return std::chrono::duration<dou
 // A record already holding `market` rows, as after the first snapshot.
 tv::model::App market_app(int market) {
     tv::model::App app = tv::model::App::create(50);
-    tv::model::apply_snapshot(app, decoded_rows(feed_text("snapshot", market, 0, 1)));
+    tv::model::apply_snapshot(app, decoded_rows(tv::test_support::market_message("snapshot", market, 0, 1)));
     return app;
 }
 
@@ -34,7 +35,8 @@ void report(benchmark::State& state, std::size_t rows) {
 // Arguments: rows in the message, rows already in the record.
 void BM_ApplySnapshot(benchmark::State& state) {
     const int rows = static_cast<int>(state.range(0));
-    const std::vector<tv::model::SymbolRow> decoded = decoded_rows(feed_text("snapshot", rows, 0, 2));
+    const std::vector<tv::model::SymbolRow> decoded =
+        decoded_rows(tv::test_support::market_message("snapshot", rows, 0, 2));
     if (decoded.size() != static_cast<std::size_t>(rows)) state.SkipWithError("decoder rejected the snapshot");
     tv::model::App app = market_app(static_cast<int>(state.range(1)));
     for (auto _ : state) {
@@ -55,7 +57,8 @@ void BM_ApplyUpdate(benchmark::State& state) {
     const int market = static_cast<int>(state.range(1));
     std::vector<tv::model::SymbolRow> decoded;
     for (int i = 0; i < rows; ++i) {
-        std::vector<tv::model::SymbolRow> one = decoded_rows(feed_text("update", 1, i * (market / rows), 3 + i));
+        std::vector<tv::model::SymbolRow> one =
+            decoded_rows(tv::test_support::market_message("update", 1, i * (market / rows), 3 + i));
         decoded.push_back(std::move(one.at(0)));
     }
     tv::model::App app = market_app(market);
@@ -72,7 +75,8 @@ void BM_ApplyUpdate(benchmark::State& state) {
 // The floor: every row moved once into a list that already has room.
 void BM_reference_MoveRows(benchmark::State& state) {
     const int rows = static_cast<int>(state.range(0));
-    const std::vector<tv::model::SymbolRow> decoded = decoded_rows(feed_text("snapshot", rows, 0, 2));
+    const std::vector<tv::model::SymbolRow> decoded =
+        decoded_rows(tv::test_support::market_message("snapshot", rows, 0, 2));
     std::vector<tv::model::SymbolRow> target;
     target.reserve(decoded.size());
     for (auto _ : state) {

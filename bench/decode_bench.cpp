@@ -26,7 +26,7 @@ void report(benchmark::State& state, std::size_t bytes, int rows) {
 }
 
 void decode(benchmark::State& state, const char* type, int rows) {
-    const std::string text = feed_text(type, rows, 0, 42);
+    const std::string text = tv::test_support::market_message(type, rows, 0, 42);
     if (row_count(tv::feed::decode_message(text)) != static_cast<std::size_t>(rows))
         state.SkipWithError("wrong row count");
     for (auto _ : state) {
@@ -42,7 +42,7 @@ BENCHMARK(BM_decode_snapshot_5000);
 BENCHMARK(BM_decode_update_200);
 
 void simdjson_dom(benchmark::State& state, const char* type, int rows) {
-    const std::string text = feed_text(type, rows, 0, 42);
+    const std::string text = tv::test_support::market_message(type, rows, 0, 42);
     const simdjson::padded_string padded(text);
     simdjson::dom::parser parser;
     for (auto _ : state) {

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "decoded_rows.hpp"
 #include "feed_text.hpp"
 #include "model/app.hpp"
 #include "model/get_rows.hpp"
@@ -38,7 +39,7 @@ struct Market {
 
     explicit Market(int rows) {
         shared.app = tv::model::App::create(50);
-        tv::model::apply_snapshot(shared.app, decoded_rows(feed_text("snapshot", rows, 0, 5)));
+        tv::model::apply_snapshot(shared.app, decoded_rows(tv::test_support::market_message("snapshot", rows, 0, 5)));
         compose();  // the first frame paints everything
     }
     std::size_t compose() {

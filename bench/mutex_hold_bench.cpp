@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "decoded_rows.hpp"
 #include "feed/connect/feed_apply.hpp"
 #include "feed_text.hpp"
 #include "model/app.hpp"
@@ -25,9 +26,10 @@ using Clock = std::chrono::steady_clock;
 // 20 updates of 2,000 rows.
 void BM_FeedBurstLongestWait(benchmark::State& state) {
     const int market = static_cast<int>(state.range(0));
-    const std::string snapshot = feed_text("snapshot", market, 0, 11);
+    const std::string snapshot = tv::test_support::market_message("snapshot", market, 0, 11);
     std::vector<std::string> updates;
-    for (int i = 0; i < 20; ++i) updates.push_back(feed_text("update", 2'000, (i * 2'000) % market, 12 + i));
+    for (int i = 0; i < 20; ++i)
+        updates.push_back(tv::test_support::market_message("update", 2'000, (i * 2'000) % market, 12 + i));
 
     tv::model::SharedApp shared;
     shared.app = tv::model::App::create(50);

@@ -9,11 +9,13 @@ if(TARGET tickvane-feed)
 endif()
 
 # Man pages and the changelog are installed compressed, as Debian expects.
+# The pages carry the project's version, written in when they are configured.
 find_program(GZIP_PROGRAM gzip REQUIRED)
 set(compressed)
 foreach(page tickvane.1 tickvane-feed.1)
-  set(source ${CMAKE_SOURCE_DIR}/docs/man/${page})
-  if(EXISTS ${source})
+  set(source ${CMAKE_BINARY_DIR}/man/${page})
+  if(EXISTS ${CMAKE_SOURCE_DIR}/docs/man/${page}.in)
+    configure_file(${CMAKE_SOURCE_DIR}/docs/man/${page}.in ${source} @ONLY)
     set(output ${CMAKE_BINARY_DIR}/man/${page}.gz)
     add_custom_command(OUTPUT ${output}
       COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/man

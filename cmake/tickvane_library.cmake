@@ -48,6 +48,19 @@ function(tickvane_library name)
   target_link_libraries(${name} PUBLIC ${ARG_DEPS})
 endfunction()
 
+# tickvane_test_options(TARGET)
+# The options of the tests' own code, the same for the programs and for their
+# precompiled header, which a different option would make unusable.
+function(tickvane_test_options target)
+  if(TICKVANE_SANITIZE OR TICKVANE_TSAN)
+    # The tests' own code runs once per test: optimising it under the
+    # sanitizers costs more build time than it could save; the code under
+    # test keeps its options, and every sanitizer check stays.
+    target_compile_options(${target} PRIVATE -O0)
+  endif()
+  target_link_libraries(${target} PRIVATE GTest::gtest)
+endfunction()
+
 # tickvane_test(NAME DIR dir [COST seconds] DEPS target...)
 # One GoogleTest program of every .cpp in DIR, registered with CTest test by test.
 # COST, about how long its slowest test takes, lets a parallel run start those
@@ -62,13 +75,10 @@ function(tickvane_test name)
     message(FATAL_ERROR "${name}: no test sources in tests/${ARG_DIR}")
   endif()
   add_executable(${name} ${sources})
-  if(TICKVANE_SANITIZE OR TICKVANE_TSAN)
-    # The tests' own code runs once per test: optimising it under the
-    # sanitizers costs more build time than it could save; the code under
-    # test keeps its options, and every sanitizer check stays.
-    target_compile_options(${name} PRIVATE -O0)
-  endif()
-  target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gtest_main)
+  tickvane_test_options(${name})
+  # GoogleTest's header, compiled once for all the test programs (see tests/).
+  target_precompile_headers(${name} REUSE_FROM tv_test_pch)
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest_main)
   target_include_directories(${name} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
   target_compile_definitions(${name} PRIVATE
     TICKVANE_BINARY="${CMAKE_BINARY_DIR}/tickvane"

@@ -1,16 +1,17 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets with clang and runs each for a bounded time.
-#   bash scripts/fuzz.sh [SECONDS_EACH]   (default 60)
+#   bash scripts/fuzz.sh [SECONDS_EACH | --build-only]   (default 60 s each)
 # Findings are written to build/fuzz/findings/<target>/ and fail the run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-60}
 bash scripts/deps.sh
 build=build/fuzz
-if [[ ! -f $build/build.ninja ]]; then
-  CC=clang CXX=clang++ cmake -S fuzz -B "$build" -G Ninja >/dev/null
+if [[ ! -f $build/build.ninja ]] || ! grep -qsx 'TICKVANE_WERROR:BOOL=ON' "$build/CMakeCache.txt"; then
+  CC=clang CXX=clang++ cmake -S fuzz -B "$build" -G Ninja -DTICKVANE_WERROR=ON >/dev/null
 fi
 bash scripts/build.sh "$build" "the fuzz targets"
+if [[ $seconds == --build-only ]]; then exit 0; fi
 # fuzz_one TARGET: runs one target for the time given; fails if it found a fault.
 fuzz_one() {
   local target=$1 name=${1%_fuzz}

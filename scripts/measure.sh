@@ -55,6 +55,7 @@ main_ns() { cut -d' ' -f1 /proc/"$1"/schedstat; }
 now_ns() { date +%s%N; }
 
 peak_kb() { awk '/^VmHWM:/ { print $2 }' "/proc/$1/status"; }
+rss_kb() { awk '/^VmRSS:/ { print $2 }' "/proc/$1/status"; }
 
 # The first child of a process (script runs the client under a shell that execs it).
 child_of() {
@@ -67,7 +68,8 @@ child_of() {
     echo "$children" | awk '{ print $1 }'
 }
 
-printf '%-8s %-13s %9s %10s %12s %22s\n' symbols process "cpu %" "peak MB" "term bytes" "ws messages / rows"
+printf '%-8s %-13s %9s %10s %8s %12s %22s\n' symbols process "cpu %" "peak MB" "end MB" "term bytes" \
+    "ws messages / rows"
 for symbols in $symbol_counts; do
     "$build/tickvane-feed" serve --listen 127.0.0.1:0 --symbols "$symbols" --interval 100 --seed 1 \
         >"$work/serve.out" 2>"$work/serve.err" &
@@ -114,6 +116,8 @@ for symbols in $symbol_counts; do
     term_end=$(stat -c %s "$work/term.out")
     client_peak=$(peak_kb "$client")
     recv_peak=$(peak_kb "$receiver")
+    client_rss=$(rss_kb "$client")
+    recv_rss=$(rss_kb "$receiver")
 
     kill -TERM "$client" "$receiver"
     wait "$receiver" || true
@@ -121,15 +125,19 @@ for symbols in $symbol_counts; do
     kill "$server" && wait "$server" 2>/dev/null || true
 
     received=$(cat "$work/receive.out")
-    awk -v n="$symbols" -v wall=$((end - start)) -v cc=$((client_end - client_start)) -v cm=$((main_end - main_start)) -v cp="$client_peak" \
+    awk -v n="$symbols" -v wall=$((end - start)) -v cc=$((client_end - client_start)) -v cm=$((main_end - main_start)) \
+        -v cp="$client_peak" -v cr="$client_rss" -v rr="$recv_rss" \
         -v tb=$((term_end - term_start)) -v rc=$((recv_end - recv_start)) -v rp="$recv_peak" -v rm="$received" 'BEGIN {
         split(rm, r, " ")
-        printf "%-8s %-13s %9.3f %10.1f %12d %22s\n", n, "tickvane", 100 * cc / wall, cp / 1024, tb, "-"
+        printf "%-8s %-13s %9.3f %10.1f %8.1f %12d %22s\n", n, "tickvane", 100 * cc / wall, cp / 1024, cr / 1024, \
+            tb, "-"
         printf "%-8s %-13s %9.3f\n", n, "  main thread", 100 * cm / wall
-        printf "%-8s %-13s %9.3f %10.1f %12s %22s\n", n, "receive-apply", 100 * rc / wall, rp / 1024, "-", \
+        printf "%-8s %-13s %9.3f %10.1f %8.1f %12s %22s\n", n, "receive-apply", 100 * rc / wall, rp / 1024, \
+            rr / 1024, "-", \
             r[2] " (" int(r[4] / 1048576) " MB) / " r[6]
         if (rc > 0 && rp > 0) printf "%-8s %-13s %9.2fx %9.2fx\n", n, "ratio", cc / rc, cp / rp
     }'
 done
 echo "cpu %: share of one core over the same ${seconds} s window (main thread: the client's frames and"
-echo "keys; the rest of its CPU is the feed on the runtime's threads); peak: VmHWM over the whole run"
+echo "keys; the rest of its CPU is the feed on the runtime's threads); peak: VmHWM over the whole run;"
+echo "end: VmRSS at the end of the window"

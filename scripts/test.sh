@@ -1,22 +1,63 @@
 #!/usr/bin/env bash
-# Builds everything with AddressSanitizer and UndefinedBehaviorSanitizer and
-# runs every test; then the feed task and the main loop under ThreadSanitizer,
-# and each fuzz target for a short bounded time. Prints how long each stage took.
+# Checks the tracked C++ files' format first (a second or two); builds
+# everything with AddressSanitizer and UndefinedBehaviorSanitizer, warnings as
+# errors, and runs every test; then the feed task and the main loop under
+# ThreadSanitizer, and each fuzz target for a short bounded time. Prints how
+# long each stage took.
+#
+# The tests mostly wait on terminals, sockets and timers, leaving the cores
+# idle: while they run, the ThreadSanitizer and fuzz trees build at the lowest
+# priority, which every process of the tests pre-empts; the fuzz targets run at
+# that priority beside the ThreadSanitizer tests in the same way.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh
+bash scripts/format_check.sh
 stages=()
 stage() {  # stage NAME COMMAND...: runs the command and notes its duration
   local name=$1 start=$SECONDS
   shift
   "$@"
-  stages+=("$(printf '%-34s %4d s' "$name" $((SECONDS - start)))")
+  stages+=("$(printf '%-44s %4d s' "$name" $((SECONDS - start)))")
 }
+# in_background LOG COMMAND...: starts the command at the lowest priority in a
+# process group of its own (ended with this script), its output into LOG.
+background=()
+in_background() {
+  local log=$1
+  shift
+  setsid nice -n 19 "$@" >"$log" 2>&1 &
+  background+=($!)
+}
+end_background() {
+  local pid
+  for pid in "${background[@]}"; do kill -- "-$pid" 2>/dev/null || true; done
+}
+trap end_background EXIT
+trap 'exit 1' INT TERM HUP
+# finish PID LOG WHAT: waits for a background command; shows its output when it failed.
+finish() {
+  if ! wait "$1"; then
+    tail -n 60 "$2"
+    echo "$3 failed; its whole output is in $2"
+    return 1
+  fi
+}
+
 build=build/debug
 bash scripts/debug_tree.sh
 stage "build (AddressSanitizer, UBSan)" bash scripts/build.sh "$build" "the programs and tests (AddressSanitizer, UBSan)"
+mkdir -p build
+in_background build/other-builds.log bash -c 'bash scripts/tsan.sh --build-only && bash scripts/fuzz.sh --build-only'
 stage "tests (AddressSanitizer, UBSan)" ctest --test-dir "$build" --output-on-failure -j"$(nproc)"
-stage "ThreadSanitizer: build and tests" bash scripts/tsan.sh
-stage "fuzz targets: build and 15 s each" bash scripts/fuzz.sh 15
+stage "rest of the ThreadSanitizer and fuzz builds" \
+  finish "${background[-1]}" build/other-builds.log "The ThreadSanitizer or fuzz build"
+in_background build/fuzz.log bash scripts/fuzz.sh 15
+tsan_and_fuzz() {
+  bash scripts/tsan.sh
+  finish "${background[-1]}" build/fuzz.log "Fuzzing"
+  cat build/fuzz.log
+}
+stage "ThreadSanitizer tests; fuzz targets 15 s each" tsan_and_fuzz
 echo
 printf '%s\n' "${stages[@]}"

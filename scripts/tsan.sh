@@ -4,6 +4,7 @@
 # task (it runs on its own thread while the test reads the state), and the
 # end-to-end tests in which the real client's feed thread and main loop share
 # the state under load (a live market with keys, a flood, server restarts).
+#   bash scripts/tsan.sh [--build-only]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh
@@ -13,11 +14,13 @@ bash scripts/debug_tree.sh
 bash scripts/build.sh build/debug "the companion tool (AddressSanitizer, UBSan)" tickvane-feed
 feed=$PWD/build/debug/tickvane-feed
 build=build/tsan
-if ! grep -qsx "TICKVANE_TEST_FEED_BINARY:FILEPATH=$feed" "$build/CMakeCache.txt"; then
-  cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTICKVANE_TSAN=ON \
+if ! grep -qsx "TICKVANE_TEST_FEED_BINARY:FILEPATH=$feed" "$build/CMakeCache.txt" ||
+  ! grep -qsx 'TICKVANE_WERROR:BOOL=ON' "$build/CMakeCache.txt"; then
+  cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTICKVANE_TSAN=ON -DTICKVANE_WERROR=ON \
     -DTICKVANE_TEST_FEED_BINARY="$feed" >/dev/null
 fi
 bash scripts/build.sh "$build" "the ThreadSanitizer tests" test_feed test_e2e
+if [[ ${1:-} == --build-only ]]; then exit 0; fi
 export TSAN_OPTIONS="halt_on_error=1 ${TSAN_OPTIONS:-}"
 "$build/tests/test_feed" --gtest_brief=1
 "$build/tests/test_e2e" --gtest_brief=1 --gtest_filter='DemoFeed.*:HostileFeed.Flood*:HostileFeed.ServerRestarts*'

@@ -141,7 +141,7 @@ std::vector<const SymbolRow*> get_row_refs_window(const App& app, std::uint64_t 
     const std::vector<std::size_t> places = ranked_places(app, end);
     std::vector<const SymbolRow*> rows;
     rows.reserve(places.size() - std::min<std::size_t>(places.size(), static_cast<std::size_t>(first)));
-    for (std::size_t i = static_cast<std::size_t>(first); i < places.size(); ++i) {
+    for (auto i = static_cast<std::size_t>(first); i < places.size(); ++i) {
         rows.push_back(&app.rows[places[i]]);
     }
     return rows;

@@ -27,6 +27,7 @@ std::uint64_t ordered(double value, bool absolute) {
 
 std::uint64_t text_prefix(const std::string& text) {
     unsigned char bytes[8] = {};
+    // NOLINTNEXTLINE(bugprone-not-null-terminated-result): a sort key of bytes, not a string
     std::memcpy(bytes, text.data(), text.size() < 8 ? text.size() : 8);
     std::uint64_t key = 0;
     for (unsigned char byte : bytes) key = key << 8 | byte;

@@ -9,7 +9,6 @@
 namespace tv::shell {
 
 inline constexpr std::string_view command_name = "tickvane";
-inline constexpr std::string_view command_version = "0.1.0";
 inline constexpr std::string_view command_about = "Terminal UI for Korvelle market scanner";
 
 // What meeting an option on the command line does.

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "shell/command_line_text.hpp"
+#include "tickvane_version.hpp"
 
 namespace tv::shell {
 
@@ -110,7 +111,7 @@ std::string help_text(std::string_view program, bool styled) {
     return std::move(out.text);
 }
 
-std::string version_text() { return std::string(command_name) + " " + std::string(command_version) + "\n"; }
+std::string version_text() { return std::string(command_name) + " " + std::string(tickvane_version) + "\n"; }
 
 std::string error_report(const CommandLineError& error, std::string_view program, bool styled) {
     StyledText out{styled, {}};

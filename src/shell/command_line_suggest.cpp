@@ -47,8 +47,10 @@ double jaro_similarity(std::u32string_view a, std::u32string_view b) {
         if (a[i] != b[j]) ++half_transpositions;
         ++j;
     }
-    const double m = static_cast<double>(matches);
-    const double t = static_cast<double>(half_transpositions / 2);
+    // Whole transpositions only: half of one counts for nothing.
+    const std::size_t transpositions = half_transpositions / 2;
+    const auto m = static_cast<double>(matches);
+    const auto t = static_cast<double>(transpositions);
     return (m / static_cast<double>(a.size()) + m / static_cast<double>(b.size()) + (m - t) / m) / 3.0;
 }
 

@@ -1,7 +1,8 @@
 #include "shell/job_control.hpp"
 
-#include <signal.h>
 #include <unistd.h>
+
+#include <csignal>
 
 #include "shell/terminal_modes.hpp"
 #include "tui/terminal_io.hpp"

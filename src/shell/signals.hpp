@@ -1,9 +1,8 @@
 #pragma once
 
-#include <signal.h>
-
 #include <array>
 #include <bitset>
+#include <csignal>
 
 namespace tv::shell {
 

@@ -34,7 +34,7 @@ std::uint16_t Buffer::set_stringn(std::uint16_t x, std::uint16_t y, std::string_
     Cell* last = nullptr;  // the cell that a zero-width mark attaches to
     for (std::size_t pos = 0; pos < text.size();) {
         // Printable ASCII, nearly all the text on screen, takes one cell as it is.
-        if (unsigned char byte = static_cast<unsigned char>(text[pos]); byte >= 0x20 && byte < 0x7f) {
+        if (const auto byte = static_cast<unsigned char>(text[pos]); byte >= 0x20 && byte < 0x7f) {
             if (column + 1 > limit) break;
             Cell& cell = at(static_cast<std::uint16_t>(column), y);
             cell.set_symbol(static_cast<char>(byte));

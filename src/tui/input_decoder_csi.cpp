@@ -2,9 +2,7 @@
 
 #include "tui/input_decoder_parts.hpp"
 
-namespace tv::tui {
-
-namespace input_detail {
+namespace tv::tui::input_detail {
 
 std::optional<std::vector<Param>> parse_params(std::string_view text) {
     std::vector<Param> params;
@@ -186,6 +184,4 @@ DecodeStep decode_ss3(std::string_view bytes, bool more_may_follow) {
     return emit(*key, i + 1);
 }
 
-}  // namespace input_detail
-
-}  // namespace tv::tui
+}  // namespace tv::tui::input_detail

@@ -1,8 +1,6 @@
 #include "tui/input_decoder_parts.hpp"
 
-namespace tv::tui {
-
-namespace input_detail {
+namespace tv::tui::input_detail {
 
 namespace {
 
@@ -55,6 +53,4 @@ DecodeStep decode_x10_mouse(std::string_view bytes, bool more_may_follow) {
     return mouse ? emit(*mouse, length) : skip(length);
 }
 
-}  // namespace input_detail
-
-}  // namespace tv::tui
+}  // namespace tv::tui::input_detail

@@ -11,9 +11,7 @@
 #include "tui/event.hpp"
 #include "tui/input_decoder.hpp"
 
-namespace tv::tui {
-
-namespace input_detail {
+namespace tv::tui::input_detail {
 
 // One numeric parameter of a control sequence; `sub` holds the value after a
 // ':' (the event kind in the extended keyboard protocol), 0 when absent.
@@ -53,6 +51,4 @@ inline DecodeStep emit_key(base::KeyCode code, std::uint8_t mods, std::size_t n,
     return emit(key, n);
 }
 
-}  // namespace input_detail
-
-}  // namespace tv::tui
+}  // namespace tv::tui::input_detail

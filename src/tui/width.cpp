@@ -71,7 +71,7 @@ std::string_view tail_columns(std::string_view text, std::size_t columns) {
     // Drop characters from the front until the rest fits, then the marks that
     // belonged to the last one dropped.
     while (pos < text.size() && excess > 0) {
-        std::size_t width = static_cast<std::size_t>(char_width(base::next_code_point(text, pos)));
+        auto width = static_cast<std::size_t>(char_width(base::next_code_point(text, pos)));
         excess -= std::min(width, excess);
     }
     while (pos < text.size()) {

@@ -115,8 +115,10 @@ SummaryFigures summarize(const model::App& app) {
             // page, where the hardware's own fetching ahead stops. Past the
             // end it touches nothing (a prefetch never faults); the address
             // is computed as a number, as no pointer may point there.
+            // NOLINTBEGIN(performance-no-int-to-ptr): deliberate, as said above
             __builtin_prefetch(
                 reinterpret_cast<const void*>(reinterpret_cast<std::uintptr_t>(&row) + 48 * sizeof(model::RowFacts)));
+            // NOLINTEND(performance-no-int-to-ptr)
             const std::uint32_t flag = flags[place];
             const std::uint32_t is_listed = flag & model::row_flags::listed;
             counts += block_counts[flag];

@@ -61,12 +61,6 @@ std::string json_object(const JsonMembers& members) {
 std::string minimal_row(std::string_view sym) { return json_object(minimal_row_members(sym)); }
 std::string full_row(std::string_view sym) { return json_object(full_row_members(sym)); }
 
-std::string message_json(std::string_view type, const std::vector<std::string>& rows) {
-    std::string text = "{\"type\":\"" + std::string(type) + "\",\"symbols\":[";
-    for (std::size_t i = 0; i < rows.size(); ++i) text += (i ? "," : "") + rows[i];
-    return text + "]}";
-}
-
 model::SymbolRow minimal_row_value(std::string_view sym) {
     model::SymbolRow row;
     row.sym = sym;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "feed/decode/decode.hpp"
+#include "feed_text/feed_text.hpp"
 
 namespace tv::feed {
 
@@ -29,7 +30,7 @@ std::string minimal_row(std::string_view sym = "AAPL");
 std::string full_row(std::string_view sym = "AAPL");
 
 // {"type":TYPE,"symbols":[ROWS...]}
-std::string message_json(std::string_view type, const std::vector<std::string>& rows);
+using test_support::feed_message;
 
 // The rows that minimal_row and full_row decode to.
 model::SymbolRow minimal_row_value(std::string_view sym = "AAPL");

@@ -16,7 +16,7 @@ namespace {
 
 // Decodes a row whose `key` is written `number`; the row, or the rejection.
 DecodeResult decode_with(std::string_view key, std::string_view number) {
-    return decode_message(message_json("update", {json_object(with_member(minimal_row_members(), key, number))}));
+    return decode_message(feed_message("update", {json_object(with_member(minimal_row_members(), key, number))}));
 }
 
 const model::SymbolRow* row_of(const DecodeResult& result) {
@@ -89,7 +89,7 @@ TEST(NumberRules, RandomDecimalsMatchTheCLibrary) {
         texts.push_back(text);
         rows.push_back(json_object(with_member(minimal_row_members("S" + std::to_string(i)), "last", text)));
     }
-    const WsMessage message = decoded(message_json("snapshot", rows));
+    const WsMessage message = decoded(feed_message("snapshot", rows));
     const auto& symbols = std::get<Snapshot>(message).symbols;
     ASSERT_EQ(symbols.size(), texts.size());
     for (std::size_t i = 0; i < texts.size(); ++i) {
@@ -128,7 +128,7 @@ TEST(NumberRules, ShortDecimalsMatchTheCLibrary) {
         texts.push_back(text);
         rows.push_back(json_object(with_member(minimal_row_members("S" + std::to_string(i)), "last", text)));
     }
-    const WsMessage message = decoded(message_json("snapshot", rows));
+    const WsMessage message = decoded(feed_message("snapshot", rows));
     const auto& symbols = std::get<Snapshot>(message).symbols;
     ASSERT_EQ(symbols.size(), texts.size());
     for (std::size_t i = 0; i < texts.size(); ++i) {

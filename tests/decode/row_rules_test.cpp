@@ -20,7 +20,7 @@ struct RowCase {
 void expect_rows(const std::vector<RowCase>& cases) {
     for (const RowCase& c : cases) {
         const std::string row = json_object(c.members);
-        const std::string tag_first = message_json("snapshot", {row});
+        const std::string tag_first = feed_message("snapshot", {row});
         const std::string tag_last = "{\"symbols\":[" + row + "],\"type\":\"update\"}";
         const std::string want = c.reason.empty() ? "" : "rejected: " + c.reason;
         EXPECT_EQ(outcome_of(tag_first), want.empty() ? "snapshot 1" : want) << c.name << "\n  row: " << row;
@@ -96,8 +96,8 @@ TEST(RowRules, AbsentIsDistinctFromZeroAndExtraKeysChangeNothing) {
     model::SymbolRow absent = minimal_row_value();
     const JsonMembers with_nulls = with_member(with_member(minimal, "name", "null"), "chg", "null");
     const JsonMembers with_extra = with_member(with_member(minimal, "chg_pct", "5"), "NAME", "\"x\"");
-    EXPECT_EQ(decoded(message_json("update", {json_object(with_nulls)})), WsMessage(Update{{absent}}));
-    EXPECT_EQ(decoded(message_json("update", {json_object(with_extra)})), WsMessage(Update{{absent}}));
+    EXPECT_EQ(decoded(feed_message("update", {json_object(with_nulls)})), WsMessage(Update{{absent}}));
+    EXPECT_EQ(decoded(feed_message("update", {json_object(with_extra)})), WsMessage(Update{{absent}}));
 
     model::SymbolRow zeros = absent;
     zeros.chg = 0.0;
@@ -105,23 +105,23 @@ TEST(RowRules, AbsentIsDistinctFromZeroAndExtraKeysChangeNothing) {
     zeros.name = "";
     const JsonMembers with_zeros =
         with_member(with_member(with_member(minimal, "chg", "0"), "float", "0"), "name", "\"\"");
-    EXPECT_EQ(decoded(message_json("update", {json_object(with_zeros)})), WsMessage(Update{{zeros}}));
+    EXPECT_EQ(decoded(feed_message("update", {json_object(with_zeros)})), WsMessage(Update{{zeros}}));
 }
 
 TEST(RowRules, OneBadRowRejectsTheWholeMessage) {
     std::vector<std::string> rows;
     for (int i = 0; i < 999; ++i) rows.push_back(minimal_row("S" + std::to_string(i)));
     rows.push_back(json_object(without_member(minimal, "sym")));
-    EXPECT_EQ(outcome_of(message_json("snapshot", rows)), "rejected: row 999: missing key \"sym\"");
+    EXPECT_EQ(outcome_of(feed_message("snapshot", rows)), "rejected: row 999: missing key \"sym\"");
     rows.back() = minimal_row("LAST");
-    EXPECT_EQ(outcome_of(message_json("snapshot", rows)), "snapshot 1000");
+    EXPECT_EQ(outcome_of(feed_message("snapshot", rows)), "snapshot 1000");
     rows[4] = json_object(with_member(minimal, "vol", "1500000.0"));
-    EXPECT_EQ(outcome_of(message_json("update", rows)),
+    EXPECT_EQ(outcome_of(feed_message("update", rows)),
               "rejected: row 4: key \"vol\": expected an integer, found a number with a fraction");
 }
 
 TEST(RowRules, RowsKeepTheirOrderAndRepeatedSymbols) {
-    const WsMessage message = decoded(message_json("update", {full_row("B"), minimal_row("A"), full_row("B")}));
+    const WsMessage message = decoded(feed_message("update", {full_row("B"), minimal_row("A"), full_row("B")}));
     EXPECT_EQ(message, WsMessage(Update{{full_row_value("B"), minimal_row_value("A"), full_row_value("B")}}));
 }
 
@@ -171,7 +171,7 @@ TEST(RowRules, LongEscapedTextsAndKeysAreJoined) {
     const JsonMembers members = with_member(without_member(minimal, "sym"), "name", "\"" + escaped + "\"");
     std::string row = json_object(members);
     row.insert(1, "\"" + key + "\":\"" + escaped + "\",\"" + escaped + "\":1,");
-    const WsMessage message = decoded(message_json("snapshot", {row}));
+    const WsMessage message = decoded(feed_message("snapshot", {row}));
     model::SymbolRow want = minimal_row_value(long_name);
     want.name = long_name;
     EXPECT_EQ(message, WsMessage(Snapshot{{want}}));

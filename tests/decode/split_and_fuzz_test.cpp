@@ -2,10 +2,12 @@
 // and random mutations of valid messages never crash the decoder.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <random>
 
 #include "decode_testing.hpp"
 #include "feed/decode/decode_parts.hpp"
+#include "feed/decode/usual_message.hpp"
 
 namespace tv::feed {
 
@@ -31,7 +33,7 @@ Decoded decode_in_two(std::string_view text, std::size_t cut) {
 
 const std::vector<std::string>& split_samples() {
     static const std::vector<std::string> samples = {
-        message_json("snapshot", {full_row("BRK.B"), minimal_row("X")}),
+        feed_message("snapshot", {full_row("BRK.B"), minimal_row("X")}),
         R"( {"symbols":[["A\u00e9\"",null,-0,1.5e-3,-9223372036854775808,null,12345678901234567890,null,1.7976931348623157e308,4294967295,1e-400,null,"S",0,1]],"x":{"y":[true,false,null]},"type":"update"}  )",
         R"({"type":"ping","symbols":[{"sym":1}],"z":"\ud83d\ude00"})",
         R"({"type":"snapshot","symbols":[{"sym":"A","last":1,"vol":1.5,"hod":1,"hodc":1,"dvol":1,"tc":1,"vpm":1}]})",
@@ -80,7 +82,7 @@ std::string mutate(std::string text, std::mt19937& random) {
 
 TEST(Fuzz, MutatedMessagesDecodeOrRejectConsistently) {
     const std::vector<std::string> seeds = {
-        message_json("snapshot", {full_row("AAA"), minimal_row("BBB")}),
+        feed_message("snapshot", {full_row("AAA"), minimal_row("BBB")}),
         "{\"symbols\":[" + full_row("C") + "],\"type\":\"update\",\"v\":[1,{\"a\":null}]}",
         R"(["update",[["A",null,1,null,2,null,null,null,3,4,5,null,null,6,7]]])",
         R"({"type":"ping","x":[1,2,{"y":"z"}]})",
@@ -104,6 +106,108 @@ TEST(Fuzz, MutatedMessagesDecodeOrRejectConsistently) {
     // The mutations must leave some messages valid, or the test only shows rejections.
     EXPECT_GT(accepted, 300);
     EXPECT_LT(accepted, 19000);
+}
+
+// The reader of the usual shape answers either nothing or what the general
+// decoder answers: over mutated messages of that shape, and over members
+// written with odd numbers, strings and spacing.
+TEST(UsualReader, AcceptsOnlyWhatTheGeneralDecoderAcceptsAndReadsItAlike) {
+    const auto general = [](std::string_view text) { return summarise(decode_message_parts({&text, 1})); };
+    int read = 0;
+    const auto check = [&](const std::string& text) {
+        const std::optional<WsMessage> usual = decode_usual_message(text);
+        if (!usual) return;
+        ++read;
+        const Decoded expected = general(text);
+        ASSERT_TRUE(expected.message.has_value()) << text << "\n  general: " << expected.summary;
+        ASSERT_TRUE(*usual == *expected.message) << text;
+        // A -0 and a 0 compare equal: compare the signs too.
+        const auto* rows = std::get_if<Update>(&*usual);
+        const auto* expected_rows = std::get_if<Update>(&*expected.message);
+        if (rows != nullptr && expected_rows != nullptr) {
+            for (std::size_t i = 0; i < rows->symbols.size(); ++i)
+                ASSERT_EQ(std::signbit(rows->symbols[i].last), std::signbit(expected_rows->symbols[i].last)) << text;
+        }
+    };
+    const std::vector<std::string> seeds = {
+        feed_message("snapshot", {full_row("AAA"), minimal_row("BBB")}),
+        "{\"symbols\":[" + full_row("C") + "," + full_row("D") + "],\"type\":\"update\"}",
+        R"({"type":"ping"})",
+        feed_message("update", {json_object(with_member(full_row_members("\xC3\xA9\xE2\x82\xAC"), "name",
+                                                        "\"\xF0\x9F\x98\x80 \xED\x9F\xBF\""))}),
+    };
+    std::mt19937 random(11);
+    for (int i = 0; i < 20000; ++i) check(mutate(seeds[i % seeds.size()], random));
+    const std::vector<std::string> numbers = {
+        "0",
+        "-0",
+        "-0.0",
+        "00",
+        "01",
+        "1.",
+        "-",
+        "+1",
+        ".5",
+        "1e",
+        "1e+",
+        "1E-2",
+        "1e400",
+        "1e-400",
+        "-1e-400",
+        "4294967295",
+        "4294967296",
+        "-1",
+        "9223372036854775807",
+        "9223372036854775808",
+        "-9223372036854775808",
+        "-9223372036854775809",
+        "18446744073709551615",
+        "18446744073709551616",
+        "123456789012345678901234567890",
+        "0.1e1",
+        "1.7976931348623157e308",
+        "2.2250738585072011e-308",
+        "9007199254740993",
+        "9007199254740993.0",
+        "1.5 ",
+        " 2",
+        "3\n",
+        "nul",
+        "null",
+        "true",
+        "\"1\"",
+        "1.0e-22",
+        "1e22",
+        "1e23",
+        "123456789.123456789",
+    };
+    for (const std::string& number : numbers)
+        for (const char* key : {"last", "chg", "vol", "float", "hodc"})
+            check(feed_message("update", {json_object(with_member(full_row_members(), key, number))}));
+    const std::vector<std::string> texts = {
+        R"(A\u0042)",
+        "\xC0\xAF",
+        "\xED\xA0\x80",
+        "\xF4\x90\x80\x80",
+        "\xE2\x82",
+        "a\x01",
+        "",
+        "\x7F",
+        R"(\ud83d\ude00)",
+        R"(\ud800)",
+        R"(\udc00)",
+        R"(\ud800\u0041)",
+        R"(\ud83d\uDE00x)",
+        R"(q\"\\)",
+        R"(\/\b\f\n\r\t)",
+        R"(\u00E9\u20ac)",
+        R"(\x)",
+        R"(\u12)",
+        R"(\u0000)",
+        "\\u00e9\xC3\xA9",
+    };
+    for (const std::string& text : texts) check(feed_message("update", {json_object(full_row_members(text))}));
+    EXPECT_GT(read, 400);  // or the mutations only show refusals
 }
 
 }  // namespace

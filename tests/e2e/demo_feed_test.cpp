@@ -9,7 +9,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cctype>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -28,6 +27,7 @@
 #include "support/feed_process.hpp"
 #include "support/pty_session.hpp"
 #include "support/screen_reading.hpp"
+#include "support/temp_dir.hpp"
 #include "support/tls_test_certs.hpp"
 #include "tui/cell.hpp"
 #include "tui/style.hpp"
@@ -78,16 +78,6 @@ std::vector<std::string> all_tab_symbols(const std::vector<model::SymbolRow>& se
     }
     std::sort(symbols.begin(), symbols.end());
     return symbols;
-}
-
-std::string upper_ascii(std::string text) {
-    for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return text;
-}
-
-std::string lower_ascii(std::string text) {
-    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return text;
 }
 
 // The footer's "position/count", or empty.
@@ -205,20 +195,13 @@ TEST_F(DemoFeed, ShowsTheServedMarketAndAnswersTabSearchAndPageKeys) {
     EXPECT_TRUE(wait_for_footer(std::to_string(paged + 1) + "/" + count)) << dump();
     EXPECT_EQ(test_support::listed_symbols(*session, first_table_row).front(), all[paged]) << dump();
 
-    // "/" with text lists only the matching rows, by symbol or company name.
-    const std::string wanted = upper_ascii(all[all.size() / 2].substr(0, 2));
-    std::vector<std::string> matching;
-    for (const model::SymbolRow& row : served_rows(server.port())) {
-        const bool match = row.sym.find(wanted) != std::string::npos ||
-                           (row.name && upper_ascii(*row.name).find(wanted) != std::string::npos);
-        if (row.last > 0 && match) matching.push_back(row.sym);
-    }
-    std::sort(matching.begin(), matching.end());
-    ASSERT_LT(matching.size(), all.size()) << "the search must narrow the list";
-    // Typed in lower case: the search upper-cases its text.
-    ASSERT_TRUE(session->send("/" + lower_ascii(wanted)));
-    EXPECT_TRUE(wait_for_symbols(matching)) << "search " << wanted << dump();
-    EXPECT_TRUE(wait_for_footer("1/" + std::to_string(matching.size()))) << dump();
+    // "/" with text lists only the matching rows, by symbol or company name:
+    // in seed 11's market "ZO" is in the symbols ZOR and ZORA and in the names
+    // of ZRD (Zorode Chemicals) and ZRTK (Zortek Energy Inc.). Typed in lower
+    // case: the search upper-cases its text.
+    ASSERT_TRUE(session->send("/zo"));
+    EXPECT_TRUE(wait_for_symbols({"ZOR", "ZORA", "ZRD", "ZRTK"})) << dump();
+    EXPECT_TRUE(wait_for_footer("1/4")) << dump();
     EXPECT_TRUE(session->line(tab_bar_row).find("Search: ") != std::string::npos) << dump();
 
     // Esc clears the search: the whole list again, from the top.
@@ -281,20 +264,19 @@ TEST_F(DemoFeed, ServerStopTurnsDisconnectedAndItsReturnReconnects) {
 TEST_F(DemoFeed, ConnectsOverWssWithTheTestAuthorityAndOnlyWithIt) {
     const test_support::TlsTestCa ca;
     const test_support::TlsIdentity identity = ca.issue({.ip_addresses = {"127.0.0.1"}});
-    const auto dir = std::filesystem::temp_directory_path() / ("tickvane-e2e-tls-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir / "certs");
-    std::ofstream(dir / "cert.pem") << identity.certificate_pem;
-    std::ofstream(dir / "key.pem") << identity.private_key_pem;
-    std::ofstream(dir / "ca.pem") << ca.certificate_pem();
-    std::ofstream(dir / "other-ca.pem") << test_support::TlsTestCa().certificate_pem();
+    const test_support::TempDir dir;
+    std::filesystem::create_directory(dir.path() / "certs");
+    const std::string ca_file = dir.write("ca.pem", ca.certificate_pem());
+    const std::string other_ca_file = dir.write("other-ca.pem", test_support::TlsTestCa().certificate_pem());
     {
         test_support::FeedServer server({"--seed", seed, "--symbols", symbol_count, "--tls-cert",
-                                         (dir / "cert.pem").string(), "--tls-key", (dir / "key.pem").string()});
+                                         dir.write("cert.pem", identity.certificate_pem), "--tls-key",
+                                         dir.write("key.pem", identity.private_key_pem)});
         ASSERT_NE(server.port(), 0) << "the demo server did not start";
         const std::string url = "wss://127.0.0.1:" + std::to_string(server.port()) + "/ws";
-        const std::string cert_dir = "SSL_CERT_DIR=" + (dir / "certs").string();
+        const std::string cert_dir = "SSL_CERT_DIR=" + dir.file("certs");
 
-        start_client(url, {"SSL_CERT_FILE=" + (dir / "ca.pem").string(), cert_dir});
+        start_client(url, {"SSL_CERT_FILE=" + ca_file, cert_dir});
         EXPECT_TRUE(wait_for_status("Connected")) << dump();
         EXPECT_TRUE(session->wait_until(
             [](const test_support::PtySession& s) { return !test_support::listed_symbols(s, first_table_row).empty(); },
@@ -302,13 +284,12 @@ TEST_F(DemoFeed, ConnectsOverWssWithTheTestAuthorityAndOnlyWithIt) {
             << dump();
 
         // Trusting another authority, the same server is refused.
-        start_client(url, {"SSL_CERT_FILE=" + (dir / "other-ca.pem").string(), cert_dir});
+        start_client(url, {"SSL_CERT_FILE=" + other_ca_file, cert_dir});
         session->pump_for(2s);
         EXPECT_TRUE(status_is(*session, "Disconnected")) << dump();
         EXPECT_TRUE(test_support::listed_symbols(*session, first_table_row).empty()) << dump();
         session.reset();
     }
-    std::filesystem::remove_all(dir);
 }
 
 }  // namespace

@@ -8,7 +8,6 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -20,6 +19,7 @@
 #include "support/feed_process.hpp"
 #include "support/pty_session.hpp"
 #include "support/screen_reading.hpp"
+#include "support/temp_dir.hpp"
 
 namespace tv::shell {
 
@@ -59,9 +59,8 @@ bool shows_rows(const test_support::PtySession& session) {
 }
 
 TEST(RecordedFeed, ReplayShowsTheSameScreenAsTheLiveRunItCameFrom) {
-    const auto dir = std::filesystem::temp_directory_path() / ("tickvane-e2e-replay-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir);
-    const std::string path = (dir / "session.jsonl").string();
+    const test_support::TempDir dir;
+    const std::string path = dir.file("session.jsonl");
 
     test_support::FeedServer live_server(
         {"--seed", "5", "--symbols", "80", "--interval", "150", "--snapshot-every", "0"});
@@ -102,9 +101,6 @@ TEST(RecordedFeed, ReplayShowsTheSameScreenAsTheLiveRunItCameFrom) {
               "replay ended after " + std::to_string(kept) + " messages; serving the last state");
     EXPECT_TRUE(replayed->wait_until([&](const test_support::PtySession& s) { return s.lines() == live_screen; }, 10s))
         << "live:" << dump(live_screen) << "replayed:" << dump(replayed->lines());
-
-    replayed.reset();
-    std::filesystem::remove_all(dir);
 }
 
 }  // namespace

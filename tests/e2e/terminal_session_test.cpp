@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "support/pty_session.hpp"
+#include "support/temp_dir.hpp"
 
 namespace tv::shell {
 
@@ -269,9 +270,8 @@ TEST(TickvaneFailure, NoTerminalEndsBeforeTouchingAnythingWithStatusOne) {
         {"\"$0\" --url \"$1\" </dev/null; echo \"status=$?\"", in_message, ""},
         {"setsid -w \"$0\" --url \"$1\" </dev/null >\"$2\" 2>&1; echo \"status=$?\"", "", out_message},
     };
-    char directory[] = "/tmp/tickvane-no-tty-XXXXXX";
-    ASSERT_NE(mkdtemp(directory), nullptr);
-    const std::string file = std::string(directory) + "/out";
+    const test_support::TempDir directory;
+    const std::string file = directory.file("out");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.command);
         test_support::PtyOptions options = tickvane_options(80, 24);
@@ -295,7 +295,6 @@ TEST(TickvaneFailure, NoTerminalEndsBeforeTouchingAnythingWithStatusOne) {
         expect_cooked(session);
         std::remove(file.c_str());
     }
-    rmdir(directory);
 }
 
 // Under nohup the hang-up signal is ignored; losing the terminal then fails

@@ -11,6 +11,8 @@
 
 namespace tv::feed {
 
+using namespace std::chrono_literals;
+
 ClientRuntime::ClientRuntime() : context_(std::make_unique<boost::asio::io_context>()) {
     for (int i = 0; i < 2; ++i) {
         workers_.emplace_back([context = context_.get()] {
@@ -73,17 +75,6 @@ SessionEnd run_session(ClientRuntime& runtime, const std::string& url, model::Sh
         EXPECT_TRUE(done) << "the attempt on " << url << " did not end within " << timeout.count() << " ms";
     }
     return done ? end.get() : SessionEnd{};
-}
-
-std::string feed_row(std::string_view sym, double last) {
-    return "{\"sym\":\"" + std::string(sym) + "\",\"last\":" + std::to_string(last) +
-           ",\"vol\":1000,\"hod\":10,\"hodc\":1,\"dvol\":5000,\"tc\":10,\"vpm\":20}";
-}
-
-std::string feed_message(std::string_view type, const std::vector<std::string>& rows) {
-    std::string text = "{\"type\":\"" + std::string(type) + "\",\"symbols\":[";
-    for (std::size_t i = 0; i < rows.size(); ++i) text += (i ? "," : "") + rows[i];
-    return text + "]}";
 }
 
 }  // namespace tv::feed

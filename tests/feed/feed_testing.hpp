@@ -12,9 +12,8 @@
 #include <boost/asio/io_context.hpp>
 
 #include "feed/connect/feed_session.hpp"
+#include "feed_text/feed_text.hpp"
 #include "model/app.hpp"
-
-using namespace std::chrono_literals;
 
 namespace tv::feed {
 
@@ -40,7 +39,7 @@ model::SharedAppHandle make_shared_app();
 
 // Polls `condition` on the locked record until it holds or `timeout` passes.
 bool wait_for_app(model::SharedApp& shared, const std::function<bool(const model::App&)>& condition,
-                  std::chrono::milliseconds timeout = 5000ms);
+                  std::chrono::milliseconds timeout = std::chrono::seconds(5));
 
 // Symbol -> last price of every row, under the lock.
 std::map<std::string, double> last_prices(model::SharedApp& shared);
@@ -49,11 +48,9 @@ bool is_connected(model::SharedApp& shared);
 // One connection attempt of the feed task, bounded: fails the test and
 // returns an empty end when it has not finished within `timeout`.
 SessionEnd run_session(ClientRuntime& runtime, const std::string& url, model::SharedAppHandle app,
-                       std::chrono::milliseconds timeout = 5000ms, bool* finished = nullptr);
+                       std::chrono::milliseconds timeout = std::chrono::seconds(5), bool* finished = nullptr);
 
-// A row with the eight required keys; `last` tells rows of one symbol apart.
-std::string feed_row(std::string_view sym, double last);
-// {"type":TYPE,"symbols":[ROWS]}
-std::string feed_message(std::string_view type, const std::vector<std::string>& rows);
+using test_support::feed_message;
+using test_support::feed_row;
 
 }  // namespace tv::feed

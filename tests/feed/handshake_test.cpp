@@ -11,6 +11,8 @@
 
 namespace tv::feed {
 
+using namespace std::chrono_literals;
+
 namespace {
 
 std::size_t decoded_size(const std::string& base64) {

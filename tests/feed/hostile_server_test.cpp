@@ -13,6 +13,8 @@
 
 namespace tv::feed {
 
+using namespace std::chrono_literals;
+
 namespace {
 
 constexpr std::uint64_t MiB = 1u << 20;

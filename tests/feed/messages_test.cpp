@@ -9,6 +9,8 @@
 
 namespace tv::feed {
 
+using namespace std::chrono_literals;
+
 namespace {
 
 using Prices = std::map<std::string, double>;

@@ -11,6 +11,8 @@
 
 namespace tv::feed {
 
+using namespace std::chrono_literals;
+
 namespace {
 
 // The trust store holds only the test authority for the whole suite; it is

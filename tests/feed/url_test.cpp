@@ -12,6 +12,8 @@
 
 namespace tv::feed {
 
+using namespace std::chrono_literals;
+
 namespace {
 
 TEST(FeedUrl, ReadsWhatOneAttemptNeeds) {

@@ -21,9 +21,11 @@
 #include <memory>
 #include <optional>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "support/program_run.hpp"
 #include "support/pty_session.hpp"
 #include "support/screen_reading.hpp"
 #include "support/ws_test_server.hpp"
@@ -66,25 +68,23 @@ std::string enter_own_network_namespace() {
     return "";
 }
 
-bool run(const std::string& command) { return std::system((command + " >/dev/null 2>&1").c_str()) == 0; }
-
-std::string output_of(const std::string& command) {
-    std::string text;
-    if (FILE* pipe = popen(command.c_str(), "r")) {
-        char chunk[4096];
-        while (std::size_t got = std::fread(chunk, 1, sizeof chunk, pipe)) text.append(chunk, got);
-        pclose(pipe);
+// Runs `argv`, its program looked up in PATH, with no shell between; true
+// when it exits with status 0.
+bool run(const std::vector<std::string>& argv) {
+    try {
+        return test_support::run_program(argv[0], argv).status == 0;
+    } catch (const std::runtime_error&) {
+        return false;  // not installed
     }
-    return text;
 }
 
 // Connections to or from `port` leave through the dead end from now on
 // (`both_ways`), or only those to it, so what the client sends is lost.
 bool silence(std::uint16_t port, bool both_ways, bool on) {
     const std::string verb = on ? "add" : "del";
-    const std::string to = "ip rule " + verb + " pref 10 ipproto tcp dport " + std::to_string(port) + " lookup 100";
-    if (!run(to)) return false;
-    return !both_ways || run("ip rule " + verb + " pref 11 ipproto tcp sport " + std::to_string(port) + " lookup 100");
+    const std::string number = std::to_string(port);
+    if (!run({"ip", "rule", verb, "pref", "10", "ipproto", "tcp", "dport", number, "lookup", "100"})) return false;
+    return !both_ways || run({"ip", "rule", verb, "pref", "11", "ipproto", "tcp", "sport", number, "lookup", "100"});
 }
 
 // One client of its own server.
@@ -136,20 +136,24 @@ struct Client {
 
 TEST(SilentPeer, VanishedServerIsNoticedWithin30SecondsAndAQuietOneIsNot) {
     if (std::string refused = enter_own_network_namespace(); !refused.empty()) GTEST_SKIP() << refused;
-    if (!run("ip -V") || !run("ss -V")) GTEST_SKIP() << "iproute2 (ip, ss) is not installed";
-    const std::string set_up[] = {
-        "ip link set lo up",
-        std::string("ip addr add ") + server_address + "/32 dev lo",
-        std::string("ip tuntap add dev ") + dead_end + " mode tun",
-        std::string("ip link set ") + dead_end + " up",
-        std::string("ip route add default dev ") + dead_end + " table 100",
+    if (!run({"ip", "-V"}) || !run({"ss", "-V"})) GTEST_SKIP() << "iproute2 (ip, ss) is not installed";
+    const std::vector<std::string> set_up[] = {
+        {"ip", "link", "set", "lo", "up"},
+        {"ip", "addr", "add", std::string(server_address) + "/32", "dev", "lo"},
+        {"ip", "tuntap", "add", "dev", dead_end, "mode", "tun"},
+        {"ip", "link", "set", dead_end, "up"},
+        {"ip", "route", "add", "default", "dev", dead_end, "table", "100"},
         // The rules that pick the dead end must come before local delivery.
-        "ip rule del pref 0 lookup local",
-        "ip rule add pref 100 lookup local",
+        {"ip", "rule", "del", "pref", "0", "lookup", "local"},
+        {"ip", "rule", "add", "pref", "100", "lookup", "local"},
     };
-    for (const std::string& command : set_up) {
+    for (const std::vector<std::string>& command : set_up) {
         // An unprivileged user namespace may not open /dev/net/tun, for one.
-        if (!run(command)) GTEST_SKIP() << "the namespace cannot be set up here: " << command;
+        if (!run(command)) {
+            std::string words;
+            for (const std::string& word : command) words += (words.empty() ? "" : " ") + word;
+            GTEST_SKIP() << "the namespace cannot be set up here: " << words;
+        }
     }
 
     Client quiet("quiet server"), vanished("vanished server"), unacknowledged("pong never acknowledged");
@@ -164,7 +168,7 @@ TEST(SilentPeer, VanishedServerIsNoticedWithin30SecondsAndAQuietOneIsNot) {
     std::string sockets;
     bool watched = false;
     for (auto until = Clock::now() + screen_limit; !watched && Clock::now() < until;) {
-        sockets = output_of("ss -tno state established");
+        sockets = test_support::run_program("ss", {"ss", "-tno", "state", "established"}).out;
         std::istringstream lines(sockets);
         for (std::string line; std::getline(lines, line);) {
             // Receive queue, send queue, local end, peer end, then the timer.

@@ -5,11 +5,14 @@
 #include <string>
 #include <vector>
 
-#include "command_line_run.hpp"
+#include "support/program_run.hpp"
 
 namespace tv::shell {
 
 namespace {
+
+using test_support::ProgramRun;
+using test_support::run_program;
 
 const std::string help =
     "Terminal UI for Korvelle market scanner\n"

@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <optional>
 #include <stdexcept>
 #include <thread>
@@ -24,6 +25,8 @@
 extern char** environ;
 
 namespace tv::test_support {
+
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -55,11 +58,13 @@ int poll_for(int fd, Clock::time_point deadline) {
 
 }  // namespace
 
-FeedProcess::FeedProcess(const std::vector<std::string>& args) {
-    int out[2], err[2];
+FeedProcess::FeedProcess(const std::vector<std::string>& args, bool input) {
+    int out[2], err[2], in[2] = {-1, -1};
     check(::pipe2(out, O_CLOEXEC) == 0 && ::pipe2(err, O_CLOEXEC) == 0, "pipe");
+    if (input) check(::pipe2(in, O_CLOEXEC) == 0, "pipe");
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
+    if (input) posix_spawn_file_actions_adddup2(&actions, in[0], STDIN_FILENO);
     posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
     posix_spawn_file_actions_adddup2(&actions, err[1], STDERR_FILENO);
     std::vector<std::string> words{TICKVANE_FEED_BINARY};
@@ -71,12 +76,31 @@ FeedProcess::FeedProcess(const std::vector<std::string>& args) {
     posix_spawn_file_actions_destroy(&actions);
     ::close(out[1]);
     ::close(err[1]);
+    if (input) ::close(in[0]);
+    in_ = in[1];
     out_ = out[0];
     err_ = err[0];
     check(spawned == 0, "posix_spawn " TICKVANE_FEED_BINARY);
 }
 
+void FeedProcess::write_input(std::string_view bytes) {
+    // A child that stopped reading is an error to see, not a signal that ends the test.
+    ::signal(SIGPIPE, SIG_IGN);
+    while (!bytes.empty()) {
+        const ssize_t wrote = ::write(in_, bytes.data(), bytes.size());
+        if (wrote < 0 && errno == EINTR) continue;
+        if (wrote <= 0) return;  // the child has gone
+        bytes.remove_prefix(static_cast<std::size_t>(wrote));
+    }
+}
+
+void FeedProcess::close_input() {
+    if (in_ >= 0) ::close(in_);
+    in_ = -1;
+}
+
 FeedProcess::~FeedProcess() {
+    close_input();
     if (!finished_) finish(SIGKILL, 5s);
     ::close(out_);
     ::close(err_);
@@ -202,6 +226,10 @@ FeedClient::Read FeedClient::read(std::chrono::milliseconds limit) {
         c.secure->async_read(c.buffer, done);
     });
     if (ec == beast::error::timeout) return {Read::timed_out, {}};
+    if (ec == websocket::error::closed) {
+        const auto code = c.plain ? c.plain->reason().code : c.secure->reason().code;
+        return {Read::ended, "closed with code " + std::to_string(code)};
+    }
     if (ec) return {Read::ended, ec.message()};
     return {Read::message, beast::buffers_to_string(c.buffer.data())};
 }

@@ -9,7 +9,6 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <stdexcept>
 
@@ -149,16 +148,13 @@ TlsIdentity make_self_signed(const TlsCertificateSpec& wanted) {
 }
 
 ScopedTrustStore::ScopedTrustStore(const std::string& ca_pem) {
-    std::string pattern = (std::filesystem::temp_directory_path() / "tickvane-trust-XXXXXX").string();
-    check(mkdtemp(pattern.data()) != nullptr, "mkdtemp");
-    folder_ = pattern;
-    std::filesystem::create_directory(folder_ + "/certs");
-    std::ofstream(folder_ + "/ca.pem") << ca_pem;
+    std::filesystem::create_directory(folder_.path() / "certs");
+    const std::string ca_file = folder_.write("ca.pem", ca_pem);
 
     if (const char* value = std::getenv("SSL_CERT_FILE")) had_file_ = true, old_file_ = value;
     if (const char* value = std::getenv("SSL_CERT_DIR")) had_dir_ = true, old_dir_ = value;
-    setenv("SSL_CERT_FILE", (folder_ + "/ca.pem").c_str(), 1);
-    setenv("SSL_CERT_DIR", (folder_ + "/certs").c_str(), 1);
+    setenv("SSL_CERT_FILE", ca_file.c_str(), 1);
+    setenv("SSL_CERT_DIR", folder_.file("certs").c_str(), 1);
 }
 
 ScopedTrustStore::~ScopedTrustStore() {
@@ -170,8 +166,6 @@ ScopedTrustStore::~ScopedTrustStore() {
         setenv("SSL_CERT_DIR", old_dir_.c_str(), 1);
     else
         unsetenv("SSL_CERT_DIR");
-    std::error_code ignored;
-    std::filesystem::remove_all(folder_, ignored);
 }
 
 }  // namespace tv::test_support

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "support/temp_dir.hpp"
+
 namespace tv::test_support {
 
 // Certificates made with the OpenSSL API while the tests run; private keys
@@ -51,7 +53,7 @@ public:
     ScopedTrustStore& operator=(const ScopedTrustStore&) = delete;
 
 private:
-    std::string folder_;
+    TempDir folder_;
     std::string old_file_, old_dir_;
     bool had_file_ = false, had_dir_ = false;
 };

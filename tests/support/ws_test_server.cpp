@@ -264,6 +264,13 @@ Server::Server(ServerOptions options) : options_(std::move(options)), acceptor_(
         tls_context_.emplace(asio::ssl::context::tls_server);
         tls_context_->use_certificate_chain(asio::buffer(options_.tls->certificate_pem));
         tls_context_->use_private_key(asio::buffer(options_.tls->private_key_pem), asio::ssl::context::pem);
+        if (options_.tls_before_1_2) {
+            SSL_CTX* native = tls_context_->native_handle();
+            SSL_CTX_set_security_level(native, 0);
+            SSL_CTX_set_cipher_list(native, "DEFAULT:@SECLEVEL=0");
+            SSL_CTX_set_min_proto_version(native, TLS1_VERSION);
+            SSL_CTX_set_max_proto_version(native, TLS1_1_VERSION);
+        }
     }
     tcp::endpoint endpoint(asio::ip::make_address(options_.address), options_.port);
     acceptor_.open(endpoint.protocol());

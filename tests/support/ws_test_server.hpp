@@ -117,6 +117,7 @@ struct ServerOptions {
     std::string address = "127.0.0.1";
     std::uint16_t port = 0;          // 0: an ephemeral port
     std::optional<TlsIdentity> tls;  // serve TLS with this certificate
+    bool tls_before_1_2 = false;     // offer only TLS 1.0 and 1.1
     // false: the port is bound, so no one else can take it, but refuses
     // connections until start_listening().
     bool listening = true;

@@ -1,127 +1,112 @@
 // `tickvane-feed check` run as a program, with files in a scratch folder.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
+#include <string>
+#include <vector>
 
 #include "decode/decode_testing.hpp"
+#include "tool_testing.hpp"
 
 namespace tv::feed {
 
 namespace {
 
-namespace fs = std::filesystem;
-
-struct ToolRun {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
+using feed_tool::ToolRun;
 
 class CheckTool : public ::testing::Test {
 protected:
-    void SetUp() override {
-        dir_ = fs::temp_directory_path() / ("tickvane-check-" + std::to_string(::getpid()) + "-" +
-                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::create_directories(dir_);
-    }
-    void TearDown() override { fs::remove_all(dir_); }
+    void write(const std::string& name, const std::string& content) { dir_.write(name, content); }
 
-    std::string write(const std::string& name, const std::string& content) {
-        std::ofstream(dir_ / name, std::ios::binary) << content;
-        return (dir_ / name).string();
+    // Runs `tickvane-feed check ARGS` in the scratch folder, standard input from `input`.
+    ToolRun check(const std::vector<std::string>& args, const std::string& input = "") {
+        std::vector<std::string> words{"check"};
+        words.insert(words.end(), args.begin(), args.end());
+        return feed_tool::run_tool(words, {.input = input, .directory = dir_.path().string()});
     }
 
-    static std::string read(const fs::path& path) {
-        std::ifstream in(path, std::ios::binary);
-        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    }
-
-    // Runs `tickvane-feed check ARGS` in the scratch folder, stdin from `input`.
-    ToolRun check(const std::string& args, const std::string& input = "") {
-        write("stdin.txt", input);
-        const std::string command = "cd '" + dir_.string() + "' && '" TICKVANE_FEED_BINARY "' check " + args +
-                                    " < stdin.txt > stdout.txt 2> stderr.txt";
-        const int raw = std::system(command.c_str());
-        ToolRun run;
-        run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-        run.out = read(dir_ / "stdout.txt");
-        run.err = read(dir_ / "stderr.txt");
-        return run;
-    }
-
-    fs::path dir_;
+    test_support::TempDir dir_;
 };
 
 TEST_F(CheckTool, ReportsEachFile) {
     std::vector<std::string> rows;
     for (int i = 0; i < 5000; ++i) rows.push_back(full_row("S" + std::to_string(i)));
-    write("snapshot.json", message_json("snapshot", rows) + "\n");
+    write("snapshot.json", feed_message("snapshot", rows) + "\n");
     write("ping.json", R"({"type":"ping"})");
-    write("one.json", message_json("update", {minimal_row()}));
-    const ToolRun run = check("snapshot.json ping.json one.json");
+    write("one.json", feed_message("update", {minimal_row()}));
+    const ToolRun run = check({"snapshot.json", "ping.json", "one.json"});
     EXPECT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(run.out, "snapshot.json: ok snapshot 5000 rows\nping.json: ok ping\none.json: ok update 1 row\n");
+    EXPECT_EQ(run.out,
+              "snapshot.json: ok snapshot 5000 rows\nping.json: ok ping\none.json: ok update 1 row\n"
+              "summary: 3 messages, 3 decoded, 0 rejected, 0 warnings\n");
     EXPECT_EQ(run.err, "");
 }
 
 TEST_F(CheckTool, ExplainsRejections) {
     std::vector<std::string> rows(5, minimal_row());
     rows[4] = json_object(with_member(minimal_row_members(), "vol", "1500000.0"));
-    write("bad.json", message_json("snapshot", rows));
+    write("bad.json", feed_message("snapshot", rows));
     write("good.json", R"(["ping"])");
-    const ToolRun run = check("good.json bad.json");
+    const ToolRun run = check({"good.json", "bad.json"});
     EXPECT_EQ(run.status, 1);
+    const std::string reason = "row 4: key \"vol\": expected an integer, found a number with a fraction";
     EXPECT_EQ(run.out,
               "good.json: ok ping\n"
-              "bad.json: rejected: row 4: key \"vol\": expected an integer, found a number with a fraction\n");
+              "bad.json: rejected: " +
+                  reason + "\n" +
+                  R"(bad.json: near byte 475: ..."\"sym\":\"AAPL\",\"last\":12.5,\"vol\":1500000.0,\"hod\":13.25,)"
+                  R"(\"hodc\":"...)"
+                  "\n"
+                  "summary: 2 messages, 1 decoded, 1 rejected, 0 warnings\n"
+                  "rejected 1 time: " +
+                  reason + "\n");
 }
 
 TEST_F(CheckTool, LinesAndStandardInput) {
     const std::string lines = std::string(R"({"type":"ping"})") + "\n\n" + R"({"type":"Ping"})" + "\r\n" +
-                              message_json("update", {minimal_row(), minimal_row("B")}) + "\n";
-    const ToolRun run = check("--lines -", lines);
+                              feed_message("update", {minimal_row(), minimal_row("B")}) + "\n";
+    const ToolRun run = check({"--lines", "-"}, lines);
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.out,
               "<stdin>:1: ok ping\n"
               "<stdin>:3: rejected: unknown message type \"Ping\"\n"
-              "<stdin>:4: ok update 2 rows\n");
+              R"(<stdin>:3: near byte 13: "{\"type\":\"Ping\"}")"
+              "\n"
+              "<stdin>:4: ok update 2 rows\n"
+              "summary: 3 messages, 2 decoded, 1 rejected, 0 warnings\n"
+              "rejected 1 time: unknown message type \"Ping\"\n");
 
     write("feed.log", "[\"ping\"]\n[\"snapshot\",[]]");
-    const ToolRun file_lines = check("feed.log --lines");
+    const ToolRun file_lines = check({"feed.log", "--lines"});
     EXPECT_EQ(file_lines.status, 0);
-    EXPECT_EQ(file_lines.out, "feed.log:1: ok ping\nfeed.log:2: ok snapshot 0 rows\n");
+    EXPECT_EQ(file_lines.out,
+              "feed.log:1: ok ping\nfeed.log:2: ok snapshot 0 rows\n"
+              "summary: 2 messages, 2 decoded, 0 rejected, 0 warnings\n");
 
-    const ToolRun whole = check("-", R"({"type":"ping"} )");
+    const ToolRun whole = check({"-"}, R"({"type":"ping"} )");
     EXPECT_EQ(whole.out, "<stdin>: ok ping\n");
 }
 
 TEST_F(CheckTool, UnusableArgumentsAndUnreadableFiles) {
     write("ping.json", R"({"type":"ping"})");
-    const ToolRun missing = check("ping.json missing.json");
+    const ToolRun missing = check({"ping.json", "missing.json"});
     EXPECT_EQ(missing.status, 2);
     EXPECT_EQ(missing.out, "ping.json: ok ping\n");
     EXPECT_NE(missing.err.find("missing.json"), std::string::npos) << missing.err;
 
-    const ToolRun folder = check(".");
+    const ToolRun folder = check({"."});
     EXPECT_EQ(folder.status, 2);
     EXPECT_NE(folder.err, "");
 
-    const ToolRun no_files = check("");
+    const ToolRun no_files = check({});
     EXPECT_EQ(no_files.status, 2);
     EXPECT_NE(no_files.err, "");
 
-    const ToolRun unknown = check("--frobnicate ping.json");
+    const ToolRun unknown = check({"--frobnicate", "ping.json"});
     EXPECT_EQ(unknown.status, 2);
     EXPECT_NE(unknown.err.find("--frobnicate"), std::string::npos);
     EXPECT_EQ(unknown.out, "");
 
-    const ToolRun help = check("--help");
+    const ToolRun help = check({"--help"});
     EXPECT_EQ(help.status, 0);
     EXPECT_TRUE(help.out.starts_with("Usage: tickvane-feed check")) << help.out;
 }

@@ -6,6 +6,7 @@
 #include <signal.h>
 
 #include <algorithm>
+#include <functional>
 
 #include "support/feed_process.hpp"
 #include "support/tls_test_certs.hpp"
@@ -13,6 +14,8 @@
 #include "tool_testing.hpp"
 
 namespace tv::feed_tool {
+
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -47,6 +50,129 @@ TEST(Probe, WalksTheDemoServerStepByStepAndCountsEachKind) {
     EXPECT_EQ(lines.back(), "ok: connected, and every message decoded");
 }
 
+// Each way a server can behave, and the verdict that the client's screen would
+// justify: the last line and the status.
+TEST(Probe, ItsVerdictIsTheClientsOutcome) {
+    using test_support::ws_test::Connection;
+    const std::string snapshot = feed_message("snapshot", {R"({"sym":"AB","last":1,"vol":1,"hod":1,"hodc":0,)"
+                                                           R"("dvol":1,"tc":1,"vpm":1})"});
+    struct Case {
+        std::string behaviour;
+        std::function<void(Connection&)> act;  // after the connection was accepted
+        int status;
+        std::string last_line;
+        std::string line_before;  // when set, the line before the last
+    };
+    const auto opened = [](Connection& c) { return c.accept_handshake(); };
+    const Case cases[] = {
+        {"sends a snapshot and closes with 1000",
+         [&](Connection& c) {
+             opened(c);
+             c.send_text(snapshot);
+             c.send_close(1000, "");
+             c.wait_closed();
+         },
+         0, "ok: connected, and every message decoded"},
+        {"sends a snapshot and stays open",
+         [&](Connection& c) {
+             if (opened(c)) c.send_text(snapshot);
+         },
+         0, "ok: connected, and every message decoded"},
+        {"closes with 1000 before any message",
+         [&](Connection& c) {
+             opened(c);
+             c.send_close(1000, "bye");
+             c.wait_closed();
+         },
+         1,
+         "failed: the server closed the connection with code 1000, reason \"bye\" before any message (the client "
+         "would show no rows)"},
+        {"closes with 1011 after a snapshot",
+         [&](Connection& c) {
+             opened(c);
+             c.send_text(snapshot);
+             c.send_close(1011, "db down");
+             c.wait_closed();
+         },
+         1, "failed: the server closed the connection with code 1011, reason \"db down\""},
+        {"drops the connection after a snapshot",
+         [&](Connection& c) {
+             opened(c);
+             c.send_text(snapshot);
+             c.close();
+         },
+         1, "failed: the server dropped the connection without a closing handshake"},
+        {"drops the connection inside a frame",
+         [&](Connection& c) {
+             opened(c);
+             c.send_text(snapshot);
+             c.send_raw(test_support::ws_test::frame_header(test_support::ws_test::op_text, 100) + "{\"type\":");
+             c.close();
+         },
+         1, "failed: the connection ended in the middle of a message"},
+        {"sends nothing", opened, 1, "failed: no message arrived within 1 s (the client would show no rows)"},
+        {"never answers the opening request", [](Connection& c) { c.read_request(); }, 1,
+         "handshake: no answer to the handshake within 1 s"},
+        {"closes without answering",
+         [](Connection& c) {
+             c.read_request();
+             c.close();
+         },
+         1, "handshake: the server closed the connection without answering"},
+        {"answers with an SSH banner",
+         [](Connection& c) {
+             c.read_request();
+             c.send_raw("SSH-2.0-OpenSSH_9.2p1 Debian-2\r\n");
+             c.close();
+         },
+         1, "handshake: the answer is not HTTP: \"SSH-2.0-OpenSSH_9.2p1 Debian-2\\r\\n\""},
+        {"answers with a TLS alert",
+         [](Connection& c) {
+             c.read_request();
+             c.send_raw(std::string("\x15\x03\x01\x00\x02\x02\x46", 7));
+             c.close();
+         },
+         1, "handshake: the answer is not HTTP: \"\\x15\\x03\\x01\\x00\\x02\\x02F\" (a TLS server? try wss://)"},
+        {"refuses the upgrade with 403 and says why",
+         [](Connection& c) {
+             c.read_request();
+             c.send_raw(
+                 "HTTP/1.1 403 Forbidden\r\nContent-Type: text/plain\r\nContent-Length: 36\r\n\r\n"
+                 "missing Origin header.\r\nsee the docs");
+             c.close();
+         },
+         1, "handshake: the server answered 403 Forbidden for /ws (the client sends no Origin, cookie or credentials)",
+         "handshake: body: \"missing Origin header.\""},
+    };
+    test_support::ws_test::Server server;
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.behaviour);
+        test_support::FeedProcess probe({"probe", server.url(), "--seconds", "1", "--connect-timeout", "1"});
+        Connection* connection = server.accept();
+        ASSERT_NE(connection, nullptr);
+        test.act(*connection);
+        EXPECT_EQ(probe.finish(0), test.status) << probe.output();
+        const auto lines = lines_of(probe.output());
+        ASSERT_GE(lines.size(), 2u) << probe.output();
+        EXPECT_EQ(lines.back(), test.last_line) << probe.output();
+        if (!test.line_before.empty()) {
+            EXPECT_EQ(lines[lines.size() - 2], test.line_before) << probe.output();
+        }
+        connection->close();
+    }
+}
+
+TEST(Probe, AnInterruptNamesTheStepItCameIn) {
+    test_support::ws_test::Server server;
+    test_support::FeedProcess probe({"probe", server.url()});
+    test_support::ws_test::Connection* connection = server.accept();
+    ASSERT_NE(connection, nullptr);
+    ASSERT_TRUE(connection->read_request());
+    EXPECT_EQ(probe.finish(SIGINT), 1);
+    EXPECT_EQ(last_line(ToolRun{.out = probe.output()}),
+              "handshake: interrupted while waiting for an answer to the handshake");
+}
+
 TEST(Probe, ReportsEveryRejectionAndHowTheConnectionEnded) {
     test_support::ws_test::Server server;
     test_support::FeedProcess probe({"probe", server.url(), "--seconds", "20"});
@@ -75,7 +201,8 @@ TEST(Probe, ReportsEveryRejectionAndHowTheConnectionEnded) {
         rejection->ends_with("): rejected: row 0: key \"vol\": expected an integer, found a number with a fraction"))
         << *rejection;
     EXPECT_TRUE(has_line_starting(lines, "message 3 (")) << out;
-    EXPECT_TRUE(has_line_starting(lines, "end: the server closed the connection after ")) << out;
+    EXPECT_TRUE(has_line_starting(lines, "end: the server closed the connection with code 1000, reason \"bye\" after "))
+        << out;
     for (const char* line :
          {"snapshot: 1 message, 2 rows", "update: 1 message, 1 row", "ping: 1 message", "rejected: 1 message",
           "skipped: 1 message (binary, not UTF-8)", "failed: 3 of 5 messages decoded"}) {
@@ -114,7 +241,9 @@ TEST(Probe, NamesWhyTheConnectionFails) {
         {"ws://[::1]abc/ws", "url: path abc/ws does not start with / (such as ws://HOST:PORT/PATH)"},
         {"ws:///ws", "url: \"ws:///ws\" names no host (such as ws://HOST:PORT/PATH)"},
         {"not a url", "url: \"not a url\" is not a URL (such as ws://HOST:PORT/PATH)"},
-        {"ws://no-such-host.invalid/ws", "resolve: no address for no-such-host.invalid (is the host name right?)"},
+        {"ws://no-such-host.invalid/ws",
+         "resolve: no address for no-such-host.invalid: Name or service not known (is "
+         "the host name right?)"},
         {local_url(closed_port), "tcp: cannot connect to 127.0.0.1:" + closed +
                                      ": Connection refused (is the server running, and on this port?)"},
         {local_url(plain.port(), "ws", "/wsx"),
@@ -122,7 +251,7 @@ TEST(Probe, NamesWhyTheConnectionFails) {
         {local_url(plain.port(), "wss"),
          "tls: the server closed the connection during the TLS handshake (does the "
          "server speak TLS on this port? for a plain one use ws://)"},
-        {local_url(secure.port(), "ws"), "handshake: no HTTP answer from the server: ", true},
+        {local_url(secure.port(), "ws"), "handshake: the server closed the connection without answering"},
         {local_url(secure.port(), "wss"),
          "tls: certificate verify failed: unable to get local issuer certificate (a private CA? set SSL_CERT_FILE)"},
     };
@@ -137,8 +266,6 @@ TEST(Probe, NamesWhyTheConnectionFails) {
             EXPECT_EQ(line, test.last_line) << run.out;
         }
     }
-    const ToolRun tls_to_plain = run_tool({"probe", local_url(secure.port(), "ws"), "--seconds", "1"});
-    EXPECT_TRUE(last_line(tls_to_plain).ends_with(" (a TLS server? try wss://)")) << tls_to_plain.out;
 }
 
 TEST(Probe, TrustsAPrivateAuthorityThroughSslCertFileAndChecksTheName) {
@@ -164,7 +291,7 @@ TEST(Probe, TrustsAPrivateAuthorityThroughSslCertFileAndChecksTheName) {
          1},
         {{.ip_addresses = {"127.0.0.1"}, .valid_from = -48h, .valid_until = -24h},
          "127.0.0.1",
-         "tls: certificate verify failed: certificate has expired (is this machine's clock right?)",
+         "tls: certificate verify failed: certificate has expired (the server's certificate is valid from *)",
          1},
     };
     const test_support::ScopedTrustStore trust(ca.certificate_pem());
@@ -185,6 +312,16 @@ TEST(Probe, TrustsAPrivateAuthorityThroughSslCertFileAndChecksTheName) {
     }
 }
 
+TEST(Probe, SaysThatTls12IsTheMinimum) {
+    const test_support::TlsTestCa ca;
+    test_support::ws_test::Server server({.tls = ca.issue({.ip_addresses = {"127.0.0.1"}}), .tls_before_1_2 = true});
+    const ToolRun run = run_tool({"probe", server.url()});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(last_line(run),
+              "tls: tlsv1 alert protocol version (the server offers less than TLS 1.2; TLS 1.2 is the "
+              "minimum)");
+}
+
 TEST(Probe, NamesWhatIsWrongWithTheServersAnswer) {
     const std::string accept = "Sec-WebSocket-Accept: {accept}\r\n\r\n";
     const std::pair<std::string, std::string> cases[] = {
@@ -196,10 +333,11 @@ TEST(Probe, NamesWhatIsWrongWithTheServersAnswer) {
          "handshake: the server answered 101 Switching Protocols, but its Sec-WebSocket-Accept does not answer "
          "the client's key"},
         {"HTTP/1.1 403 Forbidden\r\nContent-Length: 0\r\n\r\n",
-         "handshake: the server answered 403 Forbidden for /feed?x=1 (the client sends no credentials)"},
+         "handshake: the server answered 403 Forbidden for /feed?x=1 (the client sends no Origin, cookie or "
+         "credentials)"},
         {"HTTP/1.1 301 Moved Permanently\r\nLocation: /ws\r\nContent-Length: 0\r\n\r\n",
-         "handshake: the server answered 301 Moved Permanently for /feed?x=1 (a redirect, which the client does not "
-         "follow)"},
+         "handshake: the server answered 301 Moved Permanently for /feed?x=1 (a redirect to /ws, which the client does "
+         "not follow)"},
     };
     test_support::ws_test::Server server;
     for (const auto& [response, line] : cases) {

@@ -129,7 +129,9 @@ TEST(FeedReceive, ReadsWssTrustingWhatTheClientTrusts) {
     EXPECT_FALSE(connection->tls_ok());
     EXPECT_EQ(receive.finish(0), 1);
     EXPECT_EQ(receive.first_line(), "messages 0 bytes 0");
-    EXPECT_TRUE(receive.error_output().starts_with("Error: tls: ")) << receive.error_output();
+    EXPECT_EQ(receive.error_output(),
+              "Error: tls: certificate verify failed: self-signed certificate (a private CA? set SSL_CERT_FILE)\n")
+        << "in the words probe uses";
 }
 
 TEST(FeedReceive, KeepsTheBracketsOfAnIpv6HostInItsHostHeader) {
@@ -155,7 +157,9 @@ TEST(FeedReceive, UsageErrors) {
                                                {"receive", "--bogus", "ws://127.0.0.1:1/ws"}}) {
         test_support::FeedProcess receive(args);
         EXPECT_EQ(receive.finish(0), 2) << args.back();
-        EXPECT_NE(receive.error_output().find("Usage: tickvane-feed receive [--apply] URL"), std::string::npos);
+        EXPECT_EQ(receive.error_output(),
+                  "tickvane-feed receive: expected [--apply] and one ws:// or wss:// URL\n"
+                  "Run 'tickvane-feed receive --help' for usage.\n");
     }
 }
 

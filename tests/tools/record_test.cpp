@@ -18,6 +18,8 @@
 
 namespace tv::feed_tool {
 
+using namespace std::chrono_literals;
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -62,14 +64,15 @@ TEST(Record, KeepsEveryMessageExactlyUntilTheServerCloses) {
             connection->send_text(texts[i]);
         }
     }
-    connection->send_close(1000, "");
+    connection->send_close(1001, "restarting");
     EXPECT_TRUE(connection->wait_closed());
 
     EXPECT_EQ(record.finish(0), 0) << record.error_output();
     const std::int64_t after = wall_us();
     const auto said = lines_of(record.error_output());
     EXPECT_EQ(said,
-              (std::vector<std::string>{"recording to " + path + "; Ctrl+C stops", "the server closed the connection",
+              (std::vector<std::string>{"recording to " + path + "; Ctrl+C stops",
+                                        "the server closed the connection with code 1001, reason \"restarting\"",
                                         "kept 5 messages in " + path + "; skipped 1 binary ones that are not UTF-8"}));
 
     const std::vector<RecordedMessage> recorded = read_recording(path);
@@ -87,11 +90,11 @@ TEST(Record, KeepsEveryMessageExactlyUntilTheServerCloses) {
     const ToolRun check = run_tool({"check", "--lines", path});
     EXPECT_EQ(check.status, 1);
     const auto checked = lines_of(check.out);
-    ASSERT_EQ(checked.size(), 5u) << check.out;
+    ASSERT_EQ(checked.size(), 8u) << check.out;  // a rejection's excerpt, then a summary of two lines
     EXPECT_EQ(checked[0], path + ":1: ok snapshot 1 row");
     EXPECT_EQ(checked[1], path + ":2: ok ping");
     EXPECT_TRUE(checked[2].starts_with(path + ":3: rejected: ")) << checked[2];
-    EXPECT_EQ(checked[4], path + ":5: ok update 0 rows");
+    EXPECT_EQ(checked[5], path + ":5: ok update 0 rows");
 }
 
 TEST(Record, RecordsTheDemoFeedOverWssUntilInterrupted) {
@@ -136,6 +139,7 @@ TEST(Record, FailuresLeaveNoRecording) {
          "Error: tls: certificate verify failed: unable to get local issuer certificate (a private CA? set "
          "SSL_CERT_FILE)"},
         {local_url(plain.port(), "ws", "/nowhere"), fresh,
+         "handshake: Content-Type: \"text/plain\"\nhandshake: body: \"Not Found\"\n"
          "Error: handshake: the server answered 404 Not Found for /nowhere (is the path right?)"},
         {"https://127.0.0.1/ws", fresh,
          "Error: url: scheme https is not ws or wss (a WebSocket URL starts with ws:// or wss://)"},

@@ -2,14 +2,10 @@
 // back exactly as received; and the streaming of a recording file.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
-#include <filesystem>
-#include <fstream>
-
 #include "recording/line_reader.hpp"
 #include "recording/recording.hpp"
 #include "recording/recording_reader.hpp"
+#include "support/temp_dir.hpp"
 
 namespace tv::feed_tool {
 
@@ -120,25 +116,10 @@ TEST(Recording, FeedMessagesAreNotRecordingLines) {
     }
 }
 
-class TempFile {
-public:
-    explicit TempFile(const std::string& content) {
-        static int count = 0;
-        path_ = std::filesystem::temp_directory_path() /
-                ("tickvane-recording-" + std::to_string(::getpid()) + "-" + std::to_string(count++));
-        std::ofstream(path_, std::ios::binary) << content;
-    }
-    ~TempFile() { std::filesystem::remove(path_); }
-    std::string path() const { return path_.string(); }
-
-private:
-    std::filesystem::path path_;
-};
-
 TEST(LineReader, ReadsLinesAcrossItsBufferWithAnyEnding) {
     const std::string long_line(200'000, 'x');  // several reads long
-    TempFile file("one\r\n\n" + long_line + "\nlast without a newline");
-    auto reader = LineReader::open(file.path());
+    const test_support::TempDir dir;
+    auto reader = LineReader::open(dir.write("lines.txt", "one\r\n\n" + long_line + "\nlast without a newline"));
     ASSERT_TRUE(reader);
     std::vector<std::string> lines;
     for (;;) {
@@ -162,19 +143,20 @@ TEST(RecordingReader, NamesTheFileAndLineOfTheFirstProblem) {
         {"", ": no message to replay"},
         {"\n  \n", ": no message to replay"},
     };
+    const test_support::TempDir dir;
     for (const auto& [content, reason] : cases) {
         SCOPED_TRACE(content);
-        TempFile file(content);
-        auto summary = check_recording(file.path());
+        const std::string path = dir.write("recording.jsonl", content);
+        auto summary = check_recording(path);
         ASSERT_FALSE(summary);
-        EXPECT_EQ(summary.error().message, file.path() + reason);
+        EXPECT_EQ(summary.error().message, path + reason);
     }
     auto missing = check_recording("/nonexistent/recording");
     ASSERT_FALSE(missing);
     EXPECT_EQ(missing.error().message, "cannot read /nonexistent/recording: No such file or directory");
 
-    TempFile good(first + "\n" + recording_line(at_us + 2'000'000, "x") + "\n");
-    auto summary = check_recording(good.path());
+    auto summary =
+        check_recording(dir.write("good.jsonl", first + "\n" + recording_line(at_us + 2'000'000, "x") + "\n"));
     ASSERT_TRUE(summary) << summary.error().message;
     EXPECT_EQ(summary.value().messages, 2u);
     EXPECT_EQ(summary.value().last_at_us - summary.value().first_at_us, 2'000'000);

@@ -5,6 +5,7 @@
 
 #include <signal.h>
 
+#include <thread>
 #include <variant>
 
 #include "feed/decode/decode.hpp"
@@ -15,27 +16,18 @@
 
 namespace tv::feed_tool {
 
+using namespace std::chrono_literals;
+
 namespace {
 
 constexpr std::int64_t t0 = 1'748'874'601'250'000;
 
-std::string row(std::string_view sym, double last) {
-    return R"({"sym":")" + std::string(sym) + R"(","last":)" + std::to_string(last) +
-           R"(,"vol":1,"hod":9,"hodc":0,"dvol":1,"tc":1,"vpm":1})";
-}
-
-std::string recording(const std::vector<std::pair<std::int64_t, std::string>>& messages) {
-    std::string out;
-    for (const auto& [at_us, text] : messages) out += recording_line(at_us, text) + "\n";
-    return out;
-}
-
 TEST(ServeReplay, ALateClientStartsFromTheStateSoFarThenGetsTheRestAsRecorded) {
     TempDir dir;
-    const std::string snapshot = rows_message("snapshot", {row("S1", 1), row("S2", 2)});
-    const std::string first_update = rows_message("update", {row("S2", 2.5)});
-    const std::string later_update = rows_message("update", {row("S3", 3)});
-    const std::string path = dir.write("session.jsonl", recording({
+    const std::string snapshot = feed_message("snapshot", {feed_row("S1", 1), feed_row("S2", 2)});
+    const std::string first_update = feed_message("update", {feed_row("S2", 2.5)});
+    const std::string later_update = feed_message("update", {feed_row("S3", 3)});
+    const std::string path = dir.write("session.jsonl", recording_text({
                                                             {t0, snapshot},
                                                             {t0 + 100'000, first_update},
                                                             {t0 + 1'500'000, "not json"},
@@ -43,7 +35,8 @@ TEST(ServeReplay, ALateClientStartsFromTheStateSoFarThenGetsTheRestAsRecorded) {
                                                             {t0 + 1'600'000, R"({"type":"ping"})"},
                                                         }));
     test_support::FeedServer server({"--replay", path});
-    EXPECT_EQ(server.process().line_starting("replaying"), "replaying 5 messages over 1.600 s at speed 1");
+    EXPECT_EQ(server.process().line_starting("replaying"),
+              "replaying 5 messages over 1.600 s at speed 1, from the first client's connection");
 
     // The first client sees the first update, as recorded or folded into its snapshot.
     test_support::FeedClient first(server.port());
@@ -68,16 +61,44 @@ TEST(ServeReplay, ALateClientStartsFromTheStateSoFarThenGetsTheRestAsRecorded) {
     EXPECT_EQ(server.process().finish(SIGTERM), 0) << server.process().error_output();
 }
 
+TEST(ServeReplay, StartsWithTheFirstClientAndPlaysUpToACutLastLine) {
+    TempDir dir;
+    const std::string snapshot = feed_message("snapshot", {feed_row("S1", 1)});
+    const std::string update = feed_message("update", {feed_row("S1", 2)});
+    const std::string cut = recording_line(t0 + 200'000, update);
+    const std::string path = dir.write(
+        "cut.jsonl", recording_text({{t0, snapshot}, {t0 + 100'000, update}}) + cut.substr(0, cut.size() / 2));
+    test_support::FeedServer server({"--replay", path});
+    EXPECT_EQ(server.process().line_starting("replaying"),
+              "replaying 2 messages over 0.100 s at speed 1, from the first client's connection");
+    // Long past the recorded span, a first client still gets the recording from its start.
+    std::this_thread::sleep_for(300ms);
+    test_support::FeedClient client(server.port());
+    EXPECT_EQ(client.read().text, snapshot) << "as recorded, not a snapshot made up of it";
+    EXPECT_EQ(client.read().text, update);
+    EXPECT_EQ(server.process().line_starting("replay ended"), "replay ended after 2 messages; serving the last state");
+    EXPECT_EQ(server.process().finish(SIGTERM), 0);
+    EXPECT_TRUE(server.process().error_output().starts_with("warning: " + path + ":3: "))
+        << server.process().error_output();
+    EXPECT_NE(server.process().error_output().find("; the recording is played up to the line before\n"),
+              std::string::npos);
+
+    const ToolRun check = run_tool({"check", "--lines", path});
+    EXPECT_EQ(check.status, 1);
+    EXPECT_TRUE(lines_of(check.out).at(2).starts_with(path + ":3: rejected: bad recording line: ")) << check.out;
+}
+
 TEST(ServeReplay, LoopsAtItsSpeedOverWss) {
     TempDir dir;
     const test_support::TlsTestCa ca;
-    const std::string a = rows_message("update", {row("A", 1)});
-    const std::string b = rows_message("update", {row("B", 2)});
-    const std::string path = dir.write("loop.jsonl", recording({{t0, a}, {t0 + 2'000'000, b}}));
+    const std::string a = feed_message("update", {feed_row("A", 1)});
+    const std::string b = feed_message("update", {feed_row("B", 2)});
+    const std::string path = dir.write("loop.jsonl", recording_text({{t0, a}, {t0 + 2'000'000, b}}));
     auto args = tls_serve_args(dir, ca.issue({.ip_addresses = {"127.0.0.1"}}));
     args.insert(args.end(), {"--replay", path, "--speed", "10", "--loop"});
     test_support::FeedServer server(args);
-    EXPECT_EQ(server.process().line_starting("replaying"), "replaying 2 messages over 2.000 s at speed 10, looping");
+    EXPECT_EQ(server.process().line_starting("replaying"),
+              "replaying 2 messages over 0.200 s at speed 10, looping, from the first client's connection");
 
     test_support::FeedClient client(server.port(), ca.certificate_pem());
     std::vector<std::string> texts;

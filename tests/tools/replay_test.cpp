@@ -2,10 +2,6 @@
 // each message is due.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
-#include <filesystem>
-#include <fstream>
 #include <variant>
 
 #include "feed/decode/decode.hpp"
@@ -20,11 +16,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-std::string row(std::string_view sym, double last) {
-    return R"({"sym":")" + std::string(sym) + R"(","last":)" + std::to_string(last) +
-           R"(,"vol":1,"hod":1,"hodc":0,"dvol":1,"tc":1,"vpm":1})";
-}
-
 // The symbol and price of each row of the state's snapshot; none without one.
 SymbolPrices snapshot_rows(const FeedMessage& text) { return text ? snapshot_prices(*text) : SymbolPrices{}; }
 
@@ -35,17 +26,17 @@ TEST(ReplayState, HoldsWhatAClientHoldsAfterTheMessagesSoFar) {
     state.apply("not json");
     EXPECT_EQ(state.snapshot(), nullptr);
 
-    state.apply(rows_message("snapshot", {row("S1", 1), row("S2", 2)}));
-    state.apply(rows_message("update", {row("S2", 2.5), row("S3", 3), row("S3", 3.5)}));
+    state.apply(feed_message("snapshot", {feed_row("S1", 1), feed_row("S2", 2)}));
+    state.apply(feed_message("update", {feed_row("S2", 2.5), feed_row("S3", 3), feed_row("S3", 3.5)}));
     EXPECT_EQ(snapshot_rows(state.snapshot()), (SymbolPrices{{"S1", 1}, {"S2", 2.5}, {"S3", 3.5}}));
 
     // A rejected message changes nothing, as in the client.
-    state.apply(rows_message("snapshot", {row("S4", 4), R"({"sym":"BAD"})"}));
+    state.apply(feed_message("snapshot", {feed_row("S4", 4), R"({"sym":"BAD"})"}));
     EXPECT_EQ(snapshot_rows(state.snapshot()), (SymbolPrices{{"S1", 1}, {"S2", 2.5}, {"S3", 3.5}}));
 
-    state.apply(rows_message("snapshot", {row("S4", 4)}));
+    state.apply(feed_message("snapshot", {feed_row("S4", 4)}));
     EXPECT_EQ(snapshot_rows(state.snapshot()), (SymbolPrices{{"S4", 4}}));
-    state.apply(rows_message("snapshot", {}));
+    state.apply(feed_message("snapshot", {}));
     EXPECT_EQ(snapshot_rows(state.snapshot()), SymbolPrices{}) << "an empty snapshot empties the rows";
 }
 
@@ -82,23 +73,11 @@ TEST(ReplayState, SnapshotCarriesEveryMemberExactly) {
     EXPECT_EQ(std::get<feed::WsMessage>(decoded), feed::WsMessage(feed::Snapshot{{full, sparse}}));
 }
 
-class TempRecording {
-public:
-    explicit TempRecording(const std::vector<std::pair<std::int64_t, std::string>>& messages) {
-        path_ = std::filesystem::temp_directory_path() / ("tickvane-replay-" + std::to_string(::getpid()));
-        std::ofstream out(path_);
-        for (const auto& [at_us, text] : messages) out << recording_line(at_us, text) << "\n";
-    }
-    ~TempRecording() { std::filesystem::remove(path_); }
-    std::string path() const { return path_.string(); }
-
-private:
-    std::filesystem::path path_;
-};
-
 TEST(Replay, MessagesAreDueAtTheirRecordedDistanceOverTheSpeed) {
     constexpr std::int64_t t0 = 1'700'000'000'000'000;
-    const TempRecording recording({{t0, "a"}, {t0 + 1'000'000, "b"}, {t0 + 1'500'000, "c"}});
+    const TempDir dir;
+    const std::string path =
+        dir.write("recording.jsonl", recording_text({{t0, "a"}, {t0 + 1'000'000, "b"}, {t0 + 1'500'000, "c"}}));
     struct Case {
         bool loop;
         std::vector<std::pair<std::string, Replay::Duration>> steps;
@@ -110,7 +89,7 @@ TEST(Replay, MessagesAreDueAtTheirRecordedDistanceOverTheSpeed) {
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(test.loop ? "loop" : "once");
-        auto replay = Replay::open(recording.path(), 2.0, test.loop);
+        auto replay = Replay::open(path, 2.0, test.loop);
         ASSERT_TRUE(replay) << replay.error().message;
         EXPECT_EQ(replay.value().summary().messages, 3u);
         for (const auto& [text, due] : test.steps) {

@@ -3,10 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
-#include <unistd.h>
-
-#include <filesystem>
-#include <fstream>
 #include <map>
 #include <set>
 #include <variant>
@@ -14,8 +10,12 @@
 #include "feed/decode/decode.hpp"
 #include "support/feed_process.hpp"
 #include "support/tls_test_certs.hpp"
+#include "tickvane_version.hpp"
+#include "tool_testing.hpp"
 
 namespace tv::feed_tool {
+
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -104,8 +104,12 @@ TEST(FeedServe, SnapshotFirstThenUpdatesThatMoveLikeASession) {
     EXPECT_GT(new_highs, 0);
     EXPECT_GT(price_moves, 0);
 
-    EXPECT_EQ(server.process().finish(SIGTERM), 0);
-    EXPECT_EQ(client.read(5s).outcome, test_support::FeedClient::Read::ended);
+    ::kill(server.process().pid(), SIGTERM);
+    test_support::FeedClient::Read last;
+    for (int i = 0; i < 1000 && (last = client.read(5s)).outcome == test_support::FeedClient::Read::message; ++i) {}
+    EXPECT_EQ(last.outcome, test_support::FeedClient::Read::ended);
+    EXPECT_EQ(last.text, "closed with code 1001") << "the server said it goes away";
+    EXPECT_EQ(server.process().finish(0), 0);
 }
 
 TEST(FeedServe, SameSeedSameMarket) {
@@ -145,20 +149,14 @@ TEST(FeedServe, EveryClientGetsPeriodicSnapshotsAndPings) {
 TEST(FeedServe, ServesWssWithItsCertificate) {
     const test_support::TlsTestCa ca;
     const test_support::TlsIdentity identity = ca.issue({.ip_addresses = {"127.0.0.1"}});
-    const auto dir = std::filesystem::temp_directory_path() / ("tickvane-serve-tls-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir);
-    std::ofstream(dir / "cert.pem") << identity.certificate_pem;
-    std::ofstream(dir / "key.pem") << identity.private_key_pem;
-    {
-        test_support::FeedServer server(
-            {"--symbols", "50", "--tls-cert", (dir / "cert.pem").string(), "--tls-key", (dir / "key.pem").string()});
-        test_support::FeedClient client(server.port(), ca.certificate_pem());
-        EXPECT_EQ(snapshot_rows(client.read()).size(), 50u);
-        EXPECT_THROW(test_support::FeedClient{server.port()}, std::runtime_error)
-            << "no plain WebSocket on a wss server";
-        EXPECT_EQ(server.process().finish(SIGINT), 0);
-    }
-    std::filesystem::remove_all(dir);
+    const TempDir dir;
+    std::vector<std::string> args{"--symbols", "50"};
+    for (std::string& arg : tls_serve_args(dir, identity)) args.push_back(std::move(arg));
+    test_support::FeedServer server(args);
+    test_support::FeedClient client(server.port(), ca.certificate_pem());
+    EXPECT_EQ(snapshot_rows(client.read()).size(), 50u);
+    EXPECT_THROW(test_support::FeedClient{server.port()}, std::runtime_error) << "no plain WebSocket on a wss server";
+    EXPECT_EQ(server.process().finish(SIGINT), 0);
 }
 
 TEST(FeedServe, DropsAClientThatStopsReading) {
@@ -179,45 +177,68 @@ TEST(FeedServe, DropsAClientThatStopsReading) {
            (read = stalled.read(3s)).outcome == test_support::FeedClient::Read::message) {}
     EXPECT_EQ(read.outcome, test_support::FeedClient::Read::ended);
     EXPECT_EQ(reader.read(3s).outcome, test_support::FeedClient::Read::message) << "the others are still served";
+    EXPECT_EQ(server.process().finish(SIGTERM), 0);
+    EXPECT_NE(server.process().error_output().find("dropped client 127.0.0.1:"), std::string::npos)
+        << server.process().error_output();
+    EXPECT_NE(server.process().error_output().find(": more than 1 MiB would wait for it (--max-backlog)\n"),
+              std::string::npos);
 }
 
 struct BadRun {
     std::vector<std::string> args;
-    std::string message;  // part of the first line on standard error
+    std::string message;  // the first line on standard error, after "tickvane-feed VERB: "
 };
 
+// Every verb words unusable arguments alike: the error, then a pointer to its help.
 TEST(FeedServeOptions, UnusableArgumentsExitWithStatus2) {
     const BadRun runs[] = {
-        {{"serve", "--symbols", "many"}, "error: invalid value 'many' for '--symbols'"},
-        {{"serve", "--symbols", "200001"}, "error: invalid value '200001' for '--symbols'"},
-        {{"serve", "--interval", "0"}, "error: invalid value '0' for '--interval'"},
-        {{"serve", "--ping-every=-1"}, "error: invalid value '-1' for '--ping-every'"},
-        {{"serve", "--listen", "localhost"}, "error: invalid value 'localhost' for '--listen'"},
-        {{"serve", "--listen", "::1:80"}, "error: invalid value '::1:80' for '--listen'"},
-        {{"serve", "--tls-cert", "cert.pem"}, "error: '--tls-cert' and '--tls-key' go together"},
-        {{"serve", "--seed"}, "error: a value is required for '--seed'"},
-        {{"serve", "--frobnicate"}, "error: unexpected argument '--frobnicate'"},
-        {{"serve", "extra"}, "error: unexpected argument 'extra'"},
-        {{"serve", "--speed", "2"}, "error: '--speed' goes with '--replay'"},
-        {{"serve", "--loop"}, "error: '--loop' goes with '--replay'"},
-        {{"serve", "--replay", "r.jsonl", "--speed", "0"}, "error: invalid value '0' for '--speed'"},
+        {{"serve", "--symbols", "many"},
+         "invalid value 'many' for '--symbols': expected a whole number from 0 to 200000"},
+        {{"serve", "--symbols", "200001"},
+         "invalid value '200001' for '--symbols': expected a whole number from 0 to 200000"},
+        {{"serve", "--interval", "0"}, "invalid value '0' for '--interval': expected a whole number from 1 to 3600000"},
+        {{"serve", "--ping-every=-1"},
+         "invalid value '-1' for '--ping-every': expected a whole number from 1 to 86400"},
+        {{"serve", "--listen", "localhost"},
+         "invalid value 'localhost' for '--listen': expected ADDR:PORT with an IP address, such as 127.0.0.1:30106 or "
+         "[::1]:0"},
+        {{"serve", "--tls-cert", "cert.pem"}, "'--tls-cert' and '--tls-key' go together"},
+        {{"serve", "--seed"}, "--seed needs a number"},
+        {{"serve", "--listen="}, "--listen needs an address and port such as 127.0.0.1:30106"},
+        {{"serve", "--frobnicate"}, "unexpected argument '--frobnicate'"},
+        {{"serve", "--speed", "2"}, "'--speed' goes with '--replay'"},
         {{"serve", "--replay", "r.jsonl", "--symbols", "5"},
-         "error: '--symbols' shapes the simulated market, which '--replay' does not use"},
-        {{"probe"}, "error: a URL is required"},
-        {{"probe", "ws://127.0.0.1/ws", "--seconds", "-1"}, "error: invalid value '-1' for '--seconds'"},
-        {{"probe", "ws://127.0.0.1/ws", "extra"}, "error: unexpected argument 'extra'"},
-        {{"record", "ws://127.0.0.1/ws"}, "error: expected a URL and a FILE"},
-        {{"sreve"}, "error: unknown command 'sreve'"},
-        {{}, "Usage: tickvane-feed <COMMAND>"},
+         "'--symbols' shapes the simulated market, which '--replay' does not use"},
+        {{"probe"}, "a URL is required"},
+        {{"probe", "ws://127.0.0.1/ws", "--seconds"}, "--seconds needs a number of seconds"},
+        {{"probe", "ws://127.0.0.1/ws", "--seconds", "-1"},
+         "invalid value '-1' for '--seconds': expected a whole number from 0 to 86400"},
+        {{"probe", "ws://127.0.0.1/ws", "--connect-timeout="}, "--connect-timeout needs a number of seconds"},
+        {{"probe", "ws://127.0.0.1/ws", "extra"}, "unexpected argument 'extra'"},
+        {{"record", "ws://127.0.0.1/ws"}, "expected a URL and a FILE"},
+        {{"receive", "http://127.0.0.1/ws"}, "expected [--apply] and one ws:// or wss:// URL"},
+        {{"check"}, "no FILE given"},
+        {{"sreve"}, "unknown command 'sreve'"},
+        {{}, "a COMMAND is required"},
     };
     for (const BadRun& run : runs) {
+        SCOPED_TRACE(run.message);
         test_support::FeedProcess process(run.args);
-        EXPECT_EQ(process.finish(0), 2) << run.message;
-        EXPECT_EQ(process.first_line(0ms), "") << run.message;
-        const std::string err = process.error_output();
-        EXPECT_EQ(err.substr(0, err.find('\n')).find(run.message), 0u) << err;
-        EXPECT_NE(err.find("Usage: tickvane-feed"), std::string::npos) << err;
+        EXPECT_EQ(process.finish(0), 2);
+        EXPECT_EQ(process.output(), "");
+        const std::string name =
+            run.args.empty() || run.args[0] == "sreve" ? "tickvane-feed" : "tickvane-feed " + run.args[0];
+        EXPECT_EQ(process.error_output(), name + ": " + run.message + "\nRun '" + name + " --help' for usage.\n");
     }
+}
+
+TEST(FeedServeOptions, VersionAndHelp) {
+    const ToolRun version = run_tool({"--version"});
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out, "tickvane-feed " + std::string(tickvane_version) + "\n");
+    const ToolRun help = run_tool({"--help"});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_TRUE(help.out.starts_with("Usage: tickvane-feed <COMMAND>")) << help.out;
 }
 
 TEST(FeedServeOptions, StartFailuresExitWithStatus1) {
@@ -225,7 +246,9 @@ TEST(FeedServeOptions, StartFailuresExitWithStatus1) {
     const std::string address = "127.0.0.1:" + std::to_string(taken.port());
     test_support::FeedProcess busy({"serve", "--listen", address});
     EXPECT_EQ(busy.finish(0), 1);
-    EXPECT_TRUE(busy.error_output().starts_with("Error: cannot listen on " + address)) << busy.error_output();
+    EXPECT_EQ(busy.error_output(), "Error: cannot listen on " + address +
+                                       ": Address already in use (another program has this port: pick another with "
+                                       "--listen, or port 0 for a free one)\n");
 
     test_support::FeedProcess no_cert({"serve", "--listen", "127.0.0.1:0", "--tls-cert", "/nonexistent/cert.pem",
                                        "--tls-key", "/nonexistent/key.pem"});

@@ -1,7 +1,5 @@
 #include "tool_testing.hpp"
 
-#include <stdlib.h>
-
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -9,39 +7,25 @@
 #include <gtest/gtest.h>
 
 #include "feed/decode/decode.hpp"
-#include "support/feed_process.hpp"
+#include "recording/recording.hpp"
 
 namespace tv::feed_tool {
-
-TempDir::TempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "tickvane-tool-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp");
-    path_ = pattern;
-}
-
-TempDir::~TempDir() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-}
-
-std::string TempDir::write(std::string_view name, std::string_view content) const {
-    const std::string path = file(name);
-    std::ofstream(path, std::ios::binary) << content;
-    return path;
-}
 
 std::vector<std::string> tls_serve_args(const TempDir& dir, const test_support::TlsIdentity& identity) {
     return {"--tls-cert", dir.write("cert.pem", identity.certificate_pem), "--tls-key",
             dir.write("key.pem", identity.private_key_pem)};
 }
 
-ToolRun run_tool(const std::vector<std::string>& args, std::chrono::milliseconds limit) {
-    test_support::FeedProcess process(args);
-    ToolRun run;
-    run.status = process.finish(0, limit);
-    run.out = process.output();
-    run.err = process.error_output();
-    return run;
+ToolRun run_tool(const std::vector<std::string>& args, const test_support::ProgramInput& given) {
+    std::vector<std::string> argv{"tickvane-feed"};
+    argv.insert(argv.end(), args.begin(), args.end());
+    return test_support::run_program(TICKVANE_FEED_BINARY, argv, given);
+}
+
+std::string recording_text(const std::vector<std::pair<std::int64_t, std::string>>& messages) {
+    std::string out;
+    for (const auto& [at_us, text] : messages) out += recording_line(at_us, text) + "\n";
+    return out;
 }
 
 std::vector<std::string> lines_of(std::string_view text) {
@@ -64,12 +48,6 @@ std::string read_file(const std::string& path) {
 
 std::string local_url(std::uint16_t port, std::string_view scheme, std::string_view path) {
     return std::string(scheme) + "://127.0.0.1:" + std::to_string(port) + std::string(path);
-}
-
-std::string rows_message(std::string_view type, const std::vector<std::string>& rows) {
-    std::string out = R"({"type":")" + std::string(type) + R"(","symbols":[)";
-    for (std::size_t i = 0; i < rows.size(); ++i) out += (i ? "," : "") + rows[i];
-    return out + "]}";
 }
 
 SymbolPrices snapshot_prices(std::string_view text) {

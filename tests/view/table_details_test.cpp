@@ -44,6 +44,21 @@ TEST(TableViewTest, DetailsOfAClickedRowReplaceTheKeyHelp) {
     }
 }
 
+// Invisible format characters in the symbol, name or sector show as "�" in the
+// details too, never reaching the terminal.
+TEST(TableViewTest, DetailsShowInvisibleCharactersAsReplacements) {
+    std::vector<model::SymbolRow> rows = three_rows();
+    model::SymbolRow lookalike = symbol("AAPL\u200b", 12);
+    lookalike.name = "Apple\u200b Inc.";
+    lookalike.sector = "Tech\u202enology";
+    rows.push_back(lookalike);
+    model::App app = app_with(rows);
+    app.view.details = "AAPL\u200b";
+    EXPECT_TRUE(test_support::shows_lines(
+        draw(app, wide, 9).lines(7, 8),
+        {"│AAPL�  Apple� Inc.  Tech�nology  Float -  Mkt cap -  Trades 0  1/4                     │"}));
+}
+
 }  // namespace
 
 }  // namespace tv::view

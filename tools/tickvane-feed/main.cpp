@@ -8,7 +8,9 @@
 #include "client/probe.hpp"
 #include "client/receive.hpp"
 #include "client/record.hpp"
+#include "command_line/command_line.hpp"
 #include "server/serve.hpp"
+#include "tickvane_version.hpp"
 
 namespace {
 
@@ -46,6 +48,7 @@ std::string usage() {
         }
         text += '\n';
     }
+    text += "\nOptions:\n  -h, --help     print help\n  -V, --version  print version\n";
     text += "\nRun 'tickvane-feed <COMMAND> --help' for the options of a command.\n";
     return text;
 }
@@ -62,8 +65,12 @@ int main(int argc, char** argv) {
             std::fputs(usage().c_str(), stdout);
             return 0;
         }
-        std::fprintf(stderr, "error: unknown command '%s'\n\n", argv[1]);
+        if (command == "--version" || command == "-V") {
+            std::printf("tickvane-feed %.*s\n", static_cast<int>(tv::tickvane_version.size()),
+                        tv::tickvane_version.data());
+            return 0;
+        }
+        return tv::feed_tool::usage_error("", "unknown command '" + std::string(command) + "'");
     }
-    std::fputs(usage().c_str(), stderr);
-    return 2;
+    return tv::feed_tool::usage_error("", "a COMMAND is required");
 }

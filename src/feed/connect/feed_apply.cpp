@@ -1,5 +1,7 @@
 #include "feed/connect/feed_apply.hpp"
 
+#include <malloc.h>
+
 #include <mutex>
 #include <variant>
 
@@ -40,11 +42,16 @@ void apply_feed_text(model::SharedApp& shared, std::string_view text) {
         // The new rows are stored and described before the lock, so the lock
         // is held for a swap only; `rows` outlives the lock, so the rows it
         // replaces are freed after the mutex is released.
-        model::RowMap rows;
-        rows.assign(std::move(snapshot->symbols));
-        auto lock = lock_state(shared);
-        model::apply_snapshot(shared.app, rows);
-        ++shared.app.heard;
+        {
+            model::RowMap rows;
+            rows.assign(std::move(snapshot->symbols));
+            auto lock = lock_state(shared);
+            model::apply_snapshot(shared.app, rows);
+            ++shared.app.heard;
+        }
+        // The replaced rows are as large as the new ones, and the allocator
+        // would keep their pages for the next snapshot a minute later.
+        ::malloc_trim(0);
     } else if (auto* update = std::get_if<Update>(message)) {
         auto lock = lock_state(shared);
         model::apply_update(shared.app, std::move(update->symbols));

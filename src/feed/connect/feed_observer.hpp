@@ -1,12 +1,13 @@
 #pragma once
 
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/system/error_code.hpp>
 
-typedef struct ssl_st SSL;
+using SSL = struct ssl_st;
 
 namespace tv::feed {
 
@@ -14,8 +15,24 @@ namespace tv::feed {
 struct HandshakeAnswer {
     unsigned status = 0;
     std::string_view reason;
-    std::string_view upgrade;     // the Upgrade header's value
-    std::string_view connection;  // the Connection header's value
+    std::string_view upgrade;       // the Upgrade header's value
+    std::string_view connection;    // the Connection header's value
+    std::string_view location;      // the Location header's value
+    std::string_view content_type;  // the Content-Type header's value
+    std::string_view body;          // as far as it was read
+    // The first bytes the server sent, whatever they were: what a tool can
+    // show when they are not an HTTP response. Empty when none came.
+    std::string_view first_bytes;
+};
+
+// How an open connection ended, as far as the wire tells.
+struct ConnectionEnding {
+    // The server's close frame: its status code (0 when it carried none) and reason.
+    bool close_frame = false;
+    std::uint16_t code = 0;
+    std::string_view reason;
+    // The connection ended part-way through a frame or a fragmented message.
+    bool cut_message = false;
 };
 
 // Watches one connection attempt step by step, for tools that explain or
@@ -27,6 +44,8 @@ struct FeedObserver {
     // The addresses the host resolved to, in the order they are tried; empty
     // when there is none.
     virtual void resolved(const std::vector<boost::asio::ip::tcp::endpoint>&) {}
+    // The resolver's own words when it found no address.
+    virtual void lookup_failed(std::string_view /*reason*/) {}
     virtual void connected(const boost::asio::ip::tcp::endpoint&) {}
     // The TLS handshake ended, passed or failed; the connection's SSL object
     // tells the protocol, the peer's certificate and the verification result.
@@ -37,6 +56,8 @@ struct FeedObserver {
     // Every data message as received; `decodable` is false for a binary one
     // that is not UTF-8, which is skipped.
     virtual void message(std::string_view, bool /*decodable*/) {}
+    // The open connection ended.
+    virtual void ended(const ConnectionEnding&) {}
 };
 
 }  // namespace tv::feed

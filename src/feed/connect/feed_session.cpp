@@ -117,11 +117,17 @@ asio::awaitable<SessionEnd> run_feed_session(std::string url, model::SharedAppHa
     if (observer) {
         // Other errors come before a response was read.
         const bool read = !error || error == websocket::condition::handshake_failed;
-        observer->handshake_finished(
-            read ? HandshakeAnswer{response.result_int(), response.reason(), response[http::field::upgrade],
-                                   response[http::field::connection]}
-                 : HandshakeAnswer{},
-            error);
+        HandshakeAnswer answer{.first_bytes = ws.next_layer().first_bytes()};
+        if (read) {
+            answer.status = response.result_int();
+            answer.reason = response.reason();
+            answer.upgrade = response[http::field::upgrade];
+            answer.connection = response[http::field::connection];
+            answer.location = response[http::field::location];
+            answer.content_type = response[http::field::content_type];
+            answer.body = response.body();
+        }
+        observer->handshake_finished(answer, error);
     }
     if (error) co_return SessionEnd{false, error};
 
@@ -143,6 +149,14 @@ asio::awaitable<SessionEnd> run_feed_session(std::string url, model::SharedAppHa
         buffer.consume(buffer.size());
     }
     if (app) set_connected(*app, false);
+    if (observer) {
+        const bool close_frame = error == websocket::error::closed;
+        observer->ended(
+            ConnectionEnding{.close_frame = close_frame,
+                             .code = static_cast<std::uint16_t>(ws.reason().code),
+                             .reason = std::string_view(ws.reason().reason.data(), ws.reason().reason.size()),
+                             .cut_message = !close_frame && ws.next_layer().mid_message()});
+    }
     co_return SessionEnd{true, error};
 }
 

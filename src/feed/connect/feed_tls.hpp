@@ -6,7 +6,7 @@
 #include <boost/asio/ssl/context.hpp>
 #include <boost/system/error_code.hpp>
 
-typedef struct ssl_st SSL;
+using SSL = struct ssl_st;
 
 namespace tv::feed {
 

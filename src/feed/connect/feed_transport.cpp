@@ -64,7 +64,9 @@ void FeedTransport::close() {
 }
 
 asio::awaitable<OpenedTransport> open_transport(const FeedTarget& target, FeedObserver* observer) {
-    std::vector<tcp::endpoint> endpoints = co_await resolve_detached(target.host, target.port);
+    LookupAnswer lookup = co_await resolve_detached(target.host, target.port);
+    const std::vector<tcp::endpoint>& endpoints = lookup.endpoints;
+    if (observer && endpoints.empty()) observer->lookup_failed(lookup.failure);
     if (observer) observer->resolved(endpoints);
     if (endpoints.empty()) co_return OpenedTransport{FeedError::no_address, nullptr};
 

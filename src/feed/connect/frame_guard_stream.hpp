@@ -1,6 +1,8 @@
 #pragma once
 
 #include <memory>
+#include <string>
+#include <string_view>
 #include <utility>
 
 #include <boost/asio/async_result.hpp>
@@ -39,6 +41,10 @@ public:
 
     void close() { transport_->close(); }
 
+    // The first bytes the server sent, kept for tools that show them.
+    std::string_view first_bytes() const { return first_bytes_; }
+    bool mid_message() const { return limiter_.mid_message(); }
+
 private:
     template <class Buffer, class Buffers>
     static Buffer first_buffer(const Buffers& buffers) {
@@ -55,6 +61,7 @@ private:
 
     std::unique_ptr<FeedTransport> transport_;
     FrameLimiter limiter_;
+    std::string first_bytes_;
 };
 
 }  // namespace tv::feed

@@ -66,6 +66,7 @@ boost::system::error_code FrameLimiter::end_header() {
     unsigned opcode = header_[0] & 0x0f;
     if (opcode < 8) {
         message_size_ = opcode == 0 ? message_size_ + length : length;
+        message_open_ = (header_[0] & 0x80) == 0;
         if (message_size_ > max_message) return FeedError::message_too_big;
     }
     payload_left_ = length;

@@ -21,6 +21,13 @@ public:
     // The next bytes in stream order; once an error is returned it sticks.
     boost::system::error_code scan(std::span<const unsigned char> bytes);
 
+    // Whether the bytes so far stop inside a frame, or between the frames of
+    // a data message that is not finished: a connection that ends here cut
+    // a message off.
+    bool mid_message() const {
+        return phase_ == Phase::payload || (phase_ == Phase::header && header_size_ > 0) || message_open_;
+    }
+
 private:
     enum class Phase { response, header, payload };
 
@@ -32,6 +39,7 @@ private:
     std::size_t header_size_ = 0;
     std::uint64_t payload_left_ = 0;
     std::uint64_t message_size_ = 0;
+    bool message_open_ = false;  // a data frame without FIN came last
     boost::system::error_code failure_;
 };
 

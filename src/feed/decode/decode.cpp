@@ -6,6 +6,7 @@
 
 #include "feed/decode/decode_parts.hpp"
 #include "feed/decode/message_handler.hpp"
+#include "feed/decode/usual_message.hpp"
 
 namespace tv::feed {
 
@@ -16,13 +17,24 @@ constexpr std::size_t max_nesting = 127;
 
 bool is_json_whitespace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
+Rejection out_of_memory() { return Rejection{"message too large for the memory available"}; }
+
 Rejection trailing_content(std::size_t offset) {
-    return Rejection{"unexpected character after the message at byte " + std::to_string(offset)};
+    return Rejection{"unexpected character after the message at byte " + std::to_string(offset), offset};
 }
 
 }  // namespace
 
-DecodeResult decode_message(std::string_view text) { return decode_message_parts({&text, 1}); }
+// The message the server sends is read by a reader that knows its shape; any
+// other text, and every rejection, goes through the general decoder.
+DecodeResult decode_message(std::string_view text) {
+    try {
+        if (std::optional<WsMessage> message = decode_usual_message(text)) return std::move(*message);
+    } catch (const std::bad_alloc&) {
+        return out_of_memory();
+    }
+    return decode_message_parts({&text, 1});
+}
 
 DecodeResult decode_message_parts(std::span<const std::string_view> parts) {
     boost::json::parse_options options;
@@ -48,16 +60,19 @@ DecodeResult decode_message_parts(std::span<const std::string_view> parts) {
             boost::json::error_code ec;
             const std::size_t used = parser.write_some(more, part.data(), part.size(), ec);
             if (ec) {
-                if (!parser.handler().failure().empty()) return Rejection{parser.handler().failure()};
-                return Rejection{"invalid JSON at byte " + std::to_string(offset + used) + ": " + ec.message()};
+                const std::size_t at = offset + used;
+                if (!parser.handler().failure().empty()) return Rejection{parser.handler().failure(), at};
+                return Rejection{"invalid JSON at byte " + std::to_string(at) + ": " + ec.message(), at};
             }
             if (used < part.size()) return trailing_content(offset + used);
             offset += part.size();
         }
-        if (!parser.done()) return Rejection{"invalid JSON at byte " + std::to_string(offset) + ": incomplete JSON"};
+        if (!parser.done()) {
+            return Rejection{"invalid JSON at byte " + std::to_string(offset) + ": incomplete JSON", offset};
+        }
         return parser.handler().take_message();
     } catch (const std::bad_alloc&) {
-        return Rejection{"message too large for the memory available"};
+        return out_of_memory();
     }
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -12,6 +13,7 @@ namespace tv::feed {
 // index and key. The client drops rejected messages silently; tools print this.
 struct Rejection {
     std::string reason;
+    std::size_t at = 0;  // the byte of the text where decoding stopped, for tools that show it
 };
 
 using DecodeResult = std::variant<WsMessage, Rejection>;

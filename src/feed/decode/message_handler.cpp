@@ -85,11 +85,11 @@ bool MessageHandler::message_error(std::string reason, std::size_t open_containe
     return true;
 }
 
-bool MessageHandler::row_error(std::string reason, std::size_t open_containers, error_code& ec) {
+bool MessageHandler::row_error(const std::string& reason, std::size_t open_containers, error_code& ec) {
     return message_error(reason::in_row(row_index(), reason), open_containers, ec);
 }
 
-bool MessageHandler::member_error(std::string reason, std::size_t open_containers, error_code& ec) {
+bool MessageHandler::member_error(const std::string& reason, std::size_t open_containers, error_code& ec) {
     return row_error(reason::in_member(member().key, reason), open_containers, ec);
 }
 

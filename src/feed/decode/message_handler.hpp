@@ -89,8 +89,8 @@ private:
 
     bool fail(std::string reason, error_code& ec);
     bool message_error(std::string reason, std::size_t open_containers, error_code& ec);
-    bool row_error(std::string reason, std::size_t open_containers, error_code& ec);
-    bool member_error(std::string reason, std::size_t open_containers, error_code& ec);
+    bool row_error(const std::string& reason, std::size_t open_containers, error_code& ec);
+    bool member_error(const std::string& reason, std::size_t open_containers, error_code& ec);
     const RowMember& member() const { return row_members[member_]; }
 
     Level level_ = Level::top;

@@ -127,7 +127,7 @@ bool exact_fast_path(std::string_view text, double& value) {
         scale += exponent_negative ? -exponent : exponent;
     }
     if (mantissa <= max_exact && scale >= -22 && scale <= 22) {
-        const double m = static_cast<double>(mantissa);
+        const auto m = static_cast<double>(mantissa);
         value = scale < 0 ? m / powers[-scale] : m * powers[scale];
     } else if (scale == 0) {
         value = static_cast<double>(mantissa);  // one correctly rounded conversion

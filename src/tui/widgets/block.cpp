@@ -7,9 +7,9 @@ void render_block(Buffer& buffer, const Rect& requested, std::string_view title,
     Rect area = buffer.area().intersection(requested);
     if (area.empty()) return;
     std::uint16_t left = area.x;
-    std::uint16_t right = static_cast<std::uint16_t>(area.right() - 1);
+    auto right = static_cast<std::uint16_t>(area.right() - 1);
     std::uint16_t top = area.y;
-    std::uint16_t bottom = static_cast<std::uint16_t>(area.bottom() - 1);
+    auto bottom = static_cast<std::uint16_t>(area.bottom() - 1);
     // Every frame draws its boxes: the border characters are made once.
     static const CellText horizontal{"─"};
     static const CellText vertical{"│"};

@@ -29,7 +29,7 @@ void render_table_widget(Buffer& buffer, const Rect& requested, const TableRow& 
     Rect area = buffer.area().intersection(requested);
     if (area.empty()) return;
     render_row(buffer, Rect{area.x, area.y, area.width, 1}, header, widths, spacing);
-    std::uint16_t y = static_cast<std::uint16_t>(area.y + 1);
+    auto y = static_cast<std::uint16_t>(area.y + 1);
     for (const TableRow& row : rows) {
         if (y >= area.bottom()) break;
         render_row(buffer, Rect{area.x, y, area.width, 1}, row, widths, spacing);

@@ -1,14 +1,19 @@
 #include "client/attempt_report.hpp"
 
+#include <netdb.h>
 #include <openssl/err.h>
 #include <openssl/ssl.h>
 #include <openssl/x509v3.h>
 
 #include <boost/asio/error.hpp>
 #include <boost/asio/ssl/error.hpp>
+#include <boost/beast/http/error.hpp>
 #include <boost/beast/websocket/error.hpp>
 #include <boost/url/parse.hpp>
 
+#include <ctime>
+
+#include "client/shown_text.hpp"
 #include "feed/connect/feed_error.hpp"
 
 namespace asio = boost::asio;
@@ -93,6 +98,36 @@ std::string peer_names(SSL* ssl) {
     return certificate_names(sk_X509_value(chain, 0));
 }
 
+// "2026-12-12 09:17 UTC"
+std::string utc_text(const std::tm& time) {
+    char text[32];
+    std::strftime(text, sizeof text, "%Y-%m-%d %H:%M UTC", &time);
+    return text;
+}
+
+// When the certificate of the chain that is not valid now is valid: the first
+// one outside its dates, counted from the server's own.
+std::string validity_dates(SSL* ssl) {
+    STACK_OF(X509)* chain = SSL_get_peer_cert_chain(ssl);
+    const std::time_t now = std::time(nullptr);
+    std::tm now_tm{};
+    gmtime_r(&now, &now_tm);
+    for (int i = 0; chain != nullptr && i < sk_X509_num(chain); ++i) {
+        X509* certificate = sk_X509_value(chain, i);
+        const ASN1_TIME* from = X509_get0_notBefore(certificate);
+        const ASN1_TIME* until = X509_get0_notAfter(certificate);
+        if (X509_cmp_time(from, nullptr) < 0 && X509_cmp_time(until, nullptr) > 0) continue;
+        std::tm from_tm{}, until_tm{};
+        if (ASN1_TIME_to_tm(from, &from_tm) != 1 || ASN1_TIME_to_tm(until, &until_tm) != 1) break;
+        const std::string whose =
+            i == 0 ? "the server's certificate"
+                   : "certificate " + std::to_string(i) + " of the chain (" + certificate_names(certificate) + ")";
+        return " (" + whose + " is valid from " + utc_text(from_tm) + " to " + utc_text(until_tm) +
+               "; this machine's clock says " + utc_text(now_tm) + ")";
+    }
+    return " (is this machine's clock right?)";
+}
+
 std::string verify_hint(long result, SSL* ssl, const feed::FeedTarget& target) {
     switch (result) {
         case X509_V_ERR_UNABLE_TO_GET_ISSUER_CERT:
@@ -104,7 +139,7 @@ std::string verify_hint(long result, SSL* ssl, const feed::FeedTarget& target) {
         case X509_V_ERR_IP_ADDRESS_MISMATCH:
             return " (the certificate is for " + peer_names(ssl) + ", not " + target.host + ")";
         case X509_V_ERR_CERT_HAS_EXPIRED:
-        case X509_V_ERR_CERT_NOT_YET_VALID: return " (is this machine's clock right?)";
+        case X509_V_ERR_CERT_NOT_YET_VALID: return validity_dates(ssl);
         default: return "";
     }
 }
@@ -128,6 +163,11 @@ std::string tls_failure_line(SSL* ssl, const error_code& error, const feed::Feed
         return "tls: certificate verify failed: " + std::string(X509_verify_cert_error_string(result)) +
                verify_hint(result, ssl, target);
     }
+    // The server answered the client's offer of TLS 1.2 and 1.3 with an older
+    // version, or refused it for one.
+    if (reason == SSL_R_TLSV1_ALERT_PROTOCOL_VERSION || reason == SSL_R_UNSUPPORTED_PROTOCOL) {
+        return "tls: " + ssl_reason(error) + " (the server offers less than TLS 1.2; TLS 1.2 is the minimum)";
+    }
     if (reason == SSL_R_WRONG_VERSION_NUMBER || reason == SSL_R_PACKET_LENGTH_TOO_LONG) {
         return "tls: " + ssl_reason(error) + plain_hint;
     }
@@ -143,27 +183,55 @@ std::string connect_hint(const error_code& error) {
     return "";
 }
 
-std::string status_hint(unsigned status) {
+std::string status_hint(const feed::HandshakeAnswer& answer) {
+    const unsigned status = answer.status;
     if (status == 404) return " (is the path right?)";
-    if (status >= 300 && status < 400) return " (a redirect, which the client does not follow)";
-    if (status == 401 || status == 403) return " (the client sends no credentials)";
+    if (status >= 300 && status < 400) {
+        if (answer.location.empty()) return " (a redirect, which the client does not follow)";
+        return " (a redirect to " + std::string(answer.location) + ", which the client does not follow)";
+    }
+    if (status == 401 || status == 403) return " (the client sends no Origin, cookie or credentials)";
     if (status == 400 || status == 426) return " (is it a WebSocket endpoint?)";
     return "";
 }
 
 std::string quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
 
+// The first bytes of a TLS record: an alert or a handshake, version 3.x.
+bool looks_like_tls(std::string_view bytes) {
+    return bytes.size() >= 2 && (bytes[0] == '\x15' || bytes[0] == '\x16') && bytes[1] == '\x03';
+}
+
+// What the server said besides its status, one line each, before the verdict.
+std::string answer_details(const feed::HandshakeAnswer& answer) {
+    std::string lines;
+    if (!answer.location.empty()) lines += "handshake: Location: " + shown_bytes(answer.location) + "\n";
+    if (!answer.content_type.empty()) lines += "handshake: Content-Type: " + shown_bytes(answer.content_type) + "\n";
+    if (const std::string_view line = first_line(answer.body); !line.empty()) {
+        lines += "handshake: body: " + shown_bytes(line) + "\n";
+    }
+    return lines;
+}
+
 std::string handshake_failure_line(const feed::HandshakeAnswer& answer, const error_code& error,
                                    const feed::FeedTarget& target) {
     if (answer.status == 0) {
-        std::string line = "handshake: no HTTP answer from the server: " + error.message();
-        if (target.scheme == "ws") line += " (a TLS server? try wss://)";
+        if (answer.first_bytes.empty()) {
+            // Closed before, while or after the request was written, as the timing falls.
+            if (error == asio::error::eof || error == asio::error::connection_reset ||
+                error == asio::error::broken_pipe || error == boost::beast::http::error::end_of_stream) {
+                return "handshake: the server closed the connection without answering";
+            }
+            return "handshake: no answer from the server: " + error.message();
+        }
+        std::string line = "handshake: the answer is not HTTP: " + shown_bytes(answer.first_bytes);
+        if (target.scheme == "ws" && looks_like_tls(answer.first_bytes)) line += " (a TLS server? try wss://)";
         return line;
     }
     const std::string status = std::to_string(answer.status) + " " + std::string(answer.reason);
     if (error == websocket::error::upgrade_declined) {
-        return "handshake: the server answered " + status + " for " + target.request_target +
-               status_hint(answer.status);
+        return answer_details(answer) + "handshake: the server answered " + status + " for " + target.request_target +
+               status_hint(answer);
     }
     const std::string headers = "Upgrade: " + quoted(answer.upgrade) + ", Connection: " + quoted(answer.connection);
     std::string what;
@@ -180,6 +248,18 @@ std::string handshake_failure_line(const feed::HandshakeAnswer& answer, const er
         what = error.message();
     }
     return "handshake: the server answered " + status + ", but " + what;
+}
+
+// The resolver's words with a hint that fits them.
+std::string lookup_line(const std::string& host, const std::string& failure) {
+    if (failure == gai_strerror(EAI_NONAME)) {
+        return "resolve: no address for " + host + ": " + failure + " (is the host name right?)";
+    }
+    if (failure == gai_strerror(EAI_AGAIN)) {
+        return "resolve: cannot resolve " + host + ": " + failure + " (is a name server reachable?)";
+    }
+    if (failure.empty()) return "resolve: no address for " + host;
+    return "resolve: cannot resolve " + host + ": " + failure;
 }
 
 }  // namespace
@@ -213,9 +293,11 @@ AttemptReport::AttemptReport(feed::FeedTarget target, Print print)
     : target_(std::move(target)), print_(std::move(print)) {}
 
 void AttemptReport::resolved(const std::vector<tcp::endpoint>& endpoints) {
+    resolved_ = true;
     endpoints_ = endpoints;
     if (endpoints.empty()) return;
     std::vector<std::string> addresses;
+    addresses.reserve(endpoints.size());
     for (const tcp::endpoint& endpoint : endpoints) addresses.push_back(endpoint.address().to_string());
     print("resolve: " + target_.host + " is " + joined(addresses));
 }
@@ -246,8 +328,7 @@ void AttemptReport::handshake_finished(const feed::HandshakeAnswer& answer, cons
 
 std::string AttemptReport::failure(const error_code& error) const {
     if (error == feed::FeedError::bad_url) return "url: " + error.message();
-    if (error == feed::FeedError::no_address)
-        return "resolve: no address for " + target_.host + " (is the host name right?)";
+    if (error == feed::FeedError::no_address) return lookup_line(target_.host, lookup_failure_);
     if (!connected_) {
         std::vector<std::string> tried;
         for (const tcp::endpoint& endpoint : endpoints_) tried.push_back(endpoint_text(endpoint));
@@ -260,10 +341,62 @@ std::string AttemptReport::failure(const error_code& error) const {
     return "connection: " + error.message();
 }
 
-ConnectionEnd connection_end(const error_code& error) {
-    if (error == websocket::error::closed) return {"the server closed the connection", true};
+void AttemptReport::ended(const feed::ConnectionEnding& ending) {
+    ending_ = ending;
+    close_reason_ = ending.reason;
+    ending_.reason = close_reason_;
+}
+
+std::string_view AttemptReport::step() const {
+    if (!resolved_) return "resolve";
+    if (!connected_) return "tcp";
+    if (target_.scheme == "wss" && !tls_finished_) return "tls";
+    return "handshake";
+}
+
+std::string AttemptReport::stalled(std::chrono::seconds limit) const {
+    const std::string within = " within " + std::to_string(limit.count()) + " s";
+    const std::string_view now = step();
+    if (now == "resolve") return "resolve: no answer from the resolver for " + target_.host + within;
+    if (now == "tcp") {
+        std::vector<std::string> tried;
+        for (const tcp::endpoint& endpoint : endpoints_) tried.push_back(endpoint_text(endpoint));
+        return "tcp: no answer from " + joined(tried) + within + " (a firewall that drops packets, or the wrong host?)";
+    }
+    if (now == "tls") return "tls: no answer to the TLS handshake" + within;
+    return "handshake: no answer to the handshake" + within;
+}
+
+std::string AttemptReport::interrupted() const {
+    const std::string_view now = step();
+    if (now == "resolve") return "resolve: interrupted while waiting for the resolver";
+    if (now == "tcp") return "tcp: interrupted while connecting";
+    if (now == "tls") return "tls: interrupted while waiting for an answer to the TLS handshake";
+    return "handshake: interrupted while waiting for an answer to the handshake";
+}
+
+std::string error_text(const std::string& failure) {
+    const std::size_t last = failure.rfind('\n');
+    if (last == std::string::npos) return "Error: " + failure;
+    return failure.substr(0, last + 1) + "Error: " + failure.substr(last + 1);
+}
+
+ConnectionEnd connection_end(const error_code& error, const feed::ConnectionEnding& ending) {
+    if (ending.close_frame) {
+        if (ending.code == 0) return {"the server closed the connection without a status code", false};
+        std::string line = "the server closed the connection with code " + std::to_string(ending.code);
+        if (!ending.reason.empty()) line += ", reason " + shown_bytes(ending.reason);
+        return {line, ending.code == 1000};
+    }
+    if (ending.cut_message) return {"the connection ended in the middle of a message", false};
     if (error == asio::error::eof || error == asio::error::connection_reset) {
-        return {"the server dropped the connection without a closing handshake", true};
+        return {"the server dropped the connection without a closing handshake", false};
+    }
+    if (error == feed::FeedError::message_too_big) {
+        return {"the connection failed: a message larger than the client's limit of 64 MiB", false};
+    }
+    if (error == feed::FeedError::frame_too_big) {
+        return {"the connection failed: a frame larger than the client's limit of 16 MiB", false};
     }
     return {"the connection failed: " + error.message(), false};
 }

@@ -12,7 +12,9 @@
 #include <boost/asio/io_context.hpp>
 #include <boost/beast/websocket/error.hpp>
 
+#include "client/attempt_report.hpp"
 #include "client/session_run.hpp"
+#include "command_line/command_line.hpp"
 #include "feed/connect/feed_observer.hpp"
 #include "feed/connect/feed_url.hpp"
 #include "model/app.hpp"
@@ -31,35 +33,23 @@ const char* const receive_usage =
     "  --apply  decode every message with the client's decoder and apply it to the\n"
     "           client's state record as its feed task does, on the client's\n"
     "           runtime, drawing nothing; the count line ends with \" rows R\",\n"
-    "           the rows held at the end\n";
+    "           the rows held at the end\n"
+    "\n"
+    "Exit status: 0 when the server closed the connection or a signal ended it,\n"
+    "1 when it cannot connect or the connection fails, 2 for unusable arguments.\n";
 
-// Counts the data messages of the connection, and keeps the step it is at,
-// which names a failure.
-class Counter : public feed::FeedObserver {
+// Counts the data messages of the connection; a failure is worded as probe words it.
+class Counter : public AttemptReport {
 public:
-    explicit Counter(bool tls) : tls_(tls) {}
+    explicit Counter(feed::FeedTarget target) : AttemptReport(std::move(target), nullptr) {}
 
-    void resolved(const std::vector<boost::asio::ip::tcp::endpoint>& endpoints) override {
-        if (!endpoints.empty()) step = "connect";
-    }
-    void connected(const boost::asio::ip::tcp::endpoint&) override { step = tls_ ? "tls" : "handshake"; }
-    void tls_finished(SSL*, const boost::system::error_code& error) override {
-        if (!error) step = "handshake";
-    }
-    void handshake_finished(const feed::HandshakeAnswer&, const boost::system::error_code& error) override {
-        if (!error) step = "read";
-    }
     void message(std::string_view text, bool) override {
         ++messages;
         bytes += text.size();
     }
 
-    const char* step = "resolve";
     std::uint64_t messages = 0;
     std::uint64_t bytes = 0;
-
-private:
-    bool tls_;
 };
 
 bool is_feed_url(const char* text) {
@@ -81,11 +71,10 @@ int run_receive(int argc, char** argv) {
     }
     const bool apply = argc == 3 && std::strcmp(argv[1], "--apply") == 0;
     if (!(argc == 2 || apply) || !is_feed_url(argv[argc - 1])) {
-        std::fprintf(stderr, "error: expected [--apply] and one ws:// or wss:// URL\n\n%s", receive_usage);
-        return 2;
+        return usage_error("receive", "expected [--apply] and one ws:// or wss:// URL");
     }
     const std::string url = argv[argc - 1];
-    Counter counter(feed::parse_feed_url(url)->scheme == "wss");
+    Counter counter(*feed::parse_feed_url(url));
     SessionRun run;
     std::size_t rows = 0;
     if (apply) {
@@ -110,7 +99,9 @@ int run_receive(int argc, char** argv) {
     if (apply) std::printf(" rows %zu", rows);
     std::printf("\n");
     if (!ended_cleanly(run)) {
-        std::fprintf(stderr, "Error: %s: %s\n", counter.step, run.end->error.message().c_str());
+        const std::string failure =
+            run.end->opened ? connection_end(run.end->error, counter.ending()).line : counter.failure(run.end->error);
+        std::fprintf(stderr, "%s\n", error_text(failure).c_str());
         return 1;
     }
     return 0;

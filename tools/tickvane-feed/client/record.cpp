@@ -10,6 +10,7 @@
 
 #include "client/attempt_report.hpp"
 #include "client/session_run.hpp"
+#include "command_line/command_line.hpp"
 #include "recording/recording.hpp"
 
 namespace asio = boost::asio;
@@ -87,8 +88,7 @@ int run_record(int argc, char** argv) {
         return 0;
     }
     if (argc != 3 || argv[1][0] == '-' || (argv[2][0] == '-' && argv[2][1] != '\0')) {
-        std::fprintf(stderr, "error: expected a URL and a FILE\n\n%s", record_usage);
-        return 2;
+        return usage_error("record", "expected a URL and a FILE");
     }
     const std::string url = argv[1];
     const std::string path = argv[2];
@@ -113,20 +113,21 @@ int run_record(int argc, char** argv) {
     if (closed != 0 && recorder.write_errno == 0) recorder.write_errno = errno;
     if (!recorder.opened()) {
         if (!to_stdout) std::remove(path.c_str());
-        say("Error: " + (run.end ? recorder.failure(run.end->error) : "interrupted before the connection opened"));
+        say(error_text(run.end ? recorder.failure(run.end->error) : recorder.interrupted()));
         return 1;
     }
-    if (recorder.write_errno != 0) {
-        say("Error: cannot write " + name + ": " + std::strerror(recorder.write_errno));
-        return 1;
-    }
-    if (run.end) say(connection_end(run.end->error).line);
+    if (run.end && recorder.write_errno == 0) say(connection_end(run.end->error, recorder.ending()).line);
     std::string kept =
         "kept " + std::to_string(recorder.kept) + (recorder.kept == 1 ? " message" : " messages") + " in " + name;
     if (recorder.skipped != 0) {
         kept += "; skipped " + std::to_string(recorder.skipped) + " binary ones that are not UTF-8";
     }
     say(kept);
+    // After the count, so that the last line says what went wrong.
+    if (recorder.write_errno != 0) {
+        say("Error: cannot write " + name + ": " + std::strerror(recorder.write_errno));
+        return 1;
+    }
     return 0;
 }
 

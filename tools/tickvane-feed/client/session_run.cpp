@@ -4,6 +4,7 @@
 #include <csignal>
 #include <exception>
 #include <mutex>
+#include <utility>
 
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/signal_set.hpp>
@@ -22,8 +23,8 @@ SessionRun run_observed_session(asio::io_context& context, const std::string& ur
         run.interrupted = true;
         context.stop();
     });
-    asio::co_spawn(context, feed::run_feed_session(url, app, {}, &observer),
-                   [&](std::exception_ptr failure, feed::SessionEnd end) {
+    asio::co_spawn(context, feed::run_feed_session(url, std::move(app), {}, &observer),
+                   [&](const std::exception_ptr& failure, feed::SessionEnd end) {
                        if (!failure) run.end = end;
                        context.stop();
                    });
@@ -49,7 +50,7 @@ SessionRun run_observed_session(feed::Runtime& runtime, const std::string& url, 
     signals.async_wait([&](const boost::system::error_code& error, int) {
         if (!error) finish([&] { run.interrupted = true; });
     });
-    asio::co_spawn(asio::make_strand(runtime.context()), feed::run_feed_session(url, app, {}, &observer),
+    asio::co_spawn(asio::make_strand(runtime.context()), feed::run_feed_session(url, std::move(app), {}, &observer),
                    [&](std::exception_ptr failure, feed::SessionEnd end) {
                        finish([&] {
                            if (!failure) run.end = end;

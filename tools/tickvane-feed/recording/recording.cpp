@@ -27,7 +27,7 @@ int digits(std::string_view text, std::size_t pos, std::size_t count) {
     return value;
 }
 
-base::Error bad_time() { return base::Error{"\"at\" is not a time such as \"" + std::string(time_example) + "\""}; }
+base::Error bad_time() { return base::Error{R"("at" is not a time such as ")" + std::string(time_example) + "\""}; }
 
 }  // namespace
 
@@ -95,18 +95,18 @@ base::Result<RecordedMessage> parse_recording_line(std::string_view line) {
     for (const JsonMember& member : members.value()) {
         const bool is_at = member.key == "at";
         if (!is_at && member.key != "message" && member.key != "text") {
-            return base::Error{"unknown key \"" + member.key + "\" (a line has \"at\" and \"message\" or \"text\")"};
+            return base::Error{"unknown key \"" + member.key + R"(" (a line has "at" and "message" or "text"))"};
         }
         const JsonMember*& slot = is_at ? at : body;
         if (slot != nullptr) {
             return base::Error{slot->key == member.key ? "\"" + member.key + "\" is given twice"
-                                                       : std::string("both \"message\" and \"text\" are given")};
+                                                       : std::string(R"(both "message" and "text" are given)")};
         }
         slot = &member;
     }
     if (at == nullptr)
-        return base::Error{"no \"at\" with the arrival time, such as \"" + std::string(time_example) + "\""};
-    if (body == nullptr) return base::Error{"no \"message\" or \"text\""};
+        return base::Error{R"(no "at" with the arrival time, such as ")" + std::string(time_example) + "\""};
+    if (body == nullptr) return base::Error{R"(no "message" or "text")"};
 
     RecordedMessage recorded;
     const std::optional<std::string> time = json_string_value(at->value);

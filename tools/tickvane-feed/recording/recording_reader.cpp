@@ -17,8 +17,13 @@ base::Result<std::optional<RecordedMessage>> RecordingReader::next() {
         auto line = lines_.next();
         if (!line) return base::Error{"cannot read " + path_ + ": " + line.error().message};
         if (!line.value()) return std::optional<RecordedMessage>();
+        if (lines_.cut()) return error_here("the line is longer than 512 MiB");
         if (line.value()->find_first_not_of(" \t") == std::string_view::npos) continue;
         auto message = parse_recording_line(*line.value());
+        if (!message && lines_.unterminated()) {
+            cut_line_ = error_here(message.error().message).message;
+            return std::optional<RecordedMessage>();
+        }
         if (!message) return error_here(message.error().message);
         if (previous_at_us_ && message.value().at_us < *previous_at_us_) {
             return error_here("\"at\" is earlier than on the line before");
@@ -30,6 +35,7 @@ base::Result<std::optional<RecordedMessage>> RecordingReader::next() {
 
 base::Result<void> RecordingReader::rewind() {
     previous_at_us_.reset();
+    cut_line_.clear();
     if (auto rewound = lines_.rewind(); !rewound)
         return base::Error{"cannot read " + path_ + ": " + rewound.error().message};
     return {};
@@ -47,6 +53,7 @@ base::Result<RecordingSummary> check_recording(const std::string& path) {
         summary.last_at_us = message.value()->at_us;
         ++summary.messages;
     }
+    summary.cut_line = reader.value().cut_line();
     if (summary.messages == 0) return base::Error{path + ": no message to replay"};
     return summary;
 }

@@ -17,8 +17,14 @@ class RecordingReader {
 public:
     static base::Result<RecordingReader> open(const std::string& path);
 
-    // The next message; nothing at the end of the file.
+    // The next message; nothing at the end of the file. A last line that
+    // does not parse and has no line feed was cut short while it was written:
+    // the recording ends before it, and `cut_line` tells.
     base::Result<std::optional<RecordedMessage>> next();
+
+    // "rec.jsonl:27: the value of \"message\" does not end": the cut last
+    // line, once reached; empty before, or when there is none.
+    const std::string& cut_line() const { return cut_line_; }
 
     // Starts again from the first line.
     base::Result<void> rewind();
@@ -31,11 +37,13 @@ private:
     std::string path_;
     LineReader lines_;
     std::optional<std::int64_t> previous_at_us_;
+    std::string cut_line_;
 };
 
 // What a whole recording holds, found by reading it through once.
 struct RecordingSummary {
     std::uint64_t messages = 0;
+    std::string cut_line;  // as RecordingReader::cut_line
     std::int64_t first_at_us = 0;
     std::int64_t last_at_us = 0;
 };

@@ -1,6 +1,7 @@
 #include "server/client_session.hpp"
 
 #include <chrono>
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <type_traits>
@@ -42,17 +43,27 @@ class Client : public Subscriber, public std::enable_shared_from_this<Client<Str
 public:
     template <class... Args>
     explicit Client(tcp::socket socket, std::size_t backlog_limit, Args&... args)
-        : ws(std::move(socket), args...), wake_(ws.get_executor()) {
+        : peer_(peer_text(socket)), ws(std::move(socket), args...), wake_(ws.get_executor()) {
         queue_.limit_bytes = backlog_limit;
     }
 
     void send(const FeedMessage& message) override {
-        if (closed_) return;
-        if (!enqueue(queue_, message)) return close();
+        if (closed_ || going_away_) return;
+        if (!enqueue(queue_, message)) {
+            std::fprintf(stderr, "dropped client %s: more than %zu MiB would wait for it (--max-backlog)\n",
+                         peer_.c_str(), queue_.limit_bytes >> 20);
+            return close();
+        }
         wake_.cancel();
     }
 
     bool closed() const override { return closed_; }
+
+    void go_away() override {
+        if (closed_) return;
+        going_away_ = true;
+        wake_.cancel();
+    }
 
     // Drops the connection at once: a client that cannot keep up would not take
     // a closing handshake in time either. Pending reads and writes end with an error.
@@ -67,6 +78,12 @@ public:
     asio::awaitable<void> write_loop() {
         const auto keep_alive = this->shared_from_this();
         while (!closed_) {
+            if (going_away_) {
+                // Bounded by the stream's own time limits, and by the server stopping.
+                co_await ws.async_close(websocket::close_code::going_away, as_result);
+                close();
+                co_return;
+            }
             FeedMessage message = dequeue(queue_);
             if (!message) {
                 wake_.expires_at(steady_clock::time_point::max());
@@ -88,12 +105,25 @@ public:
         }
     }
 
+private:
+    static std::string peer_text(const tcp::socket& socket) {
+        beast::error_code ec;
+        const tcp::endpoint peer = socket.remote_endpoint(ec);
+        if (ec) return "(address unknown)";
+        return peer.address().is_v6() ? "[" + peer.address().to_string() + "]:" + std::to_string(peer.port())
+                                      : peer.address().to_string() + ":" + std::to_string(peer.port());
+    }
+
+    std::string peer_;
+
+public:
     websocket::stream<Stream> ws;
 
 private:
     OutgoingQueue queue_;
     asio::steady_timer wake_;
     bool closed_ = false;
+    bool going_away_ = false;
 };
 
 using PlainStream = beast::tcp_stream;
@@ -151,6 +181,10 @@ asio::awaitable<void> serve_client(std::shared_ptr<Client<Stream>> client, Serve
     // follows on from it; both happen without a suspension in between.
     if (FeedMessage first = joining_message(server)) client->send(first);
     server.clients.push_back(client);
+    if (!server.client_joined) {
+        server.client_joined = true;
+        if (server.on_first_client) server.on_first_client();
+    }
     asio::co_spawn(ws.get_executor(), client->write_loop(), asio::detached);
     co_await client->read_loop();
 }

@@ -40,6 +40,10 @@ base::Result<void> open_acceptor(tcp::acceptor& acceptor, const ServeOptions& op
     if (!ec) acceptor.set_option(asio::socket_base::reuse_address(true), ec);
     if (!ec) acceptor.bind(endpoint, ec);
     if (!ec) acceptor.listen(asio::socket_base::max_listen_connections, ec);
+    if (ec == asio::error::address_in_use) {
+        return base::Error{"cannot listen on " + endpoint_text(endpoint) + ": " + ec.message() +
+                           " (another program has this port: pick another with --listen, or port 0 for a free one)"};
+    }
     if (ec) return base::Error{"cannot listen on " + endpoint_text(endpoint) + ": " + ec.message()};
     return {};
 }

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "command_line/command_line.hpp"
 #include "market/market.hpp"
 #include "server/market_feed.hpp"
 #include "server/replay.hpp"
@@ -12,10 +13,7 @@ namespace tv::feed_tool {
 
 int run_serve(int argc, char** argv) {
     auto options = parse_serve_options(argc, argv);
-    if (!options) {
-        std::fprintf(stderr, "error: %s\n\n%s", options.error().message.c_str(), serve_usage);
-        return 2;
-    }
+    if (!options) return usage_error("serve", options.error().message);
     if (options.value().help) {
         std::fputs(serve_usage, stdout);
         return 0;

@@ -97,8 +97,7 @@ base::Result<void> set_number(ServeOptions& options, std::string_view option, st
 
 // A file name into `member`.
 template <auto member>
-base::Result<void> set_path(ServeOptions& options, std::string_view option, std::string_view text) {
-    if (text.empty()) return base::Error{"a value is required for '" + std::string(option) + "'"};
+base::Result<void> set_path(ServeOptions& options, std::string_view, std::string_view text) {
     options.*member = text;
     return {};
 }
@@ -126,7 +125,8 @@ base::Result<void> set_flag(ServeOptions& options, std::string_view, std::string
 struct OptionRule {
     std::string_view name;
     bool takes_value;
-    bool shapes_market;  // a replay has no simulated market to shape
+    std::string_view needs;  // what its value is, for "--seed needs a number"
+    bool shapes_market;      // a replay has no simulated market to shape
     base::Result<void> (*set)(ServeOptions&, std::string_view option, std::string_view value);
 };
 
@@ -134,21 +134,22 @@ using O = ServeOptions;
 
 // Every option but --help, once.
 constexpr std::array option_rules = {
-    OptionRule{"--listen", true, false, set_listen_option},
-    OptionRule{"--seed", true, true, set_number<&O::seed, std::uint64_t{0}, UINT64_MAX>},
+    OptionRule{"--listen", true, "an address and port such as 127.0.0.1:30106", false, set_listen_option},
+    OptionRule{"--seed", true, "a number", true, set_number<&O::seed, std::uint64_t{0}, UINT64_MAX>},
     // A snapshot of the largest market, at about 220 bytes a row, stays well
     // under the 64 MiB that the client accepts in one message.
-    OptionRule{"--symbols", true, true, set_number<&O::symbols, 0u, 200'000u>},
-    OptionRule{"--interval", true, true, set_number<&O::interval_ms, 1u, 3'600'000u>},
-    OptionRule{"--snapshot-every", true, true, set_number<&O::snapshot_every_seconds, 0u, 86'400u>},
-    OptionRule{"--ping-every", true, true, set_number<&O::ping_every_seconds, 1u, 86'400u>},
-    OptionRule{"--tls-cert", true, false, set_path<&O::tls_cert>},
-    OptionRule{"--tls-key", true, false, set_path<&O::tls_key>},
-    OptionRule{"--max-backlog", true, false, set_number<&O::max_backlog_mib, 1u, 65'536u>},
-    OptionRule{"--stats", false, false, set_flag<&O::stats>},
-    OptionRule{"--replay", true, false, set_path<&O::replay>},
-    OptionRule{"--speed", true, false, set_speed},
-    OptionRule{"--loop", false, false, set_flag<&O::loop>},
+    OptionRule{"--symbols", true, "a number of symbols", true, set_number<&O::symbols, 0u, 200'000u>},
+    OptionRule{"--interval", true, "a number of milliseconds", true, set_number<&O::interval_ms, 1u, 3'600'000u>},
+    OptionRule{"--snapshot-every", true, "a number of seconds", true,
+               set_number<&O::snapshot_every_seconds, 0u, 86'400u>},
+    OptionRule{"--ping-every", true, "a number of seconds", true, set_number<&O::ping_every_seconds, 1u, 86'400u>},
+    OptionRule{"--tls-cert", true, "a certificate file", false, set_path<&O::tls_cert>},
+    OptionRule{"--tls-key", true, "a key file", false, set_path<&O::tls_key>},
+    OptionRule{"--max-backlog", true, "a number of MiB", false, set_number<&O::max_backlog_mib, 1u, 65'536u>},
+    OptionRule{"--stats", false, "", false, set_flag<&O::stats>},
+    OptionRule{"--replay", true, "a recording file", false, set_path<&O::replay>},
+    OptionRule{"--speed", true, "a number", false, set_speed},
+    OptionRule{"--loop", false, "", false, set_flag<&O::loop>},
 };
 
 const OptionRule* find_rule(std::string_view name) {
@@ -161,6 +162,7 @@ const OptionRule* find_rule(std::string_view name) {
 
 std::vector<std::string_view> serve_option_names() {
     std::vector<std::string_view> names;
+    names.reserve(std::size(option_rules));
     for (const OptionRule& rule : option_rules) names.push_back(rule.name);
     return names;
 }
@@ -189,8 +191,11 @@ base::Result<ServeOptions> parse_serve_options(int argc, char** argv) {
             return base::Error{"unexpected argument '" + std::string(arg) + "'"};
         }
         if (rule->takes_value && !has_value) {
-            if (i + 1 >= argc) return base::Error{"a value is required for '" + std::string(option) + "'"};
+            if (i + 1 >= argc) return base::Error{std::string(option) + " needs " + std::string(rule->needs)};
             value = argv[++i];
+        }
+        if (rule->takes_value && value.empty()) {
+            return base::Error{std::string(option) + " needs " + std::string(rule->needs)};
         }
         if (auto set = rule->set(options, option, value); !set) return set.error();
         if (rule->shapes_market && market_option.empty()) market_option = rule->name;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -37,6 +38,9 @@ public:
     // Queues the message; a client whose backlog overflows is closed instead.
     virtual void send(const FeedMessage& message) = 0;
     virtual bool closed() const = 0;
+    // Ends the connection with a close frame saying the server goes away
+    // (1001), after the message being written, if any.
+    virtual void go_away() = 0;
 };
 
 // What the server's loops share: the source of the messages, the clients,
@@ -49,6 +53,8 @@ struct Server {
     std::vector<std::shared_ptr<Subscriber>> clients;
     TickStats stats;
     std::optional<base::Error> failure;     // set by a loop that stopped the server
+    bool client_joined = false;             // a client has completed its handshake
+    std::function<void()> on_first_client;  // called once, when the first client joins
     boost::asio::io_context* io = nullptr;  // made before the server, so it outlives the clients
 };
 

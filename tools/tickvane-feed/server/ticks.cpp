@@ -65,6 +65,15 @@ asio::awaitable<void> tick_loop(Server& server) {
 asio::awaitable<void> replay_loop(Server& server) {
     Replay& replay = *server.replay;
     asio::steady_timer timer(co_await asio::this_coro::executor);
+    // The recording's time starts with the first client, who would otherwise
+    // miss its first messages and get a snapshot made up of them instead.
+    if (!server.client_joined) {
+        server.on_first_client = [&timer] { timer.cancel(); };
+        timer.expires_at(steady_clock::time_point::max());
+        co_await timer.async_wait(as_result);
+        server.on_first_client = nullptr;
+        if (!server.client_joined) co_return;
+    }
     const auto start = steady_clock::now();
     std::uint64_t played = 0;
     for (;;) {

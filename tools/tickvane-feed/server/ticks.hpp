@@ -21,7 +21,8 @@ std::chrono::steady_clock::time_point next_tick_due(std::chrono::steady_clock::t
 
 // A market tick every interval, broadcast when something changed.
 boost::asio::awaitable<void> tick_loop(Server& server);
-// Each message of the recording when it is due; a failure to read it stops the server.
+// Each message of the recording when it is due, the first once the first client
+// has joined; a failure to read it stops the server.
 boost::asio::awaitable<void> replay_loop(Server& server);
 // A feed ping to every client every so often.
 boost::asio::awaitable<void> ping_loop(Server& server);

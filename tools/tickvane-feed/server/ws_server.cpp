@@ -1,5 +1,7 @@
 #include "server/ws_server.hpp"
 
+#include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <optional>
@@ -18,6 +20,20 @@ namespace {
 namespace asio = boost::asio;
 namespace ssl = asio::ssl;
 using tcp = asio::ip::tcp;
+
+// Tells every client that the server goes away, and gives them a moment to
+// answer the close frame.
+asio::awaitable<void> say_goodbye(Server& server) {
+    using namespace std::chrono_literals;
+    for (const auto& client : server.clients) client->go_away();
+    asio::steady_timer pause(co_await asio::this_coro::executor);
+    const auto until = std::chrono::steady_clock::now() + 1s;
+    while (std::chrono::steady_clock::now() < until &&
+           std::any_of(server.clients.begin(), server.clients.end(), [](const auto& c) { return !c->closed(); })) {
+        pause.expires_after(10ms);
+        co_await pause.async_wait(asio::use_awaitable);
+    }
+}
 
 // Listens, then runs the source's loops and every client until SIGINT or
 // SIGTERM, or until a loop fails.
@@ -38,7 +54,12 @@ base::Result<void> run_server(Server& server) {
     if (auto opened = open_acceptor(acceptor, options); !opened) return opened.error();
     // Caught from before the line that tells a script it may connect, or stop us.
     asio::signal_set signals(io, SIGINT, SIGTERM);
-    signals.async_wait([&io](const boost::system::error_code&, int) { io.stop(); });
+    signals.async_wait([&](const boost::system::error_code& error, int) {
+        if (error) return;
+        boost::system::error_code ignored;
+        acceptor.close(ignored);
+        asio::co_spawn(io, say_goodbye(server), [&io](std::exception_ptr) { io.stop(); });
+    });
     std::printf("listening on %s\n", endpoint_text(acceptor.local_endpoint()).c_str());
     std::fflush(stdout);
 
@@ -48,9 +69,13 @@ base::Result<void> run_server(Server& server) {
         asio::co_spawn(io, ping_loop(server), asio::detached);
     } else {
         const RecordingSummary& summary = server.replay->summary();
-        std::printf("replaying %llu messages over %.3f s at speed %g%s\n",
+        if (!summary.cut_line.empty()) {
+            std::fprintf(stderr, "warning: %s; the recording is played up to the line before\n",
+                         summary.cut_line.c_str());
+        }
+        std::printf("replaying %llu messages over %.3f s at speed %g%s, from the first client's connection\n",
                     static_cast<unsigned long long>(summary.messages),
-                    static_cast<double>(summary.last_at_us - summary.first_at_us) / 1e6, options.speed,
+                    static_cast<double>(summary.last_at_us - summary.first_at_us) / 1e6 / options.speed, options.speed,
                     options.loop ? ", looping" : "");
         std::fflush(stdout);
         asio::co_spawn(io, replay_loop(server), asio::detached);

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <optional>
+#include <string_view>
+
+#include "feed/decode/ws_message.hpp"
+
+namespace tv::feed {
+
+// Decodes a message of the shape the server sends, reading the text once with
+// the row table's keys and kinds in mind: an object of "type" and "symbols"
+// (in either order) whose rows are objects of the table's keys, or a ping
+// object of "type" alone, with no other key. Returns empty for any other text,
+// valid or not: the general decoder then decides, with its reason. What this
+// returns is exactly what the general decoder makes of the same text.
+std::optional<WsMessage> decode_usual_message(std::string_view text);
+
+}  // namespace tv::feed

@@ -1,0 +1,112 @@
+// `tickvane-feed check` judging as the client does: its size limit read in
+// bounded memory, unknown row keys as warnings, an excerpt around each fault,
+// rejections counted by reason, and each verdict as its line arrives.
+#include <gtest/gtest.h>
+
+#include <sys/resource.h>
+
+#include "support/feed_process.hpp"
+#include "tool_testing.hpp"
+
+namespace tv::feed_tool {
+
+using namespace std::chrono_literals;
+
+namespace {
+
+const std::string good_row = R"({"sym":"AB","last":1,"vol":1,"hod":1,"hodc":0,"dvol":1,"tc":1,"vpm":1})";
+const std::string bad_row = R"({"sym":"AB","last":1,"vol":1.5,"hod":1,"hodc":0,"dvol":1,"tc":1,"vpm":1})";
+
+// `check ARGS` with `input` on standard input.
+ToolRun check_input(const std::vector<std::string>& args, std::string_view input) {
+    std::vector<std::string> words{"check"};
+    words.insert(words.end(), args.begin(), args.end());
+    test_support::FeedProcess process(words, true);
+    process.write_input(input);
+    process.close_input();
+    ToolRun run;
+    run.status = process.finish(0);
+    run.out = process.output();
+    run.err = process.error_output();
+    return run;
+}
+
+// The largest resident size of any child waited for so far, in MiB.
+long children_peak_mib() {
+    rusage usage{};
+    getrusage(RUSAGE_CHILDREN, &usage);
+    return usage.ru_maxrss / 1024;
+}
+
+TEST(CheckVerdicts, AMessageOverTheClientsLimitIsRejectedInBoundedMemory) {
+    const std::string start = R"({"type":"ping","pad":")";
+    const std::string chunk(1 << 20, 'x');
+    constexpr int chunks = 300;
+    const std::size_t total = start.size() + chunks * chunk.size() + 2;
+    for (const bool lines : {false, true}) {
+        SCOPED_TRACE(lines ? "--lines" : "whole input");
+        test_support::FeedProcess process({"check", lines ? "--lines" : "-", "-"}, true);
+        process.write_input(start);
+        for (int i = 0; i < chunks; ++i) process.write_input(chunk);
+        process.write_input("\"}");
+        if (lines) process.write_input("\n{\"type\":\"ping\"}\n");
+        process.close_input();
+        EXPECT_EQ(process.finish(0, 60s), 1) << process.error_output();
+        const std::string where = lines ? "<stdin>:1" : "<stdin>";
+        const std::string rejected = where + ": rejected: the message is " + std::to_string(total) +
+                                     " bytes, over the client's limit of 64 MiB (67108864 bytes)";
+        const auto out = lines_of(process.output());
+        ASSERT_FALSE(out.empty()) << process.output();
+        EXPECT_EQ(out.front(), rejected);
+        if (lines) {
+            EXPECT_EQ(out.at(1), "<stdin>:2: ok ping") << "the next line is read on";
+        }
+        // The sanitizers' own memory comes on top of the 64 MiB held; 300 MiB would be far over.
+        EXPECT_LT(children_peak_mib(), 200) << "held whole";
+    }
+}
+
+TEST(CheckVerdicts, UnknownRowKeysAreWarningsWithTheNearestKnownKey) {
+    const std::string row = R"({"sym":"AB","last":1,"Chg":2,"vol":1,"hod":1,"hodc":0,"dvol":1,"tc":1,"vpm":1,)";
+    const ToolRun run =
+        check_input({"-"}, feed_message("update", {row + R"("sectr":"Tech"})", row + R"("volume":5})"}));
+    EXPECT_EQ(run.status, 0) << "warnings alone";
+    EXPECT_EQ(run.out,
+              "<stdin>: ok update 2 rows\n"
+              "<stdin>: warning: row 0: Chg: unknown key; did you mean chg? (in 2 rows)\n"
+              "<stdin>: warning: row 0: sectr: unknown key; did you mean sector?\n"
+              "<stdin>: warning: row 1: volume: unknown key; did you mean vol?\n");
+}
+
+TEST(CheckVerdicts, RejectionsShowTheFaultAndAreCountedByReason) {
+    const std::string bad = feed_message("update", {good_row, bad_row});
+    const std::string input = bad + "\n" + bad + "\n{\"type\":\"ping\"}\n" + bad + "\n";
+    const std::string reason = "row 1: key \"vol\": expected an integer, found a number with a fraction";
+    const ToolRun lines = check_input({"--lines", "-"}, input);
+    EXPECT_EQ(lines.status, 1);
+    const auto out = lines_of(lines.out);
+    ASSERT_EQ(out.size(), 9u) << lines.out;
+    EXPECT_EQ(out[0], "<stdin>:1: rejected: " + reason);
+    EXPECT_EQ(out[1], R"(<stdin>:1: near byte 129: ...",\"vpm\":1},{\"sym\":\"AB\",\"last\":1,\"vol\":1.5,\"hod\":1,)"
+                      R"(\"hodc\":0,"...)");
+    EXPECT_EQ(out[4], "<stdin>:3: ok ping");
+    EXPECT_EQ(out[7], "summary: 4 messages, 1 decoded, 3 rejected, 0 warnings");
+    EXPECT_EQ(out[8], "rejected 3 times: " + reason);
+
+    const ToolRun whole = check_input({"-"}, input);
+    EXPECT_EQ(whole.status, 1);
+    EXPECT_EQ(lines_of(whole.out).back(), "<stdin>: the input has 4 lines; to check one message per line, use --lines");
+}
+
+TEST(CheckVerdicts, LinesShowEachVerdictAsItsLineArrives) {
+    test_support::FeedProcess process({"check", "--lines", "-"}, true);
+    process.write_input("{\"type\":\"ping\"}\n");
+    EXPECT_EQ(process.first_line(10s), "<stdin>:1: ok ping") << "before the input ends";
+    process.write_input("{\"type\":\"ping\",\"cut");
+    process.close_input();
+    EXPECT_EQ(process.finish(0), 1);
+}
+
+}  // namespace
+
+}  // namespace tv::feed_tool

@@ -18,6 +18,7 @@
 #include "feed/connect/feed_task.hpp"
 #include "feed/connect/runtime.hpp"
 #include "feed_testing.hpp"
+#include "support/replaced_allocation.hpp"
 #include "support/ws_test_server.hpp"
 
 namespace {
@@ -27,30 +28,13 @@ namespace {
 std::atomic<std::size_t> fail_from_size{0};
 thread_local bool spared = false;
 
-void* allocate(std::size_t size) {
+}  // namespace
+
+void* test_allocate(std::size_t size) {
     std::size_t limit = fail_from_size.load(std::memory_order_relaxed);
     if (limit != 0 && size >= limit && !spared && fail_from_size.compare_exchange_strong(limit, 0)) return nullptr;
     return std::malloc(size == 0 ? 1 : size);
 }
-
-// Out of line, so that the compiler does not pair a `new` it inlined with free().
-[[gnu::noinline]] void release(void* p) noexcept { std::free(p); }
-
-}  // namespace
-
-void* operator new(std::size_t size) {
-    if (void* p = allocate(size)) return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) { return operator new(size); }
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept { return allocate(size); }
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept { return allocate(size); }
-void operator delete(void* p) noexcept { release(p); }
-void operator delete[](void* p) noexcept { release(p); }
-void operator delete(void* p, std::size_t) noexcept { release(p); }
-void operator delete[](void* p, std::size_t) noexcept { release(p); }
-void operator delete(void* p, const std::nothrow_t&) noexcept { release(p); }
-void operator delete[](void* p, const std::nothrow_t&) noexcept { release(p); }
 
 namespace tv::feed {
 

@@ -12,13 +12,16 @@
 #include <vector>
 
 #include "model/app.hpp"
+#include "support/replaced_allocation.hpp"
 
 namespace {
 
 // Allocations left before one fails; negative: none fails.
 thread_local long allocations_left = -1;
 
-void* allocate(std::size_t size) {
+}  // namespace
+
+void* test_allocate(std::size_t size) {
     if (allocations_left == 0) {
         allocations_left = -1;
         return nullptr;
@@ -26,25 +29,6 @@ void* allocate(std::size_t size) {
     if (allocations_left > 0) --allocations_left;
     return std::malloc(size == 0 ? 1 : size);
 }
-
-// Out of line, so that the compiler does not pair a `new` it inlined with free().
-[[gnu::noinline]] void release(void* p) noexcept { std::free(p); }
-
-}  // namespace
-
-void* operator new(std::size_t size) {
-    if (void* p = allocate(size)) return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) { return operator new(size); }
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept { return allocate(size); }
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept { return allocate(size); }
-void operator delete(void* p) noexcept { release(p); }
-void operator delete[](void* p) noexcept { release(p); }
-void operator delete(void* p, std::size_t) noexcept { release(p); }
-void operator delete[](void* p, std::size_t) noexcept { release(p); }
-void operator delete(void* p, const std::nothrow_t&) noexcept { release(p); }
-void operator delete[](void* p, const std::nothrow_t&) noexcept { release(p); }
 
 namespace tv::model {
 

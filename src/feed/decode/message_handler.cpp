@@ -293,14 +293,8 @@ bool MessageHandler::on_string(string_view s, std::size_t, error_code& ec) {
 }
 
 bool MessageHandler::take_tag(std::string_view text, error_code& ec) {
-    if (text == "snapshot")
-        tag_ = Tag::snapshot;
-    else if (text == "update")
-        tag_ = Tag::update;
-    else if (text == "ping")
-        tag_ = Tag::ping;
-    else
-        return fail(reason::unknown_type(text), ec);
+    tag_ = message_tag(text);
+    if (tag_ == Tag::unknown) return fail(reason::unknown_type(text), ec);
     return true;
 }
 

@@ -11,6 +11,7 @@
 #include "feed/decode/decode.hpp"
 #include "feed/decode/json_events.hpp"
 #include "feed/decode/member_store.hpp"
+#include "feed/decode/message_tag.hpp"
 #include "feed/decode/rejection_reasons.hpp"
 
 namespace tv::feed {
@@ -53,7 +54,7 @@ public:
 
 private:
     enum class Level : std::uint8_t { top, message, rows, row, done };
-    enum class Tag : std::uint8_t { unknown, snapshot, update, ping };
+    using Tag = MessageTag;
 
     // What the value now starting means at the current position.
     enum class Slot : std::uint8_t {

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "feed/decode/message_tag.hpp"
 #include "feed/decode/number_text.hpp"
 #include "feed/decode/row_members.hpp"
 
@@ -561,7 +562,7 @@ bool UsualReader::rows(std::vector<model::SymbolRow>& rows) {
 }
 
 std::optional<WsMessage> UsualReader::message() {
-    enum class Tag : std::uint8_t { unknown, snapshot, update, ping };
+    using Tag = MessageTag;
     Tag tag = Tag::unknown;
     bool rows_read = false;
     std::vector<model::SymbolRow> symbols;
@@ -572,14 +573,8 @@ std::optional<WsMessage> UsualReader::message() {
         if (key == "type" && tag == Tag::unknown) {
             std::string_view word;
             if (!plain_word(word)) return std::nullopt;
-            if (word == "snapshot")
-                tag = Tag::snapshot;
-            else if (word == "update")
-                tag = Tag::update;
-            else if (word == "ping")
-                tag = Tag::ping;
-            else
-                return std::nullopt;
+            tag = message_tag(word);
+            if (tag == Tag::unknown) return std::nullopt;
         } else if (key == "symbols" && !rows_read) {
             if (!rows(symbols)) return std::nullopt;
             rows_read = true;

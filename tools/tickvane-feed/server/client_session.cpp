@@ -10,8 +10,8 @@
 #include <boost/beast/http.hpp>
 #include <boost/beast/websocket.hpp>
 
+#include "net/byte_stream.hpp"
 #include "server/outgoing_queue.hpp"
-#include "server/server_stream.hpp"
 
 namespace tv::feed_tool {
 
@@ -110,7 +110,7 @@ private:
     std::string peer_;
 
 public:
-    websocket::stream<ServerStream> ws;
+    websocket::stream<net::ByteStream> ws;
 
 private:
     OutgoingQueue queue_;
@@ -121,7 +121,7 @@ private:
 
 bool is_feed_path(beast::string_view target) { return target.substr(0, target.find('?')) == "/ws"; }
 
-asio::awaitable<void> refuse(ServerStream& stream, const http::request<http::string_body>& request,
+asio::awaitable<void> refuse(net::ByteStream& stream, const http::request<http::string_body>& request,
                              http::status status) {
     http::response<http::string_body> response{status, request.version()};
     response.set(http::field::content_type, "text/plain");
@@ -135,10 +135,10 @@ asio::awaitable<void> refuse(ServerStream& stream, const http::request<http::str
 
 asio::awaitable<void> serve_client(std::shared_ptr<Client> client, Server& server) {
     auto& ws = client->ws;
-    ServerStream& stream = ws.next_layer();
+    net::ByteStream& stream = ws.next_layer();
     // Until the upgrade, a silent peer must not hold its socket for ever.
     stream.expires_after(handshake_time_limit);
-    if (auto [ec] = co_await stream.async_handshake(as_result); ec) co_return;
+    if (auto [ec] = co_await stream.async_handshake(beast::role_type::server, as_result); ec) co_return;
     beast::flat_buffer buffer;
     http::request<http::string_body> request;
     if (auto [ec, read] = co_await http::async_read(stream, buffer, request, as_result); ec) co_return;

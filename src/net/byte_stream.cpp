@@ -1,4 +1,4 @@
-#include "server/server_stream.hpp"
+#include "net/byte_stream.hpp"
 
 #include <optional>
 
@@ -9,7 +9,7 @@
 #include <boost/beast/websocket/ssl.hpp>
 #include <boost/beast/websocket/teardown.hpp>
 
-namespace tv::feed_tool {
+namespace tv::net {
 
 namespace asio = boost::asio;
 namespace beast = boost::beast;
@@ -28,14 +28,14 @@ auto on_stream_executor(Handler handler) {
 
 }  // namespace
 
-struct ServerStream::Parts {
+struct ByteStream::Parts {
     std::optional<beast::tcp_stream> plain;
     std::optional<beast::ssl_stream<beast::tcp_stream>> tls;
 
     beast::tcp_stream& tcp() { return tls ? tls->next_layer() : *plain; }
 };
 
-ServerStream::ServerStream(asio::ip::tcp::socket socket, asio::ssl::context* tls) : parts_(std::make_unique<Parts>()) {
+ByteStream::ByteStream(asio::ip::tcp::socket socket, asio::ssl::context* tls) : parts_(std::make_unique<Parts>()) {
     if (tls) {
         parts_->tls.emplace(std::move(socket), *tls);
     } else {
@@ -43,14 +43,14 @@ ServerStream::ServerStream(asio::ip::tcp::socket socket, asio::ssl::context* tls
     }
 }
 
-ServerStream::ServerStream(ServerStream&&) noexcept = default;
-ServerStream::~ServerStream() = default;
+ByteStream::ByteStream(ByteStream&&) noexcept = default;
+ByteStream::~ByteStream() = default;
 
-ServerStream::executor_type ServerStream::get_executor() const { return parts_->tcp().get_executor(); }
+ByteStream::executor_type ByteStream::get_executor() const { return parts_->tcp().get_executor(); }
 
-bool ServerStream::is_tls() const { return parts_->tls.has_value(); }
+ssl_st* ByteStream::tls_handle() { return parts_->tls ? parts_->tls->native_handle() : nullptr; }
 
-void ServerStream::start_read(asio::mutable_buffer buffer, Handler handler) {
+void ByteStream::start_read(asio::mutable_buffer buffer, Handler handler) {
     if (parts_->tls) {
         parts_->tls->async_read_some(buffer, on_stream_executor(std::move(handler)));
     } else {
@@ -58,7 +58,7 @@ void ServerStream::start_read(asio::mutable_buffer buffer, Handler handler) {
     }
 }
 
-void ServerStream::start_write(asio::const_buffer buffer, Handler handler) {
+void ByteStream::start_write(asio::const_buffer buffer, Handler handler) {
     if (parts_->tls) {
         parts_->tls->async_write_some(buffer, on_stream_executor(std::move(handler)));
     } else {
@@ -66,36 +66,42 @@ void ServerStream::start_write(asio::const_buffer buffer, Handler handler) {
     }
 }
 
-void ServerStream::start_handshake(DoneHandler handler) {
+void ByteStream::start_connect(const asio::ip::tcp::endpoint& endpoint, DoneHandler handler) {
+    parts_->tcp().async_connect(endpoint, on_stream_executor(std::move(handler)));
+}
+
+void ByteStream::start_handshake(beast::role_type role, DoneHandler handler) {
     if (parts_->tls) {
-        return parts_->tls->async_handshake(asio::ssl::stream_base::server, on_stream_executor(std::move(handler)));
+        const auto side =
+            role == beast::role_type::server ? asio::ssl::stream_base::server : asio::ssl::stream_base::client;
+        return parts_->tls->async_handshake(side, on_stream_executor(std::move(handler)));
     }
     asio::post(get_executor(), [handler = std::move(handler)]() mutable { std::move(handler)(error_code{}); });
 }
 
-void ServerStream::start_shutdown(DoneHandler handler) {
+void ByteStream::start_shutdown(DoneHandler handler) {
     if (parts_->tls) return parts_->tls->async_shutdown(on_stream_executor(std::move(handler)));
     error_code error;
     parts_->plain->socket().shutdown(asio::ip::tcp::socket::shutdown_send, error);
     asio::post(get_executor(), [handler = std::move(handler), error]() mutable { std::move(handler)(error); });
 }
 
-void ServerStream::start_teardown(beast::role_type role, DoneHandler handler) {
+void ByteStream::start_teardown(beast::role_type role, DoneHandler handler) {
     using beast::websocket::async_teardown;
     if (parts_->tls) return async_teardown(role, *parts_->tls, on_stream_executor(std::move(handler)));
     async_teardown(role, parts_->plain->socket(), on_stream_executor(std::move(handler)));
 }
 
-void ServerStream::teardown_now(beast::role_type role, error_code& error) {
+void ByteStream::teardown_now(beast::role_type role, error_code& error) {
     using beast::websocket::teardown;
     if (parts_->tls) return teardown(role, *parts_->tls, error);
     teardown(role, parts_->plain->socket(), error);
 }
 
-void ServerStream::expires_after(std::chrono::steady_clock::duration limit) { parts_->tcp().expires_after(limit); }
+void ByteStream::expires_after(std::chrono::steady_clock::duration limit) { parts_->tcp().expires_after(limit); }
 
-void ServerStream::expires_never() { parts_->tcp().expires_never(); }
+void ByteStream::expires_never() { parts_->tcp().expires_never(); }
 
-void ServerStream::close() { parts_->tcp().close(); }
+void ByteStream::close() { parts_->tcp().close(); }
 
-}  // namespace tv::feed_tool
+}  // namespace tv::net

@@ -14,26 +14,31 @@
 #include <boost/beast/core/role.hpp>
 #include <boost/system/error_code.hpp>
 
-namespace tv::feed_tool {
+#include "net/first_buffer.hpp"
 
-// The byte stream under a client's HTTP upgrade and WebSocket session: a TCP
-// stream, or TLS over one. Reads and writes are type-erased, so the HTTP and
-// WebSocket code is compiled once for both and never sees the TLS templates.
-// Operations take the first non-empty buffer only, which a read_some or
+struct ssl_st;
+
+namespace tv::net {
+
+// A byte stream for Beast's HTTP and WebSocket code: a TCP stream with time
+// limits, or TLS over one, in either role. Its operations are type-erased, so
+// that code is compiled once for both kinds and never sees the TLS templates.
+// Reads and writes take the first non-empty buffer only, which a read_some or
 // write_some may always do.
-class ServerStream {
+class ByteStream {
 public:
     using executor_type = boost::asio::any_io_executor;
     using Handler = boost::asio::any_completion_handler<void(boost::system::error_code, std::size_t)>;
     using DoneHandler = boost::asio::any_completion_handler<void(boost::system::error_code)>;
 
     // TLS over the socket when `tls` is given, else plain TCP.
-    ServerStream(boost::asio::ip::tcp::socket socket, boost::asio::ssl::context* tls);
-    ServerStream(ServerStream&&) noexcept;
-    ~ServerStream();
+    ByteStream(boost::asio::ip::tcp::socket socket, boost::asio::ssl::context* tls);
+    ByteStream(ByteStream&&) noexcept;
+    ~ByteStream();
 
     executor_type get_executor() const;
-    bool is_tls() const;
+    // The TLS connection, to set up before the handshake; null over plain TCP.
+    ssl_st* tls_handle();
 
     template <class MutableBuffers, class Token>
     auto async_read_some(const MutableBuffers& buffers, Token&& token) {
@@ -49,11 +54,18 @@ public:
             first_buffer<boost::asio::const_buffer>(buffers));
     }
 
-    // The server's side of the TLS handshake; completes at once over plain TCP.
     template <class Token>
-    auto async_handshake(Token&& token) {
+    auto async_connect(const boost::asio::ip::tcp::endpoint& endpoint, Token&& token) {
         return boost::asio::async_initiate<Token, void(boost::system::error_code)>(
-            [this](auto handler) { start_handshake(std::move(handler)); }, token);
+            [this](auto handler, const boost::asio::ip::tcp::endpoint& to) { start_connect(to, std::move(handler)); },
+            token, endpoint);
+    }
+
+    // The TLS handshake in this role; completes at once over plain TCP.
+    template <class Token>
+    auto async_handshake(boost::beast::role_type role, Token&& token) {
+        return boost::asio::async_initiate<Token, void(boost::system::error_code)>(
+            [this, role](auto handler) { start_handshake(role, std::move(handler)); }, token);
     }
 
     // Ends the connection after an HTTP answer: TLS sends its close_notify,
@@ -73,29 +85,20 @@ public:
 
     // Found by the WebSocket layer through argument-dependent lookup: the
     // closing handshake of each kind of stream, as Beast does it for them.
-    friend void teardown(boost::beast::role_type role, ServerStream& stream, boost::system::error_code& error) {
+    friend void teardown(boost::beast::role_type role, ByteStream& stream, boost::system::error_code& error) {
         stream.teardown_now(role, error);
     }
     template <class Token>
-    friend void async_teardown(boost::beast::role_type role, ServerStream& stream, Token&& token) {
+    friend void async_teardown(boost::beast::role_type role, ByteStream& stream, Token&& token) {
         stream.start_teardown(role, DoneHandler(std::forward<Token>(token)));
     }
-    friend void beast_close_socket(ServerStream& stream) { stream.close(); }
+    friend void beast_close_socket(ByteStream& stream) { stream.close(); }
 
 private:
-    template <class Buffer, class Buffers>
-    static Buffer first_buffer(const Buffers& buffers) {
-        auto end = boost::asio::buffer_sequence_end(buffers);
-        for (auto it = boost::asio::buffer_sequence_begin(buffers); it != end; ++it) {
-            Buffer buffer(*it);
-            if (buffer.size() > 0) return buffer;
-        }
-        return Buffer();
-    }
-
     void start_read(boost::asio::mutable_buffer buffer, Handler handler);
     void start_write(boost::asio::const_buffer buffer, Handler handler);
-    void start_handshake(DoneHandler handler);
+    void start_connect(const boost::asio::ip::tcp::endpoint& endpoint, DoneHandler handler);
+    void start_handshake(boost::beast::role_type role, DoneHandler handler);
     void start_shutdown(DoneHandler handler);
     void start_teardown(boost::beast::role_type role, DoneHandler handler);
     void teardown_now(boost::beast::role_type role, boost::system::error_code& error);
@@ -104,4 +107,4 @@ private:
     std::unique_ptr<Parts> parts_;
 };
 
-}  // namespace tv::feed_tool
+}  // namespace tv::net

@@ -1,5 +1,6 @@
 #include "feed/decode/usual_message.hpp"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cfloat>
@@ -198,6 +199,18 @@ static_assert(FLT_EVAL_METHOD == 0, "the exact paths rely on doubles being evalu
     if (!parsed) return false;
     value = *parsed;
     return true;
+}
+
+// A row's text takes at least this many bytes (a shorter one would cost
+// only a copy of the list as it grows).
+constexpr std::size_t shortest_row_text = 32;
+
+// Every row opens with a '{' or a '[', so the rows that follow `p` number at
+// most these bytes. Counting them costs a few percent of reading the rows.
+std::size_t row_openings(const char* p, const char* end) {
+    std::size_t count = 0;
+    for (; p != end; ++p) count += static_cast<std::size_t>(*p == '{') + static_cast<std::size_t>(*p == '[');
+    return count;
 }
 
 // The reader's steps are inlined into the row loop: called, each would cost
@@ -547,9 +560,11 @@ bool UsualReader::row(model::SymbolRow& row) {
 
 bool UsualReader::rows(std::vector<model::SymbolRow>& rows) {
     if (!take('[')) return false;
-    // As the general decoder guesses: about as many rows as the text holds
-    // bytes per row.
-    rows.reserve(size_ / sizeof(model::SymbolRow));
+    // Room for every row at once: growing the list later would copy it, with
+    // the old and the new list alive together, beside the text and the rows
+    // a snapshot replaces. Room reserved beyond the rows is never touched and
+    // takes no memory.
+    rows.reserve(std::min(row_openings(p_, end_), size_ / shortest_row_text));
     skip_whitespace();
     if (peek() == ']') {
         ++p_;

@@ -6,9 +6,10 @@
 # long each stage took.
 #
 # The tests mostly wait on terminals, sockets and timers, leaving the cores
-# idle: while they run, the ThreadSanitizer and fuzz trees build at the lowest
-# priority, which every process of the tests pre-empts; the fuzz targets run at
-# that priority beside the ThreadSanitizer tests in the same way.
+# idle: three run at a time per core, and while they run the ThreadSanitizer
+# and fuzz trees build at the lowest priority, which every process of the tests
+# pre-empts; the fuzz targets run at that priority beside the ThreadSanitizer
+# tests in the same way.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh
@@ -49,7 +50,7 @@ bash scripts/debug_tree.sh
 stage "build (AddressSanitizer, UBSan)" bash scripts/build.sh "$build" "the programs and tests (AddressSanitizer, UBSan)"
 mkdir -p build
 in_background build/other-builds.log bash -c 'bash scripts/tsan.sh --build-only && bash scripts/fuzz.sh --build-only'
-stage "tests (AddressSanitizer, UBSan)" ctest --test-dir "$build" --output-on-failure -j"$(nproc)"
+stage "tests (AddressSanitizer, UBSan)" ctest --test-dir "$build" --output-on-failure -j"$((3 * $(nproc)))"
 stage "rest of the ThreadSanitizer and fuzz builds" \
   finish "${background[-1]}" build/other-builds.log "The ThreadSanitizer or fuzz build"
 in_background build/fuzz.log bash scripts/fuzz.sh 15

@@ -55,18 +55,26 @@ function(tickvane_test_options target)
   if(TICKVANE_SANITIZE OR TICKVANE_TSAN)
     # The tests' own code runs once per test: optimising it under the
     # sanitizers costs more build time than it could save; the code under
-    # test keeps its options, and every sanitizer check stays.
+    # test keeps its options.
     target_compile_options(${target} PRIVATE -O0)
+  endif()
+  if(TICKVANE_SANITIZE)
+    # UndefinedBehaviorSanitizer's checks in the expansion of every assertion
+    # take about 40 % of a test file's compile time; the programs and
+    # libraries under test keep them, and AddressSanitizer stays everywhere.
+    target_compile_options(${target} PRIVATE -fno-sanitize=undefined)
   endif()
   target_link_libraries(${target} PRIVATE GTest::gtest)
 endfunction()
 
-# tickvane_test(NAME DIR dir [COST seconds] DEPS target...)
+# tickvane_test(NAME DIR dir [COST seconds] [PCH header...] DEPS target...)
 # One GoogleTest program of every .cpp in DIR, registered with CTest test by test.
 # COST, about how long its slowest test takes, lets a parallel run start those
-# first on a fresh tree, which has no timings of its own yet.
+# first on a fresh tree, which has no timings of its own yet. PCH names headers
+# that most of its files include and that take long to compile (Asio's): the
+# program then has a precompiled header of its own with GoogleTest's and those.
 function(tickvane_test name)
-  cmake_parse_arguments(ARG "" "DIR;COST" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "DIR;COST" "DEPS;PCH" ${ARGN})
   if(NOT ARG_COST)
     set(ARG_COST 0)
   endif()
@@ -76,8 +84,12 @@ function(tickvane_test name)
   endif()
   add_executable(${name} ${sources})
   tickvane_test_options(${name})
-  # GoogleTest's header, compiled once for all the test programs (see tests/).
-  target_precompile_headers(${name} REUSE_FROM tv_test_pch)
+  if(ARG_PCH)
+    target_precompile_headers(${name} PRIVATE <gtest/gtest.h> ${ARG_PCH})
+  else()
+    # GoogleTest's header, compiled once for all the test programs (see tests/).
+    target_precompile_headers(${name} REUSE_FROM tv_test_pch)
+  endif()
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest_main)
   target_include_directories(${name} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
   target_compile_definitions(${name} PRIVATE

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <new>
 #include <stdexcept>
 #include <utility>
@@ -70,9 +71,14 @@ void RowMap::describe(std::size_t place, std::uint32_t replaced_sector) {
     }
     facts_[place] = make_row_facts(row, sector);
     flags_[place] = make_row_flags(row);
-    tab_bits_[place] = model::tab_bits(row);
+    const std::uint8_t replaced_bits = tab_bits_[place];
+    const std::uint8_t bits = model::tab_bits(row);
+    tab_bits_[place] = bits;
     for (std::size_t tab = 0; tab < TABS.size(); ++tab) {
-        tab_keys_[tab][place] = tab_key(TABS[tab], row);
+        const bool listed = (bits >> tab & 1u) != 0;
+        tab_counts_[tab] = tab_counts_[tab] + listed - (replaced_bits >> tab & 1u);
+        // A ranking then passes over the rows a tab does not list by their key alone.
+        tab_keys_[tab][place] = listed ? tab_key(TABS[tab], row) : std::numeric_limits<std::uint64_t>::max();
     }
     describe_name(place);
 }
@@ -190,6 +196,7 @@ void RowMap::swap(RowMap& other) noexcept {
     flags_.swap(other.flags_);
     tab_bits_.swap(other.tab_bits_);
     tab_keys_.swap(other.tab_keys_);
+    tab_counts_.swap(other.tab_counts_);
     upper_names_.swap(other.upper_names_);
     name_spans_.swap(other.name_spans_);
     std::swap(replaced_name_bytes_, other.replaced_name_bytes_);

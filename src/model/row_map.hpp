@@ -47,7 +47,10 @@ public:
     std::span<const RowFacts> facts() const { return {facts_.data(), rows_.size()}; }
     std::span<const std::uint8_t> flags() const { return {flags_.data(), rows_.size()}; }
     std::span<const std::uint8_t> tab_bits() const { return {tab_bits_.data(), rows_.size()}; }
+    // A row that tab `tab` does not list has the largest key there.
     std::span<const std::uint64_t> tab_keys(std::size_t tab) const { return {tab_keys_[tab].data(), rows_.size()}; }
+    // How many rows tab `tab` lists.
+    std::uint64_t tab_count(std::size_t tab) const { return tab_counts_[tab]; }
     // The sector numbers in `facts()`.
     const SectorTable& sectors() const { return sectors_; }
     // The row's name upper-cased for the search; empty without a name, which
@@ -118,6 +121,7 @@ private:
     std::vector<std::uint8_t> flags_;
     std::vector<std::uint8_t> tab_bits_;
     std::array<std::vector<std::uint64_t>, TABS.size()> tab_keys_;
+    std::array<std::uint64_t, TABS.size()> tab_counts_{};
     // Every row's upper-cased name, back to back, so that a search streams
     // through them rather than visiting each name's own memory and
     // upper-casing it every frame. Names that no longer fit where they lay

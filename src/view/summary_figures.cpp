@@ -72,7 +72,7 @@ constexpr std::array<std::uint64_t, 256> block_counts = [] {
 // so every row that would enter in a row-by-row pass is among the noted ones,
 // and offering them in order gives the same lists. With no call in the loop
 // its counts, floors and pointers stay in registers.
-SummaryFigures summarize(const model::App& app) {
+SummaryFigures summarize(const model::App& app, model::RankScan* table) {
     const model::RowMap& rows = app.rows;
     // Sector `s` adds into slot s + 1; rows with no sector or no change add
     // into slot 0, which is never shown. No sector is numbered UINT32_MAX,
@@ -134,6 +134,8 @@ SummaryFigures summarize(const model::App& app) {
                 met[slots_met_count++] = slot;
             sum.sum += row.chg;
         }
+        // The table ranks the same block, so the frame passes over the rows once.
+        if (table != nullptr) table->scan(first, stop);
         listed += counts & 0xffff;
         up += counts >> 16 & 0xffff;
         down += counts >> 32 & 0xffff;

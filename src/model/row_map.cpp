@@ -70,7 +70,12 @@ void RowMap::describe(std::size_t place, std::uint32_t replaced_sector) {
         sectors_.release(replaced_sector);
     }
     facts_[place] = make_row_facts(row, sector);
-    flags_[place] = make_row_flags(row);
+    const std::uint8_t replaced_flags = flags_[place];
+    const std::uint8_t flags = make_row_flags(row);
+    flags_[place] = flags;
+    for (std::size_t bit = 0; bit < flag_counts_.size(); ++bit) {
+        flag_counts_[bit] = flag_counts_[bit] + (flags >> bit & 1u) - (replaced_flags >> bit & 1u);
+    }
     const std::uint8_t replaced_bits = tab_bits_[place];
     const std::uint8_t bits = model::tab_bits(row);
     tab_bits_[place] = bits;
@@ -197,6 +202,7 @@ void RowMap::swap(RowMap& other) noexcept {
     tab_bits_.swap(other.tab_bits_);
     tab_keys_.swap(other.tab_keys_);
     tab_counts_.swap(other.tab_counts_);
+    flag_counts_.swap(other.flag_counts_);
     upper_names_.swap(other.upper_names_);
     name_spans_.swap(other.name_spans_);
     std::swap(replaced_name_bytes_, other.replaced_name_bytes_);

@@ -213,6 +213,11 @@ TEST(RowMap, DescriptionsFollowEveryChange) {
         for (std::size_t tab = 0; tab < TABS.size(); ++tab) {
             ASSERT_EQ(map.tab_count(tab), tab_counts[tab]) << "message " << message << ", " << TABS[tab].label;
         }
+        for (std::uint8_t flag = 1; flag != 0; flag = static_cast<std::uint8_t>(flag << 1)) {
+            std::uint64_t count = 0;
+            for (std::size_t place = 0; place < map.size(); ++place) count += (make_row_flags(map[place]) & flag) != 0;
+            ASSERT_EQ(map.flag_count(flag), count) << "message " << message << ", flag " << int{flag};
+        }
         for (std::uint32_t id = 0; id < map.sectors().id_bound(); ++id) {
             ASSERT_EQ(map.sectors().uses(id), uses.contains(id) ? uses[id] : 0) << "sector " << id;
         }

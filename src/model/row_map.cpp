@@ -1,7 +1,9 @@
 #include "model/row_map.hpp"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <limits>
@@ -16,6 +18,19 @@ namespace tv::model {
 namespace {
 
 std::atomic<std::uint64_t> last_revision{0};
+
+// Moves the count of each bit that differs between a row's `before` and `after`.
+template <std::size_t N>
+void count_bit_changes(std::array<std::uint64_t, N>& counts, unsigned before, unsigned after) {
+    for (unsigned changed = before ^ after; changed != 0; changed &= changed - 1) {
+        const auto bit = static_cast<std::size_t>(std::countr_zero(changed));
+        if ((after >> bit & 1u) != 0) {
+            ++counts[bit];
+        } else {
+            --counts[bit];
+        }
+    }
+}
 
 }  // namespace
 
@@ -70,20 +85,16 @@ void RowMap::describe(std::size_t place, std::uint32_t replaced_sector) {
         sectors_.release(replaced_sector);
     }
     facts_[place] = make_row_facts(row, sector);
-    const std::uint8_t replaced_flags = flags_[place];
     const std::uint8_t flags = make_row_flags(row);
+    count_bit_changes(flag_counts_, flags_[place], flags);
     flags_[place] = flags;
-    for (std::size_t bit = 0; bit < flag_counts_.size(); ++bit) {
-        flag_counts_[bit] = flag_counts_[bit] + (flags >> bit & 1u) - (replaced_flags >> bit & 1u);
-    }
-    const std::uint8_t replaced_bits = tab_bits_[place];
     const std::uint8_t bits = model::tab_bits(row);
+    count_bit_changes(tab_counts_, tab_bits_[place], bits);
     tab_bits_[place] = bits;
     for (std::size_t tab = 0; tab < TABS.size(); ++tab) {
-        const bool listed = (bits >> tab & 1u) != 0;
-        tab_counts_[tab] = tab_counts_[tab] + listed - (replaced_bits >> tab & 1u);
         // A ranking then passes over the rows a tab does not list by their key alone.
-        tab_keys_[tab][place] = listed ? tab_key(TABS[tab], row) : std::numeric_limits<std::uint64_t>::max();
+        tab_keys_[tab][place] =
+            (bits >> tab & 1u) != 0 ? tab_key(TABS[tab], row) : std::numeric_limits<std::uint64_t>::max();
     }
     describe_name(place);
 }

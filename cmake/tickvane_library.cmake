@@ -87,9 +87,10 @@ function(tickvane_test name)
 endfunction()
 
 # tickvane_quick_network_code([TEST_DRIVERS] source...)
-# In the sanitizer builds, the servers and clients that the tests drive are
-# compiled without optimisation when they include Beast: they only move bytes
-# over loopback, and their Beast templates are the slowest code to optimise.
+# In the sanitizer builds, the servers and clients that the tests drive, and
+# the compiled parts of Asio and Beast, are compiled without optimisation when
+# they include Asio or Beast: they only move bytes over loopback, and those
+# templates are the slowest code to optimise.
 # TEST_DRIVERS marks code that exists only to drive the tests: it also goes
 # without UndefinedBehaviorSanitizer, whose checks in those templates double
 # their compile time; AddressSanitizer stays.
@@ -103,8 +104,8 @@ function(tickvane_quick_network_code)
     list(APPEND options -fno-sanitize=undefined)
   endif()
   foreach(source IN LISTS ARG_UNPARSED_ARGUMENTS)
-    file(STRINGS ${source} beast_includes REGEX "#include <boost/beast")
-    if(beast_includes)
+    file(STRINGS ${source} network_includes REGEX "#include <boost/(asio|beast)")
+    if(network_includes)
       set_source_files_properties(${source} PROPERTIES COMPILE_OPTIONS "${options}")
     endif()
   endforeach()

@@ -16,11 +16,11 @@
 #include <boost/asio/connect.hpp>
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
-#include <boost/asio/ssl.hpp>
+#include <boost/asio/ssl/context.hpp>
 #include <boost/beast/core.hpp>
-#include <boost/beast/ssl.hpp>
 #include <boost/beast/websocket.hpp>
-#include <boost/beast/websocket/ssl.hpp>
+
+#include "net/byte_stream.hpp"
 
 extern char** environ;
 
@@ -171,17 +171,14 @@ FeedServer::FeedServer(std::vector<std::string> args, std::uint16_t port)
 struct FeedClient::Impl {
     asio::io_context io;
     ssl::context tls{ssl::context::tls_client};
-    std::optional<websocket::stream<beast::tcp_stream>> plain;
-    std::optional<websocket::stream<beast::ssl_stream<beast::tcp_stream>>> secure;
+    std::optional<websocket::stream<net::ByteStream>> ws;
     beast::flat_buffer buffer;
-
-    beast::tcp_stream& tcp() { return plain ? beast::get_lowest_layer(*plain) : beast::get_lowest_layer(*secure); }
 
     // Starts one operation with a time limit on the socket and runs it to its end.
     template <class Start>
     beast::error_code run(std::chrono::milliseconds limit, Start start) {
         std::optional<beast::error_code> result;
-        tcp().expires_after(limit);
+        ws->next_layer().expires_after(limit);
         start([&result](beast::error_code ec, auto&&...) { result = ec; });
         io.restart();
         io.run();
@@ -192,28 +189,21 @@ struct FeedClient::Impl {
 FeedClient::FeedClient(std::uint16_t port, const std::string& ca_pem) : impl_(std::make_unique<Impl>()) {
     Impl& c = *impl_;
     const tcp::endpoint endpoint(asio::ip::make_address("127.0.0.1"), port);
-    if (ca_pem.empty()) {
-        c.plain.emplace(c.io);
-    } else {
+    if (!ca_pem.empty()) {
         c.tls.add_certificate_authority(asio::buffer(ca_pem));
         c.tls.set_verify_mode(ssl::verify_peer);
-        c.secure.emplace(c.io, c.tls);
-        X509_VERIFY_PARAM_set1_ip_asc(SSL_get0_param(c.secure->next_layer().native_handle()), "127.0.0.1");
     }
-    auto ec = c.run(10s, [&](auto done) { c.tcp().async_connect(endpoint, done); });
+    c.ws.emplace(tcp::socket(c.io), ca_pem.empty() ? nullptr : &c.tls);
+    net::ByteStream& stream = c.ws->next_layer();
+    if (SSL* tls = stream.tls_handle()) X509_VERIFY_PARAM_set1_ip_asc(SSL_get0_param(tls), "127.0.0.1");
+    auto ec = c.run(10s, [&](auto done) { stream.async_connect(endpoint, done); });
     check(!ec, "connect to the feed server");
-    if (c.secure) {
-        ec = c.run(10s, [&](auto done) { c.secure->next_layer().async_handshake(ssl::stream_base::client, done); });
-        check(!ec, "TLS handshake with the feed server");
-    }
+    ec = c.run(10s, [&](auto done) { stream.async_handshake(beast::role_type::client, done); });
+    check(!ec, "TLS handshake with the feed server");
     const std::string host = "127.0.0.1:" + std::to_string(port);
-    ec = c.run(10s, [&](auto done) {
-        if (c.plain) return c.plain->async_handshake(host, "/ws", done);
-        c.secure->async_handshake(host, "/ws", done);
-    });
+    ec = c.run(10s, [&](auto done) { c.ws->async_handshake(host, "/ws", done); });
     check(!ec, "WebSocket handshake with the feed server");
-    if (c.plain) c.plain->read_message_max(64 << 20);
-    if (c.secure) c.secure->read_message_max(64 << 20);
+    c.ws->read_message_max(64 << 20);
 }
 
 FeedClient::~FeedClient() = default;
@@ -221,13 +211,10 @@ FeedClient::~FeedClient() = default;
 FeedClient::Read FeedClient::read(std::chrono::milliseconds limit) {
     Impl& c = *impl_;
     c.buffer.clear();
-    const auto ec = c.run(limit, [&](auto done) {
-        if (c.plain) return c.plain->async_read(c.buffer, done);
-        c.secure->async_read(c.buffer, done);
-    });
+    const auto ec = c.run(limit, [&](auto done) { c.ws->async_read(c.buffer, done); });
     if (ec == beast::error::timeout) return {Read::timed_out, {}};
     if (ec == websocket::error::closed) {
-        const auto code = c.plain ? c.plain->reason().code : c.secure->reason().code;
+        const auto code = c.ws->reason().code;
         return {Read::ended, "closed with code " + std::to_string(code)};
     }
     if (ec) return {Read::ended, ec.message()};

@@ -5,8 +5,6 @@
 #include <mutex>
 #include <variant>
 
-#include "feed/decode/decode.hpp"
-
 namespace tv::feed {
 
 namespace {
@@ -31,8 +29,7 @@ void note_heard(model::SharedApp& shared) {
     ++shared.app.heard;
 }
 
-void apply_feed_text(model::SharedApp& shared, std::string_view text) {
-    DecodeResult decoded = decode_message(text);
+void apply_feed_message(model::SharedApp& shared, DecodeResult&& decoded) {
     auto* message = std::get_if<WsMessage>(&decoded);
     if (message == nullptr) {
         note_heard(shared);
@@ -59,6 +56,10 @@ void apply_feed_text(model::SharedApp& shared, std::string_view text) {
     } else {
         note_heard(shared);
     }
+}
+
+void apply_feed_text(model::SharedApp& shared, std::string_view text) {
+    apply_feed_message(shared, decode_message(text));
 }
 
 }  // namespace tv::feed

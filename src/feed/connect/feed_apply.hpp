@@ -3,6 +3,7 @@
 #include <string_view>
 #include <system_error>
 
+#include "feed/decode/decode.hpp"
 #include "model/app.hpp"
 
 namespace tv::feed {
@@ -20,9 +21,11 @@ void set_connected(model::SharedApp& shared, bool connected);
 // control frame that is no text.
 void note_heard(model::SharedApp& shared);
 
-// Decodes one message text without the lock, then applies it and counts it as
-// heard in one holding of the lock. A rejected text or a Ping changes only the
-// count.
+// Applies one decoded message and counts it as heard in one holding of the
+// lock. A rejected text or a Ping changes only the count.
+void apply_feed_message(model::SharedApp& shared, DecodeResult&& decoded);
+
+// Decodes one message text without the lock, then applies it.
 void apply_feed_text(model::SharedApp& shared, std::string_view text);
 
 }  // namespace tv::feed

@@ -9,7 +9,6 @@
 #include <boost/asio/redirect_error.hpp>
 #include <boost/asio/use_awaitable.hpp>
 #include <boost/beast/core/bind_handler.hpp>
-#include <boost/beast/core/flat_buffer.hpp>
 #include <boost/beast/core/role.hpp>
 #include <boost/beast/core/string.hpp>
 #include <boost/beast/websocket/stream.hpp>
@@ -22,6 +21,7 @@
 #include "feed/connect/feed_url.hpp"
 #include "feed/connect/frame_guard_stream.hpp"
 #include "feed/connect/frame_limiter.hpp"
+#include "feed/connect/message_buffer.hpp"
 
 namespace asio = boost::asio;
 namespace beast = boost::beast;
@@ -61,10 +61,6 @@ void write_request_headers(websocket::request_type& request) {
     request.insert(http::field::upgrade, "websocket");
     request.insert(http::field::sec_websocket_version, "13");
     request.insert(http::field::sec_websocket_key, key);
-}
-
-std::string_view buffer_text(const beast::flat_buffer& buffer) {
-    return {static_cast<const char*>(buffer.data().data()), buffer.size()};
 }
 
 }  // namespace
@@ -132,21 +128,28 @@ asio::awaitable<SessionEnd> run_feed_session(std::string url, model::SharedAppHa
     if (error) co_return SessionEnd{false, error};
 
     if (app) set_connected(*app, true);
-    beast::flat_buffer buffer;
+    MessageBuffer buffer;
     for (;;) {
-        co_await ws.async_read(buffer, asio::redirect_error(asio::use_awaitable, error));
+        co_await ws.async_read(buffer.storage(), asio::redirect_error(asio::use_awaitable, error));
         if (callback_failure) std::rethrow_exception(callback_failure);
         if (error) break;
-        std::string_view text = buffer_text(buffer);
+        std::string_view text = buffer.text();
         // Text frames are UTF-8 checked by Beast; binary ones only here.
         const bool decodable = ws.got_text() || base::is_valid_utf8(text);
         if (observer) observer->message(text, decodable);
         if (decodable) {
-            apply(text);
+            if (before_apply) before_apply(text);
+            if (app) {
+                DecodeResult decoded = decode_message(text);
+                // A snapshot's text takes as much memory as its rows: it goes
+                // before the rows are described and the replaced ones freed.
+                buffer.clear();
+                apply_feed_message(*app, std::move(decoded));
+            }
         } else {
             heard();
         }
-        buffer.consume(buffer.size());
+        buffer.clear();
     }
     if (app) set_connected(*app, false);
     if (observer) {

@@ -10,6 +10,7 @@
 
 #include "feed/connect/feed_transport.hpp"
 #include "feed/connect/frame_limiter.hpp"
+#include "net/first_buffer.hpp"
 
 namespace tv::feed {
 
@@ -29,14 +30,14 @@ public:
     auto async_read_some(const MutableBuffers& buffers, Token&& token) {
         return boost::asio::async_initiate<Token, void(boost::system::error_code, std::size_t)>(
             [this](auto handler, boost::asio::mutable_buffer buffer) { start_read(buffer, std::move(handler)); }, token,
-            first_buffer<boost::asio::mutable_buffer>(buffers));
+            net::first_buffer<boost::asio::mutable_buffer>(buffers));
     }
 
     template <class ConstBuffers, class Token>
     auto async_write_some(const ConstBuffers& buffers, Token&& token) {
         return boost::asio::async_initiate<Token, void(boost::system::error_code, std::size_t)>(
             [this](auto handler, boost::asio::const_buffer buffer) { start_write(buffer, std::move(handler)); }, token,
-            first_buffer<boost::asio::const_buffer>(buffers));
+            net::first_buffer<boost::asio::const_buffer>(buffers));
     }
 
     void close() { transport_->close(); }
@@ -46,16 +47,6 @@ public:
     bool mid_message() const { return limiter_.mid_message(); }
 
 private:
-    template <class Buffer, class Buffers>
-    static Buffer first_buffer(const Buffers& buffers) {
-        auto end = boost::asio::buffer_sequence_end(buffers);
-        for (auto it = boost::asio::buffer_sequence_begin(buffers); it != end; ++it) {
-            Buffer buffer(*it);
-            if (buffer.size() > 0) return buffer;
-        }
-        return Buffer();
-    }
-
     void start_read(boost::asio::mutable_buffer buffer, FeedTransport::Handler handler);
     void start_write(boost::asio::const_buffer buffer, FeedTransport::Handler handler);
 

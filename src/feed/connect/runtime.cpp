@@ -1,5 +1,7 @@
 #include "feed/connect/runtime.hpp"
 
+#include <malloc.h>
+
 #include <system_error>
 
 #include <boost/asio/steady_timer.hpp>
@@ -27,6 +29,13 @@ Runtime::Runtime() : work_(boost::asio::make_work_guard(context_)) {}
 Runtime::~Runtime() { shutdown(); }
 
 base::Result<std::unique_ptr<Runtime>> Runtime::create() {
+    // A snapshot's text and rows are blocks of tens of megabytes, made and
+    // freed once a minute. glibc serves a block this large from the system and
+    // gives it back at once when freed, but after the first such free it
+    // raises that threshold to the block's size and then keeps the next ones
+    // in its heaps, where the memory stays with the process. A fixed
+    // threshold (glibc's initial one) turns that off.
+    ::mallopt(M_MMAP_THRESHOLD, 128 * 1024);
     std::unique_ptr<Runtime> runtime;
     try {
         runtime.reset(new Runtime());

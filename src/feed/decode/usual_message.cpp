@@ -1,5 +1,6 @@
 #include "feed/decode/usual_message.hpp"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cfloat>
@@ -200,6 +201,11 @@ static_assert(FLT_EVAL_METHOD == 0, "the exact paths rely on doubles being evalu
     return true;
 }
 
+// The shortest text a row is taken to have when room is reserved for the
+// rows: it bounds the room a short first row asks for (rows shorter still
+// cost only a copy of the list as it grows).
+constexpr std::size_t shortest_row_text = 32;
+
 // The reader's steps are inlined into the row loop: called, each would cost
 // as much as its work (they run about twenty times a row).
 #define TV_INLINE [[gnu::always_inline]] inline
@@ -245,7 +251,6 @@ private:
 
     const char* p_;
     const char* const end_;
-    std::size_t size_ = static_cast<std::size_t>(end_ - p_);
 };
 
 // A string of plain ASCII bytes, as keys and tags of the message are.
@@ -547,17 +552,25 @@ bool UsualReader::row(model::SymbolRow& row) {
 
 bool UsualReader::rows(std::vector<model::SymbolRow>& rows) {
     if (!take('[')) return false;
-    // As the general decoder guesses: about as many rows as the text holds
-    // bytes per row.
-    rows.reserve(size_ / sizeof(model::SymbolRow));
     skip_whitespace();
     if (peek() == ']') {
         ++p_;
         return true;
     }
-    do {
+    // The first row's text tells how many rows the rest can hold, each taken
+    // as short as half of it: room for all of them at once, since growing the
+    // list later copies it, the old and the new list alive together beside
+    // the text and the rows a snapshot replaces. Room never used takes no
+    // memory.
+    const char* const first = p_;
+    model::SymbolRow first_row;
+    if (!row(first_row)) return false;
+    const std::size_t half_row = std::max(static_cast<std::size_t>(p_ - first) / 2, shortest_row_text);
+    rows.reserve(rows.size() + 1 + static_cast<std::size_t>(end_ - p_) / half_row);
+    rows.push_back(std::move(first_row));
+    while (take(',')) {
         if (!row(rows.emplace_back())) return false;
-    } while (take(','));
+    }
     return take(']');
 }
 

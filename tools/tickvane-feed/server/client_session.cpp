@@ -4,16 +4,13 @@
 #include <cstdio>
 #include <memory>
 #include <string>
-#include <type_traits>
 
 #include <boost/asio.hpp>
-#include <boost/asio/ssl.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
-#include <boost/beast/ssl.hpp>
 #include <boost/beast/websocket.hpp>
-#include <boost/beast/websocket/ssl.hpp>
 
+#include "net/byte_stream.hpp"
 #include "server/outgoing_queue.hpp"
 
 namespace tv::feed_tool {
@@ -24,7 +21,6 @@ namespace asio = boost::asio;
 namespace beast = boost::beast;
 namespace http = beast::http;
 namespace websocket = beast::websocket;
-namespace ssl = asio::ssl;
 using tcp = asio::ip::tcp;
 using std::chrono::steady_clock;
 using namespace std::chrono_literals;
@@ -38,12 +34,10 @@ constexpr std::size_t client_message_max = 64 * 1024;
 // Large messages go out in frames of this size, well under what clients accept per frame.
 constexpr std::size_t frame_bytes = 1 << 20;
 
-template <class Stream>
-class Client : public Subscriber, public std::enable_shared_from_this<Client<Stream>> {
+class Client : public Subscriber, public std::enable_shared_from_this<Client> {
 public:
-    template <class... Args>
-    explicit Client(tcp::socket socket, std::size_t backlog_limit, Args&... args)
-        : peer_(peer_text(socket)), ws(std::move(socket), args...), wake_(ws.get_executor()) {
+    Client(tcp::socket socket, std::size_t backlog_limit, asio::ssl::context* tls)
+        : peer_(peer_text(socket)), ws(std::move(socket), tls), wake_(ws.get_executor()) {
         queue_.limit_bytes = backlog_limit;
     }
 
@@ -70,8 +64,7 @@ public:
     void close() {
         if (closed_) return;
         closed_ = true;
-        beast::error_code ignored;
-        beast::get_lowest_layer(ws).socket().close(ignored);
+        ws.next_layer().close();
         wake_.cancel();
     }
 
@@ -117,7 +110,7 @@ private:
     std::string peer_;
 
 public:
-    websocket::stream<Stream> ws;
+    websocket::stream<net::ByteStream> ws;
 
 private:
     OutgoingQueue queue_;
@@ -126,13 +119,10 @@ private:
     bool going_away_ = false;
 };
 
-using PlainStream = beast::tcp_stream;
-using TlsStream = beast::ssl_stream<beast::tcp_stream>;
-
 bool is_feed_path(beast::string_view target) { return target.substr(0, target.find('?')) == "/ws"; }
 
-template <class Stream>
-asio::awaitable<void> refuse(Stream& stream, const http::request<http::string_body>& request, http::status status) {
+asio::awaitable<void> refuse(net::ByteStream& stream, const http::request<http::string_body>& request,
+                             http::status status) {
     http::response<http::string_body> response{status, request.version()};
     response.set(http::field::content_type, "text/plain");
     if (status == http::status::upgrade_required) response.set(http::field::upgrade, "websocket");
@@ -140,37 +130,28 @@ asio::awaitable<void> refuse(Stream& stream, const http::request<http::string_bo
     response.keep_alive(false);
     response.prepare_payload();
     co_await http::async_write(stream, response, as_result);
-    if constexpr (std::is_same_v<Stream, TlsStream>) {
-        co_await stream.async_shutdown(as_result);
-    } else {
-        beast::error_code ignored;
-        stream.socket().shutdown(tcp::socket::shutdown_send, ignored);
-    }
+    co_await stream.async_shutdown(as_result);
 }
 
-template <class Stream>
-asio::awaitable<void> serve_client(std::shared_ptr<Client<Stream>> client, Server& server) {
+asio::awaitable<void> serve_client(std::shared_ptr<Client> client, Server& server) {
     auto& ws = client->ws;
-    auto& tcp_layer = beast::get_lowest_layer(ws);
+    net::ByteStream& stream = ws.next_layer();
     // Until the upgrade, a silent peer must not hold its socket for ever.
-    tcp_layer.expires_after(handshake_time_limit);
-    if constexpr (std::is_same_v<Stream, TlsStream>) {
-        auto [ec] = co_await ws.next_layer().async_handshake(ssl::stream_base::server, as_result);
-        if (ec) co_return;
-    }
+    stream.expires_after(handshake_time_limit);
+    if (auto [ec] = co_await stream.async_handshake(beast::role_type::server, as_result); ec) co_return;
     beast::flat_buffer buffer;
     http::request<http::string_body> request;
-    if (auto [ec, read] = co_await http::async_read(ws.next_layer(), buffer, request, as_result); ec) co_return;
+    if (auto [ec, read] = co_await http::async_read(stream, buffer, request, as_result); ec) co_return;
     if (!is_feed_path(request.target())) {
-        co_await refuse(ws.next_layer(), request, http::status::not_found);
+        co_await refuse(stream, request, http::status::not_found);
         co_return;
     }
     if (!websocket::is_upgrade(request)) {
-        co_await refuse(ws.next_layer(), request, http::status::upgrade_required);
+        co_await refuse(stream, request, http::status::upgrade_required);
         co_return;
     }
 
-    tcp_layer.expires_never();  // the WebSocket stream keeps its own time limits
+    stream.expires_never();  // the WebSocket stream keeps its own time limits
     ws.set_option(websocket::stream_base::timeout::suggested(beast::role_type::server));
     ws.read_message_max(client_message_max);
     ws.auto_fragment(true);
@@ -194,13 +175,8 @@ asio::awaitable<void> serve_client(std::shared_ptr<Client<Stream>> client, Serve
 void start_client_session(tcp::socket socket, Server& server) {
     const std::size_t backlog_limit = std::size_t{server.options.max_backlog_mib} << 20;
     const auto executor = socket.get_executor();
-    if (server.tls) {
-        auto client = std::make_shared<Client<TlsStream>>(std::move(socket), backlog_limit, *server.tls);
-        asio::co_spawn(executor, serve_client(std::move(client), server), asio::detached);
-    } else {
-        auto client = std::make_shared<Client<PlainStream>>(std::move(socket), backlog_limit);
-        asio::co_spawn(executor, serve_client(std::move(client), server), asio::detached);
-    }
+    auto client = std::make_shared<Client>(std::move(socket), backlog_limit, server.tls);
+    asio::co_spawn(executor, serve_client(std::move(client), server), asio::detached);
 }
 
 }  // namespace tv::feed_tool

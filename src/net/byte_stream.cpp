@@ -1,0 +1,107 @@
+#include "net/byte_stream.hpp"
+
+#include <optional>
+
+#include <boost/asio/post.hpp>
+#include <boost/asio/ssl/stream.hpp>
+#include <boost/beast/core/tcp_stream.hpp>
+#include <boost/beast/ssl/ssl_stream.hpp>
+#include <boost/beast/websocket/ssl.hpp>
+#include <boost/beast/websocket/teardown.hpp>
+
+namespace tv::net {
+
+namespace asio = boost::asio;
+namespace beast = boost::beast;
+using boost::system::error_code;
+
+namespace {
+
+// Beast's stream operations post their completions to the handler's executor
+// with blocking.never, which the executor of a type-erased handler cannot
+// take. The wrapper has no executor of its own, so the stream's is used: the
+// one every operation of a connection runs on anyway.
+template <class Handler>
+auto on_stream_executor(Handler handler) {
+    return [handler = std::move(handler)](auto... results) mutable { std::move(handler)(results...); };
+}
+
+}  // namespace
+
+struct ByteStream::Parts {
+    std::optional<beast::tcp_stream> plain;
+    std::optional<beast::ssl_stream<beast::tcp_stream>> tls;
+
+    beast::tcp_stream& tcp() { return tls ? tls->next_layer() : *plain; }
+};
+
+ByteStream::ByteStream(asio::ip::tcp::socket socket, asio::ssl::context* tls) : parts_(std::make_unique<Parts>()) {
+    if (tls) {
+        parts_->tls.emplace(std::move(socket), *tls);
+    } else {
+        parts_->plain.emplace(std::move(socket));
+    }
+}
+
+ByteStream::ByteStream(ByteStream&&) noexcept = default;
+ByteStream::~ByteStream() = default;
+
+ByteStream::executor_type ByteStream::get_executor() const { return parts_->tcp().get_executor(); }
+
+ssl_st* ByteStream::tls_handle() { return parts_->tls ? parts_->tls->native_handle() : nullptr; }
+
+void ByteStream::start_read(asio::mutable_buffer buffer, Handler handler) {
+    if (parts_->tls) {
+        parts_->tls->async_read_some(buffer, on_stream_executor(std::move(handler)));
+    } else {
+        parts_->plain->async_read_some(buffer, on_stream_executor(std::move(handler)));
+    }
+}
+
+void ByteStream::start_write(asio::const_buffer buffer, Handler handler) {
+    if (parts_->tls) {
+        parts_->tls->async_write_some(buffer, on_stream_executor(std::move(handler)));
+    } else {
+        parts_->plain->async_write_some(buffer, on_stream_executor(std::move(handler)));
+    }
+}
+
+void ByteStream::start_connect(const asio::ip::tcp::endpoint& endpoint, DoneHandler handler) {
+    parts_->tcp().async_connect(endpoint, on_stream_executor(std::move(handler)));
+}
+
+void ByteStream::start_handshake(beast::role_type role, DoneHandler handler) {
+    if (parts_->tls) {
+        const auto side =
+            role == beast::role_type::server ? asio::ssl::stream_base::server : asio::ssl::stream_base::client;
+        return parts_->tls->async_handshake(side, on_stream_executor(std::move(handler)));
+    }
+    asio::post(get_executor(), [handler = std::move(handler)]() mutable { std::move(handler)(error_code{}); });
+}
+
+void ByteStream::start_shutdown(DoneHandler handler) {
+    if (parts_->tls) return parts_->tls->async_shutdown(on_stream_executor(std::move(handler)));
+    error_code error;
+    parts_->plain->socket().shutdown(asio::ip::tcp::socket::shutdown_send, error);
+    asio::post(get_executor(), [handler = std::move(handler), error]() mutable { std::move(handler)(error); });
+}
+
+void ByteStream::start_teardown(beast::role_type role, DoneHandler handler) {
+    using beast::websocket::async_teardown;
+    if (parts_->tls) return async_teardown(role, *parts_->tls, on_stream_executor(std::move(handler)));
+    async_teardown(role, parts_->plain->socket(), on_stream_executor(std::move(handler)));
+}
+
+void ByteStream::teardown_now(beast::role_type role, error_code& error) {
+    using beast::websocket::teardown;
+    if (parts_->tls) return teardown(role, *parts_->tls, error);
+    teardown(role, parts_->plain->socket(), error);
+}
+
+void ByteStream::expires_after(std::chrono::steady_clock::duration limit) { parts_->tcp().expires_after(limit); }
+
+void ByteStream::expires_never() { parts_->tcp().expires_never(); }
+
+void ByteStream::close() { parts_->tcp().close(); }
+
+}  // namespace tv::net

@@ -6,9 +6,9 @@
 # long each stage took.
 #
 # The tests mostly wait on terminals, sockets and timers, leaving the cores
-# idle: while they run, the ThreadSanitizer and fuzz trees build at the lowest
-# priority, which every process of the tests pre-empts; the fuzz targets run at
-# that priority beside the ThreadSanitizer tests in the same way.
+# idle: three run at a time per core, and while they run the ThreadSanitizer
+# and fuzz trees build, and the fuzz targets run, at the lowest priority, which
+# every process of the tests pre-empts.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh
@@ -48,16 +48,16 @@ build=build/debug
 bash scripts/debug_tree.sh
 stage "build (AddressSanitizer, UBSan)" bash scripts/build.sh "$build" "the programs and tests (AddressSanitizer, UBSan)"
 mkdir -p build
-in_background build/other-builds.log bash -c 'bash scripts/tsan.sh --build-only && bash scripts/fuzz.sh --build-only'
-stage "tests (AddressSanitizer, UBSan)" ctest --test-dir "$build" --output-on-failure -j"$(nproc)"
-stage "rest of the ThreadSanitizer and fuzz builds" \
-  finish "${background[-1]}" build/other-builds.log "The ThreadSanitizer or fuzz build"
+in_background build/tsan-build.log bash scripts/tsan.sh --build-only
+tsan_build=${background[-1]}
+# Builds the fuzz targets, then runs each for 15 s: on a warm tree while the
+# tests below still run.
 in_background build/fuzz.log bash scripts/fuzz.sh 15
-tsan_and_fuzz() {
-  bash scripts/tsan.sh
-  finish "${background[-1]}" build/fuzz.log "Fuzzing"
-  cat build/fuzz.log
-}
-stage "ThreadSanitizer tests; fuzz targets 15 s each" tsan_and_fuzz
+fuzzing=${background[-1]}
+stage "tests (AddressSanitizer, UBSan)" ctest --test-dir "$build" --output-on-failure -j"$((3 * $(nproc)))"
+stage "rest of the ThreadSanitizer build" finish "$tsan_build" build/tsan-build.log "The ThreadSanitizer build"
+stage "ThreadSanitizer tests" bash scripts/tsan.sh
+stage "rest of the fuzz build and runs, 15 s each" finish "$fuzzing" build/fuzz.log "Fuzzing"
+grep '^fuzz:' build/fuzz.log
 echo
 printf '%s\n' "${stages[@]}"

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds the Debian package from a build tree, unpacks it into a scratch root
 # and checks that the programs run and the manual pages read from there.
+#   bash tests/package/install_test.sh BUILD_DIR VERSION
 set -euo pipefail
-build=$1
+build=$1 version=$2
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 
@@ -13,7 +14,7 @@ grep -q '^Depends: .*libssl3' "$scratch/fields"
 grep -q '^Depends: .*libicu' "$scratch/fields"
 
 dpkg -x "$deb" "$scratch/root"
-test "$("$scratch/root/usr/bin/tickvane" --version)" = "tickvane 0.1.0"
+test "$("$scratch/root/usr/bin/tickvane" --version)" = "tickvane $version"
 "$scratch/root/usr/bin/tickvane-feed" --help >/dev/null
 for page in tickvane tickvane-feed; do
   MANWIDTH=80 man -l "$scratch/root/usr/share/man/man1/$page.1.gz" 2>/dev/null | grep -q "^NAME"

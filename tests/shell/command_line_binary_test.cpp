@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "support/program_run.hpp"
+#include "tickvane_version.hpp"
 
 namespace tv::shell {
 
@@ -25,7 +26,7 @@ const std::string help =
     "  -h, --help                 Print help\n"
     "  -V, --version              Print version\n";
 
-const std::string version = "tickvane 0.1.0\n";
+const std::string version = "tickvane " + std::string(tv::tickvane_version) + "\n";
 
 // The report around one "error:" line, as every refused command line ends.
 std::string report(const std::string& message) {

@@ -11,6 +11,7 @@
 #include "shell/command_line.hpp"
 #include "shell/command_line_suggest.hpp"
 #include "shell/command_line_text.hpp"
+#include "tickvane_version.hpp"
 
 namespace tv::shell {
 
@@ -118,7 +119,7 @@ TEST(CommandLine, ReportsTheFaultMetFirst) {
 }
 
 TEST(CommandLine, FlagsOnlyCountUntilTheFirstOneActs) {
-    EXPECT_EQ(std::get<CommandLineExit>(parse({"-Vh"})).out, "tickvane 0.1.0\n");
+    EXPECT_EQ(std::get<CommandLineExit>(parse({"-Vh"})).out, "tickvane " + std::string(tv::tickvane_version) + "\n");
     EXPECT_EQ(first_line(std::get<CommandLineExit>(parse({"-hV"})).out), "Terminal UI for Korvelle market scanner");
     EXPECT_EQ(std::get<CommandLineExit>(parse({"--version", "--bogus"})).status, 0);
 }
@@ -179,7 +180,8 @@ TEST(CommandLine, StyledHelpOnATerminal) {
               "  \x1b[1m-h\x1b[0m, \x1b[1m--help\x1b[0m                 Print help\n"
               "  \x1b[1m-V\x1b[0m, \x1b[1m--version\x1b[0m              Print version\n");
     EXPECT_EQ(exit.err, "");
-    EXPECT_EQ(std::get<CommandLineExit>(parse({"-V"}, {.out = true})).out, "tickvane 0.1.0\n");
+    EXPECT_EQ(std::get<CommandLineExit>(parse({"-V"}, {.out = true})).out,
+              "tickvane " + std::string(tv::tickvane_version) + "\n");
 }
 
 TEST(CommandLine, StyledErrorOnATerminal) {

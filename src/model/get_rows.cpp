@@ -46,91 +46,6 @@ template <class Visit>
     }
 }
 
-// From `place` on, the first row the tab lists (bit `bit` of its tab bits)
-// whose key is at most `worst_key`, or the end. The scan over every row is a
-// loop of its own with its few values in registers: the rare work for a row
-// that enters the kept ones would otherwise keep them on the stack.
-[[gnu::always_inline]] inline std::size_t next_candidate(std::span<const std::uint8_t> tab_bits,
-                                                         std::span<const std::uint64_t> keys, std::uint8_t bit,
-                                                         std::uint64_t worst_key, std::size_t place) {
-    const std::size_t end = tab_bits.size();
-    const std::uint8_t* const bits = tab_bits.data();
-    const std::uint64_t* const key = keys.data();
-    while (place < end && ((bits[place] & bit) == 0 || key[place] > worst_key)) ++place;
-    return place;
-}
-
-// A listed row with its key in the tab's order and its place. Places follow
-// the visiting order, so ordering by key, then by place, is a strict total
-// order that equals a stable sort by the tab's comparison: any sorting or
-// selecting algorithm gives exactly the stable result.
-struct Ranked {
-    std::uint64_t key;
-    std::size_t place;
-};
-
-// The first `limit` listed rows in the tab's order, as places.
-std::vector<std::size_t> ranked_places(const App& app, std::uint64_t limit) {
-    if (limit == 0) return {};
-    const std::size_t tab = current_tab(app);
-    const std::span<const std::uint64_t> keys = app.rows.tab_keys(tab);
-    const bool by_text = TABS[tab].sort_key == SortKey::Symbol;
-    // Equal text keys share their first eight bytes; the rest decides.
-    const auto before = [&](const Ranked& a, const Ranked& b) {
-        if (a.key != b.key) return a.key < b.key;
-        if (by_text) {
-            const int order = std::string_view{app.rows[a.place].sym}.compare(app.rows[b.place].sym);
-            if (order != 0) return order < 0;
-        }
-        return a.place < b.place;
-    };
-    const bool bounded = limit < app.rows.size();
-    std::vector<Ranked> kept;
-    kept.reserve(bounded ? static_cast<std::size_t>(limit) : app.rows.size());
-    // Bounded, a max-heap whose top is the worst kept row: one pass, plus
-    // log(limit) for each row that enters. Most rows rank below the top,
-    // which one comparison with the top's key, kept in a local, settles.
-    std::uint64_t worst_key = std::numeric_limits<std::uint64_t>::max();
-    const auto offer = [&](std::size_t place) __attribute__((always_inline)) {
-        const std::uint64_t key = keys[place];
-        if (key > worst_key) return true;
-        const Ranked ranked{key, place};
-        if (bounded && kept.size() == limit) {
-            if (!before(ranked, kept.front())) return true;
-            std::pop_heap(kept.begin(), kept.end(), before);
-            kept.back() = ranked;
-            std::push_heap(kept.begin(), kept.end(), before);
-            worst_key = kept.front().key;
-        } else {
-            kept.push_back(ranked);
-            if (bounded) {
-                std::push_heap(kept.begin(), kept.end(), before);
-                if (kept.size() == limit) worst_key = kept.front().key;
-            }
-        }
-        return true;
-    };
-    if (app.view.search.empty()) {
-        const std::uint8_t bit = current_tab_bit(app);
-        const std::span<const std::uint8_t> tab_bits = app.rows.tab_bits();
-        for (std::size_t place = next_candidate(tab_bits, keys, bit, worst_key, 0); place < tab_bits.size();
-             place = next_candidate(tab_bits, keys, bit, worst_key, place + 1)) {
-            offer(place);
-        }
-    } else {
-        visit_listed(app, offer);
-    }
-    if (bounded) {
-        std::sort_heap(kept.begin(), kept.end(), before);
-    } else {
-        std::sort(kept.begin(), kept.end(), before);
-    }
-    std::vector<std::size_t> places;
-    places.reserve(kept.size());
-    for (const Ranked& ranked : kept) places.push_back(ranked.place);
-    return places;
-}
-
 }  // namespace
 
 std::vector<const SymbolRow*> get_row_refs_window(const App& app, std::uint64_t first, std::uint64_t count) {
@@ -138,13 +53,9 @@ std::vector<const SymbolRow*> get_row_refs_window(const App& app, std::uint64_t 
                                                          ? std::numeric_limits<std::uint64_t>::max()
                                                          : first + count);
     if (first >= end) return {};
-    const std::vector<std::size_t> places = ranked_places(app, end);
-    std::vector<const SymbolRow*> rows;
-    rows.reserve(places.size() - std::min<std::size_t>(places.size(), static_cast<std::size_t>(first)));
-    for (auto i = static_cast<std::size_t>(first); i < places.size(); ++i) {
-        rows.push_back(&app.rows[places[i]]);
-    }
-    return rows;
+    RankScan scan(app, end);
+    scan.scan_all();
+    return scan.window(first, count);
 }
 
 std::vector<SymbolRow> get_rows_window(const App& app, std::uint64_t first, std::uint64_t count) {
@@ -158,10 +69,92 @@ std::vector<SymbolRow> get_rows_window(const App& app, std::uint64_t first, std:
 std::vector<SymbolRow> get_rows(const App& app) { return get_rows_window(app, 0, app.max_rows); }
 
 std::uint64_t count_rows(const App& app) {
+    if (app.view.search.empty()) return std::min(app.rows.tab_count(current_tab(app)), app.max_rows);
     std::uint64_t count = 0;
     if (app.max_rows == 0) return 0;
     visit_listed(app, [&](std::size_t) { return ++count < app.max_rows; });
     return count;
+}
+
+RankScan::RankScan(const App& app, std::uint64_t limit)
+    : app_(app),
+      limit_(std::min(limit, app.max_rows)),
+      searching_(!app.view.search.empty()),
+      by_text_(TABS[current_tab(app)].sort_key == SortKey::Symbol),
+      bounded_(limit_ < app.rows.size()),
+      bit_(current_tab_bit(app)),
+      tab_bits_(app.rows.tab_bits()),
+      keys_(app.rows.tab_keys(current_tab(app))),
+      // With no room, no row ranks; a row keyed 0 is still noted, and turned away.
+      worst_key_(limit_ == 0 ? 0 : std::numeric_limits<std::uint64_t>::max()) {
+    kept_.reserve(bounded_ ? static_cast<std::size_t>(limit_) : app.rows.size());
+}
+
+void RankScan::scan_all() { scan(0, tab_bits_.size()); }
+
+void RankScan::offer_listed(std::size_t first, std::size_t stop) {
+    for (std::size_t place = first; place < stop; ++place) {
+        if ((tab_bits_[place] & bit_) != 0) offer(place);
+    }
+}
+
+bool RankScan::before(const Ranked& a, const Ranked& b) const {
+    if (a.key != b.key) return a.key < b.key;
+    // Equal text keys share their first eight bytes; the rest decides.
+    if (by_text_) {
+        const int order = std::string_view{app_.rows[a.place].sym}.compare(app_.rows[b.place].sym);
+        if (order != 0) return order < 0;
+    }
+    return a.place < b.place;
+}
+
+// Places follow the visiting order, so ordering by key, then by place, is a
+// strict total order that equals a stable sort by the tab's comparison: the
+// rows kept, and their order, do not depend on which rows were offered first.
+void RankScan::offer(std::size_t place) {
+    const std::uint64_t key = keys_[place];
+    if (key > worst_key_ || limit_ == 0) return;
+    const auto heap_order = [this](const Ranked& a, const Ranked& b) { return before(a, b); };
+    const Ranked ranked{key, place};
+    if (bounded_ && kept_.size() == limit_) {
+        if (!before(ranked, kept_.front())) return;
+        std::pop_heap(kept_.begin(), kept_.end(), heap_order);
+        kept_.back() = ranked;
+        std::push_heap(kept_.begin(), kept_.end(), heap_order);
+        worst_key_ = kept_.front().key;
+    } else {
+        kept_.push_back(ranked);
+        if (bounded_) {
+            std::push_heap(kept_.begin(), kept_.end(), heap_order);
+            if (kept_.size() == limit_) worst_key_ = kept_.front().key;
+        }
+    }
+}
+
+std::uint64_t RankScan::listed() const { return count_rows(app_); }
+
+std::vector<const SymbolRow*> RankScan::window(std::uint64_t first, std::uint64_t count) {
+    if (!sorted_) {
+        if (searching_) {
+            visit_listed(app_, [this](std::size_t place) {
+                offer(place);
+                return true;
+            });
+        }
+        const auto heap_order = [this](const Ranked& a, const Ranked& b) { return before(a, b); };
+        if (bounded_) {
+            std::sort_heap(kept_.begin(), kept_.end(), heap_order);
+        } else {
+            std::sort(kept_.begin(), kept_.end(), heap_order);
+        }
+        sorted_ = true;
+    }
+    const std::size_t from = static_cast<std::size_t>(std::min<std::uint64_t>(first, kept_.size()));
+    const std::size_t to = from + static_cast<std::size_t>(std::min<std::uint64_t>(count, kept_.size() - from));
+    std::vector<const SymbolRow*> rows;
+    rows.reserve(to - from);
+    for (std::size_t i = from; i < to; ++i) rows.push_back(&app_.rows[kept_[i].place]);
+    return rows;
 }
 
 }  // namespace tv::model

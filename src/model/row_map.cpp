@@ -1,9 +1,12 @@
 #include "model/row_map.hpp"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
+#include <bit>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <new>
 #include <stdexcept>
 #include <utility>
@@ -15,6 +18,19 @@ namespace tv::model {
 namespace {
 
 std::atomic<std::uint64_t> last_revision{0};
+
+// Moves the count of each bit that differs between a row's `before` and `after`.
+template <std::size_t N>
+void count_bit_changes(std::array<std::uint64_t, N>& counts, unsigned before, unsigned after) {
+    for (unsigned changed = before ^ after; changed != 0; changed &= changed - 1) {
+        const auto bit = static_cast<std::size_t>(std::countr_zero(changed));
+        if ((after >> bit & 1u) != 0) {
+            ++counts[bit];
+        } else {
+            --counts[bit];
+        }
+    }
+}
 
 }  // namespace
 
@@ -69,10 +85,16 @@ void RowMap::describe(std::size_t place, std::uint32_t replaced_sector) {
         sectors_.release(replaced_sector);
     }
     facts_[place] = make_row_facts(row, sector);
-    flags_[place] = make_row_flags(row);
-    tab_bits_[place] = model::tab_bits(row);
+    const std::uint8_t flags = make_row_flags(row);
+    count_bit_changes(flag_counts_, flags_[place], flags);
+    flags_[place] = flags;
+    const std::uint8_t bits = model::tab_bits(row);
+    count_bit_changes(tab_counts_, tab_bits_[place], bits);
+    tab_bits_[place] = bits;
     for (std::size_t tab = 0; tab < TABS.size(); ++tab) {
-        tab_keys_[tab][place] = tab_key(TABS[tab], row);
+        // A ranking then passes over the rows a tab does not list by their key alone.
+        tab_keys_[tab][place] =
+            (bits >> tab & 1u) != 0 ? tab_key(TABS[tab], row) : std::numeric_limits<std::uint64_t>::max();
     }
     describe_name(place);
 }
@@ -190,6 +212,8 @@ void RowMap::swap(RowMap& other) noexcept {
     flags_.swap(other.flags_);
     tab_bits_.swap(other.tab_bits_);
     tab_keys_.swap(other.tab_keys_);
+    tab_counts_.swap(other.tab_counts_);
+    flag_counts_.swap(other.flag_counts_);
     upper_names_.swap(other.upper_names_);
     name_spans_.swap(other.name_spans_);
     std::swap(replaced_name_bytes_, other.replaced_name_bytes_);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -47,7 +48,12 @@ public:
     std::span<const RowFacts> facts() const { return {facts_.data(), rows_.size()}; }
     std::span<const std::uint8_t> flags() const { return {flags_.data(), rows_.size()}; }
     std::span<const std::uint8_t> tab_bits() const { return {tab_bits_.data(), rows_.size()}; }
+    // A row that tab `tab` does not list has the largest key there.
     std::span<const std::uint64_t> tab_keys(std::size_t tab) const { return {tab_keys_[tab].data(), rows_.size()}; }
+    // How many rows tab `tab` lists.
+    std::uint64_t tab_count(std::size_t tab) const { return tab_counts_[tab]; }
+    // How many rows have the flag `flag` (one of row_flags) set.
+    std::uint64_t flag_count(std::uint8_t flag) const { return flag_counts_[std::countr_zero(flag)]; }
     // The sector numbers in `facts()`.
     const SectorTable& sectors() const { return sectors_; }
     // The row's name upper-cased for the search; empty without a name, which
@@ -118,6 +124,8 @@ private:
     std::vector<std::uint8_t> flags_;
     std::vector<std::uint8_t> tab_bits_;
     std::array<std::vector<std::uint64_t>, TABS.size()> tab_keys_;
+    std::array<std::uint64_t, TABS.size()> tab_counts_{};
+    std::array<std::uint64_t, 8> flag_counts_{};  // by the flag's bit
     // Every row's upper-cased name, back to back, so that a search streams
     // through them rather than visiting each name's own memory and
     // upper-casing it every frame. Names that no longer fit where they lay

@@ -3,9 +3,11 @@
 #include <mutex>
 #include <utility>
 
+#include "model/get_rows.hpp"
 #include "shell/frame_layout.hpp"
 #include "tui/diff_writer.hpp"
 #include "view/format.hpp"
+#include "view/summary_figures.hpp"
 #include "view/summary_view.hpp"
 #include "view/table_view.hpp"
 
@@ -32,8 +34,11 @@ void compose_frame(Screen& screen, tui::TerminalSize size, model::SharedApp& sha
         if (shared.app.connected) inputs.quiet_note = view::fmt_quiet(quiet);
         unchanged = screen.shown == inputs;
         if (!unchanged) {
-            view::render_summary(shared.app, regions.summary, screen.next, quiet);
-            view::render_table(shared.app, regions.table, screen.next);
+            // One pass over the rows gives the summary's figures and the table's list.
+            model::RankScan table_rows(shared.app, view::table_rank_limit(shared.app, regions.table));
+            const view::SummaryFigures figures = view::summarize(shared.app, &table_rows);
+            view::render_summary(shared.app, regions.summary, screen.next, quiet, figures);
+            view::render_table(shared.app, regions.table, screen.next, table_rows);
             screen.shown = std::move(inputs);
         }
     }

@@ -52,6 +52,11 @@ Printable printable(std::string_view symbol, std::string& scratch) {
 }
 
 void write_style(const Cell& cell, bool no_color, Pen& pen, std::string& out) {
+    // Most changed cells continue a run in the style of the cell before them.
+    if (cell.fg == pen.fg && cell.bg == pen.bg && (no_color || cell.underline_color == pen.underline_color) &&
+        cell.attrs == pen.attrs) {
+        return;
+    }
     std::string params;
     if (cell.fg != pen.fg || cell.bg != pen.bg) {
         if (no_color) {
@@ -119,7 +124,11 @@ void write_diff(const Buffer& previous, const Buffer& next, bool no_color, std::
                 if (before == nullptr || cell != *before || invalidated > 0) {
                     if (pen.cursor != std::pair{x, y}) append_cursor_move(out, x, y);
                     write_style(cell, no_color, pen, out);
-                    out += shown.text;
+                    if (shown.text.size() == 1) {
+                        out.push_back(shown.text[0]);
+                    } else {
+                        out += shown.text;
+                    }
                     pen.cursor = std::pair{static_cast<std::uint16_t>(x + shown.width), y};
                 }
                 covered = shown.width - 1;

@@ -45,6 +45,8 @@ constexpr AttrCode attr_codes[] = {
 }  // namespace
 
 void append_attr_params(std::string& out, std::uint16_t from, std::uint16_t to) {
+    // Most cells of a frame share the attributes of the cell before them.
+    if (from == to) return;
     auto removed = static_cast<std::uint16_t>(from & ~to);
     auto added = static_cast<std::uint16_t>(to & ~from);
     if ((removed & (Bold | Dim)) != 0) added |= to & (Bold | Dim);

@@ -45,20 +45,6 @@ double rescaled_mean(const model::RowMap& rows, std::uint32_t sector, std::uint6
     return std::clamp(mean, -std::numeric_limits<double>::max(), std::numeric_limits<double>::max());
 }
 
-// What a row with flags `f` adds to the counts of a block: listed, up, down
-// and new highs, 16 bits each (a block has fewer rows than 2^16), so that a
-// row adds all four with one look-up and one addition.
-constexpr std::array<std::uint64_t, 256> block_counts = [] {
-    std::array<std::uint64_t, 256> counts{};
-    for (std::size_t f = 0; f < counts.size(); ++f) {
-        counts[f] = std::uint64_t{(f & model::row_flags::listed) != 0} |
-                    std::uint64_t{(f & model::row_flags::up) != 0} << 16 |
-                    std::uint64_t{(f & model::row_flags::down) != 0} << 32 |
-                    std::uint64_t{(f & model::row_flags::new_high) != 0} << 48;
-    }
-    return counts;
-}();
-
 }  // namespace
 
 // One pass over the rows' facts, which lie beside the rows in the same order,
@@ -71,8 +57,8 @@ constexpr std::array<std::uint64_t, 256> block_counts = [] {
 // noted rows are offered once the block is over; the lists' floors only rise,
 // so every row that would enter in a row-by-row pass is among the noted ones,
 // and offering them in order gives the same lists. With no call in the loop
-// its counts, floors and pointers stay in registers.
-SummaryFigures summarize(const model::App& app) {
+// its floors and pointers stay in registers.
+SummaryFigures summarize(const model::App& app, model::RankScan* table) {
     const model::RowMap& rows = app.rows;
     // Sector `s` adds into slot s + 1; rows with no sector or no change add
     // into slot 0, which is never shown. No sector is numbered UINT32_MAX,
@@ -94,11 +80,9 @@ SummaryFigures summarize(const model::App& app) {
     std::uint32_t hodc_floor = 0;
 
     constexpr std::size_t block = 1024;
-    static_assert(block < std::size_t{1} << 16, "a block's counts fit in 16 bits");
     std::array<std::uint32_t, block> dvol_noted{};
     std::array<std::uint32_t, block> hodc_noted{};
 
-    std::uint64_t listed = 0, up = 0, down = 0, hod_count = 0;
     const model::RowFacts* const facts = rows.facts().data();
     const std::uint8_t* const flags = rows.flags().data();
     SectorSum* const sum_of = sums.data();
@@ -107,7 +91,6 @@ SummaryFigures summarize(const model::App& app) {
     for (std::size_t first = 0; first < row_count; first += block) {
         const std::size_t stop = std::min(row_count, first + block);
         std::size_t dvol_count = 0, hodc_count = 0;
-        std::uint64_t counts = 0;
         for (std::size_t place = first; place < stop; ++place) {
             const model::RowFacts& row = facts[place];
             // Between two frames the facts leave the caches; asking for them
@@ -121,7 +104,6 @@ SummaryFigures summarize(const model::App& app) {
             // NOLINTEND(performance-no-int-to-ptr)
             const std::uint32_t flag = flags[place];
             const std::uint32_t is_listed = flag & model::row_flags::listed;
-            counts += block_counts[flag];
             const auto offset = static_cast<std::uint32_t>(place - first);
             dvol_noted[dvol_count] = offset;
             dvol_count += is_listed & static_cast<std::uint32_t>(!(row.dvol <= dvol_floor));
@@ -134,10 +116,8 @@ SummaryFigures summarize(const model::App& app) {
                 met[slots_met_count++] = slot;
             sum.sum += row.chg;
         }
-        listed += counts & 0xffff;
-        up += counts >> 16 & 0xffff;
-        down += counts >> 32 & 0xffff;
-        hod_count += counts >> 48;
+        // The table ranks the same block, so the frame passes over the rows once.
+        if (table != nullptr) table->scan(first, stop);
         for (std::uint32_t offset : std::span(dvol_noted).first(dvol_count)) {
             dollar_leaders.offer(Placed<double>{first + offset, facts[first + offset].dvol}, dvol_key);
         }
@@ -147,12 +127,16 @@ SummaryFigures summarize(const model::App& app) {
         if (dollar_leaders.items().size() == 3) dvol_floor = dollar_leaders.items().back().key;
         if (hod_leaders.items().size() == 3) hodc_floor = hod_leaders.items().back().key;
     }
+    // The counts are kept as the rows are stored.
     SummaryFigures figures;
+    const std::uint64_t listed = rows.flag_count(model::row_flags::listed);
+    const std::uint64_t up = rows.flag_count(model::row_flags::up);
+    const std::uint64_t down = rows.flag_count(model::row_flags::down);
     figures.listed = listed;
     figures.up = up;
     figures.down = down;
     figures.flat = listed > up + down ? listed - (up + down) : 0;
-    figures.hod_count = hod_count;
+    figures.hod_count = rows.flag_count(model::row_flags::new_high);
 
     // No kept item ranks below the one after it, so offered again in their
     // order the leaders keep it.

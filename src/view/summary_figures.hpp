@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "model/app.hpp"
+#include "model/get_rows.hpp"
 #include "view/summary_top.hpp"
 
 namespace tv::view {
@@ -37,6 +38,8 @@ struct SummaryFigures {
     TopList<HodLeader, 3> hod_leaders;        // by number of new highs
 };
 
-SummaryFigures summarize(const model::App& app);
+// With `table` given, the same pass over the rows also hands it every block
+// of places, so that a frame visits the rows once for both views.
+SummaryFigures summarize(const model::App& app, model::RankScan* table = nullptr);
 
 }  // namespace tv::view

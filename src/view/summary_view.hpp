@@ -5,6 +5,7 @@
 #include "model/app.hpp"
 #include "tui/buffer.hpp"
 #include "tui/rect.hpp"
+#include "view/summary_figures.hpp"
 
 namespace tv::view {
 
@@ -14,5 +15,8 @@ namespace tv::view {
 // status says so.
 void render_summary(const model::App& app, const tui::Rect& area, tui::Buffer& buffer,
                     std::chrono::steady_clock::duration quiet = {});
+// The same from figures already computed for `app`.
+void render_summary(const model::App& app, const tui::Rect& area, tui::Buffer& buffer,
+                    std::chrono::steady_clock::duration quiet, const SummaryFigures& figures);
 
 }  // namespace tv::view

@@ -1,5 +1,8 @@
 #include "view/table_view.hpp"
 
+#include <algorithm>
+#include <cstdint>
+#include <limits>
 #include <optional>
 #include <span>
 #include <vector>
@@ -33,17 +36,34 @@ std::span<const std::uint16_t> columns_that_fit(std::uint16_t width) {
 
 }  // namespace
 
+std::uint64_t table_rank_limit(const model::App& app, const tui::Rect& area) {
+    const std::optional<TableLayout> layout = table_layout(area);
+    if (!layout) return 0;
+    // The header takes the table's first line.
+    const std::uint64_t lines = layout->table.height - 1u;
+    const std::uint64_t scroll = app.view.scroll;
+    return std::min(app.max_rows, scroll > std::numeric_limits<std::uint64_t>::max() - lines
+                                      ? std::numeric_limits<std::uint64_t>::max()
+                                      : scroll + lines);
+}
+
 void render_table(const model::App& app, const tui::Rect& area, tui::Buffer& buffer) {
+    model::RankScan ranked(app, table_rank_limit(app, area));
+    ranked.scan_all();
+    render_table(app, area, buffer, ranked);
+}
+
+void render_table(const model::App& app, const tui::Rect& area, tui::Buffer& buffer, model::RankScan& ranked) {
     tui::render_block(buffer, area);
     const std::optional<TableLayout> layout = table_layout(area);
     if (!layout) return;
 
     tui::render_line(buffer, layout->tab_bar, table_tab_bar(app, layout->tab_bar.width));
 
-    const auto listed = static_cast<std::size_t>(model::count_rows(app));
+    const auto listed = static_cast<std::size_t>(ranked.listed());
     const ShownRows shown = shown_rows(listed, app.view.scroll, *layout);
     // Only the rows drawn are ranked in full and formatted.
-    std::vector<const model::SymbolRow*> rows = model::get_row_refs_window(app, shown.first, shown.count);
+    std::vector<const model::SymbolRow*> rows = ranked.window(shown.first, shown.count);
     std::vector<tui::TableRow> lines;
     lines.reserve(rows.size());
     for (std::size_t i = 0; i < rows.size(); ++i) {

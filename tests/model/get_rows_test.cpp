@@ -391,6 +391,20 @@ TEST(GetRows, SelectionEqualsStableSortAndCut) {
             const std::vector<SymbolRow> window(expected.begin() + from, expected.begin() + to);
             ASSERT_EQ(get_rows_window(app, first, count), window)
                 << "round " << round << ", " << TABS[tab].label << ", rows " << first << " + " << count;
+
+            // The same window ranked by a pass that hands over the places in
+            // blocks of any length.
+            RankScan scan(app, first + count);
+            for (std::size_t at = 0; at < app.rows.size();) {
+                const std::size_t stop = std::min(app.rows.size(), at + static_cast<std::size_t>(pick(1, 2500)));
+                scan.scan(at, stop);
+                at = stop;
+            }
+            ASSERT_EQ(scan.listed(), expected.size());
+            std::vector<SymbolRow> scanned;
+            for (const SymbolRow* row : scan.window(first, count)) scanned.push_back(*row);
+            ASSERT_EQ(scanned, window) << "round " << round << ", " << TABS[tab].label << ", scanned rows " << first
+                                       << " + " << count;
         }
     }
 }

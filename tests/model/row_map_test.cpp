@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -187,6 +188,7 @@ TEST(RowMap, DescriptionsFollowEveryChange) {
         ASSERT_EQ(map.tab_bits().size(), map.size());
         std::map<std::uint32_t, std::uint64_t> uses;
         std::size_t name_bytes = 0;
+        std::array<std::uint64_t, TABS.size()> tab_counts{};
         for (std::size_t place = 0; place < map.size(); ++place) {
             const SymbolRow& r = map[place];
             const RowFacts& facts = map.facts()[place];
@@ -203,8 +205,18 @@ TEST(RowMap, DescriptionsFollowEveryChange) {
             ASSERT_EQ(map.upper_name(place), upper_case(r.name.value_or(""))) << "message " << message << ", " << r.sym;
             name_bytes += map.upper_name(place).size();
             for (std::size_t tab = 0; tab < TABS.size(); ++tab) {
-                ASSERT_EQ(map.tab_keys(tab)[place], tab_key(TABS[tab], r)) << TABS[tab].label;
+                const bool listed = (tab_bits(r) >> tab & 1u) != 0;
+                tab_counts[tab] += listed;
+                ASSERT_EQ(map.tab_keys(tab)[place], listed ? tab_key(TABS[tab], r) : UINT64_MAX) << TABS[tab].label;
             }
+        }
+        for (std::size_t tab = 0; tab < TABS.size(); ++tab) {
+            ASSERT_EQ(map.tab_count(tab), tab_counts[tab]) << "message " << message << ", " << TABS[tab].label;
+        }
+        for (std::uint8_t flag = 1; flag != 0; flag = static_cast<std::uint8_t>(flag << 1)) {
+            std::uint64_t count = 0;
+            for (std::size_t place = 0; place < map.size(); ++place) count += (make_row_flags(map[place]) & flag) != 0;
+            ASSERT_EQ(map.flag_count(flag), count) << "message " << message << ", flag " << int{flag};
         }
         for (std::uint32_t id = 0; id < map.sectors().id_bound(); ++id) {
             ASSERT_EQ(map.sectors().uses(id), uses.contains(id) ? uses[id] : 0) << "sector " << id;

@@ -130,6 +130,7 @@ TEST(SummaryFigures, EqualAPlainComputationOverMarketsOfManyBlocks) {
             if (pick(8) != 0) row.chg = (pick(2001) - 1000) * 0.0137;
             row.dvol = pick(3) == 0 ? 1e5 : rank / 8 * 1e3;
             row.hodc = static_cast<std::uint32_t>(pick(2) == 0 ? 0 : rank / 16 % 50);
+            row.vol = rank / 4;  // the table's order, by volume
             rows.push_back(std::move(row));
         }
         if (message % 4 == 0) {
@@ -138,6 +139,10 @@ TEST(SummaryFigures, EqualAPlainComputationOverMarketsOfManyBlocks) {
             model::apply_update(app, std::move(rows));
         }
         ASSERT_EQ(shown(summarize(app)), reference(app)) << "after message " << message;
+        // The pass also hands every block to the table's ranking.
+        model::RankScan table(app, 40);
+        summarize(app, &table);
+        ASSERT_EQ(table.window(0, 40), model::get_row_refs_window(app, 0, 40)) << "after message " << message;
     }
 }
 

@@ -98,11 +98,27 @@ function(tickvane_test name)
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST PROPERTIES TIMEOUT 300 COST ${ARG_COST})
 endfunction()
 
+# tickvane_quick_tool(target...)
+# In the sanitizer builds, the companion tool's commands and server are
+# compiled without optimisation: there they serve and read the tests' feeds
+# over loopback, and optimising them costs more build time than the tests win
+# back. The market and the JSON writer (which make a flood of 5 MB a second)
+# and the client's own code, whose responsiveness the tests time, keep -O1.
+function(tickvane_quick_tool)
+  if(TICKVANE_SANITIZE OR TICKVANE_TSAN)
+    foreach(target IN LISTS ARGN)
+      target_compile_options(${target} PRIVATE -O0)
+    endforeach()
+  endif()
+endfunction()
+
 # tickvane_quick_network_code([TEST_DRIVERS] source...)
 # In the sanitizer builds, the servers and clients that the tests drive, and
 # the compiled parts of Asio and Beast, are compiled without optimisation when
 # they include Asio or Beast: they only move bytes over loopback, and those
-# templates are the slowest code to optimise.
+# templates are the slowest code to optimise. (The client's connection code
+# keeps -O1: unoptimised, its reads under a flood of small updates delayed the
+# client's key presses up to 295 ms on a busy machine, against 10 ms.)
 # TEST_DRIVERS marks code that exists only to drive the tests: it also goes
 # without UndefinedBehaviorSanitizer, whose checks in those templates double
 # their compile time; AddressSanitizer stays.

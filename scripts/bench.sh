@@ -36,7 +36,7 @@ bash "$root/scripts/release.sh" --build "$build" "${programs[@]}"
 
 # The limit each program is read against.
 declare -A limits=(
-    [bench_decode]="BM_reference_simdjson_*: our decode should reach at least half its MB/s"
+    [bench_decode]="BM_reference_simdjson_*: our decode should reach at least its MB/s"
     [bench_get_rows]="BM_BarePass at the same row count: one visit of every row"
     [bench_frame]="BM_BarePass at the same row count; targets: BM_Frame/100000/50 within 1.5x and BM_FrameAfterUpdate/rows:100000/cold:1 within 2x BM_BarePass/100000"
     [bench_frame_bytes]="limit_bytes: the changed cells plus \"\\x1b[0m\" and \"\\x1b[?25l\"; x_limit is bytes/limit"

@@ -131,8 +131,10 @@ TEST_F(OpenFeed, ServerCloseEndsTheConnectionKeepsRowsAndTheNextAttemptWaits) {
     connection->send_text(feed_message("snapshot", {feed_row("S1", 1), feed_row("S2", 2)}));
     wait_for_prices({{"S1", 1}, {"S2", 2}});
 
-    ASSERT_TRUE(connection->send_close(1001, "going away"));
+    // Read the clock before the close goes out: the client's wait may start
+    // as soon as the frame is written, before this thread runs again.
     auto closed_at = std::chrono::steady_clock::now();
+    ASSERT_TRUE(connection->send_close(1001, "going away"));
     std::optional<test_support::ws_test::Frame> reply = connection->read_frame();
     ASSERT_TRUE(reply);
     EXPECT_EQ(reply->opcode, test_support::ws_test::op_close);

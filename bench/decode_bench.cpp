@@ -4,6 +4,7 @@
 
 #include <string>
 #include <variant>
+#include <vector>
 
 #include "feed/decode/decode.hpp"
 #include "feed_text.hpp"
@@ -36,10 +37,32 @@ void decode(benchmark::State& state, const char* type, int rows) {
     report(state, text.size(), rows);
 }
 
+// Updates as the client reads them: each into the rows of the update before,
+// which hold the storage of the rows they replaced (here, their own), as
+// simdjson's parser reuses its buffers from one parse to the next.
+void decode_update_reusing_rows(benchmark::State& state, int rows) {
+    const std::string text = tv::test_support::market_message("update", rows, 0, 42);
+    std::vector<tv::model::SymbolRow> reused;
+    for (auto _ : state) {
+        tv::feed::DecodeResult result = tv::feed::decode_message(text, std::move(reused));
+        benchmark::DoNotOptimize(result);
+        auto* message = std::get_if<tv::feed::WsMessage>(&result);
+        auto* update = message != nullptr ? std::get_if<tv::feed::Update>(message) : nullptr;
+        if (update == nullptr || update->symbols.size() != static_cast<std::size_t>(rows)) {
+            state.SkipWithError("wrong decode");
+            break;
+        }
+        reused = std::move(update->symbols);
+    }
+    report(state, text.size(), rows);
+}
+
 void BM_decode_snapshot_5000(benchmark::State& state) { decode(state, "snapshot", 5000); }
-void BM_decode_update_200(benchmark::State& state) { decode(state, "update", 200); }
+void BM_decode_update_200(benchmark::State& state) { decode_update_reusing_rows(state, 200); }
+void BM_decode_update_200_into_new_rows(benchmark::State& state) { decode(state, "update", 200); }
 BENCHMARK(BM_decode_snapshot_5000);
 BENCHMARK(BM_decode_update_200);
+BENCHMARK(BM_decode_update_200_into_new_rows);
 
 void simdjson_dom(benchmark::State& state, const char* type, int rows) {
     const std::string text = tv::test_support::market_message(type, rows, 0, 42);

@@ -8,7 +8,7 @@ App App::create(std::uint64_t max_rows) {
     return app;
 }
 
-void apply_update(App& app, std::vector<SymbolRow>&& rows) {
+void apply_update(App& app, std::vector<SymbolRow>& rows) {
     for (SymbolRow& row : rows) {
         app.rows.upsert(std::move(row));
     }

@@ -50,8 +50,12 @@ void apply_snapshot(App& app, std::vector<SymbolRow>&& rows);
 void apply_snapshot(App& app, RowMap& rows);
 
 // An update: inserts each row in list order, replacing the whole stored row of
-// its symbol; rows of other symbols stay.
-void apply_update(App& app, std::vector<SymbolRow>&& rows);
+// its symbol; rows of other symbols stay. Each row of `rows` is moved from,
+// and a row that replaced one is left holding the storage of the replaced
+// row's texts (std::string's move assignment in libstdc++ hands it back), for
+// the next message to be read into.
+void apply_update(App& app, std::vector<SymbolRow>& rows);
+inline void apply_update(App& app, std::vector<SymbolRow>&& rows) { apply_update(app, rows); }
 
 // The record as the main loop and the feed task share it: one mutex, no other lock.
 struct SharedApp {

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <random>
+#include <vector>
 
 #include "decode_testing.hpp"
 #include "feed/decode/decode_parts.hpp"
@@ -108,15 +109,50 @@ TEST(Fuzz, MutatedMessagesDecodeOrRejectConsistently) {
     EXPECT_LT(accepted, 19000);
 }
 
+// Rows read into the rows of an earlier message keep nothing of them: members
+// a row lacks or sends as null end up absent, texts of any length replace the
+// old ones, and the list takes the new message's length either way.
+TEST(UsualReader, RowsReadIntoEarlierRowsKeepNothingOfThem) {
+    const std::vector<std::string> messages = {
+        feed_message("update", {full_row("AAA"), full_row("BBB"), full_row("CCC")}),
+        feed_message("update", {minimal_row("DDD"), json_object(with_member(full_row_members("EEE"), "name", "null"))}),
+        feed_message("snapshot",
+                     {json_object(with_member(with_member(full_row_members("F"), "sector", "null"), "name",
+                                              "\"a name much longer than any before it\"")),
+                      json_object(without_member(full_row_members("G"), "chg")), full_row("H"), minimal_row("I")}),
+        feed_message("update", {}),
+        feed_message("update", {full_row("J")}),
+    };
+    std::vector<model::SymbolRow> rows = {full_row_value("OLD"), full_row_value("OLDER")};
+    for (const std::string& text : messages) {
+        SCOPED_TRACE(text);
+        const DecodeResult fresh = decode_message(text);
+        DecodeResult reusing = decode_message(text, std::move(rows));
+        ASSERT_TRUE(std::holds_alternative<WsMessage>(fresh));
+        ASSERT_TRUE(std::holds_alternative<WsMessage>(reusing));
+        WsMessage& message = std::get<WsMessage>(reusing);
+        ASSERT_TRUE(message == std::get<WsMessage>(fresh));
+        rows = std::holds_alternative<Update>(message) ? std::move(std::get<Update>(message).symbols)
+                                                       : std::move(std::get<Snapshot>(message).symbols);
+    }
+}
+
 // The reader of the usual shape answers either nothing or what the general
 // decoder answers: over mutated messages of that shape, and over members
-// written with odd numbers, strings and spacing.
+// written with odd numbers, strings and spacing. Read into the rows of the
+// message read before, it answers the same: no member of those rows remains.
 TEST(UsualReader, AcceptsOnlyWhatTheGeneralDecoderAcceptsAndReadsItAlike) {
     const auto general = [](std::string_view text) { return summarise(decode_message_parts({&text, 1})); };
     int read = 0;
+    std::vector<model::SymbolRow> rows_before;
     const auto check = [&](const std::string& text) {
         const std::optional<WsMessage> usual = decode_usual_message(text);
+        const std::optional<WsMessage> reusing = decode_usual_message(text, std::vector(rows_before));
+        ASSERT_EQ(reusing.has_value(), usual.has_value()) << text;
         if (!usual) return;
+        ASSERT_TRUE(*reusing == *usual) << text;
+        if (const auto* update = std::get_if<Update>(&*usual)) rows_before = update->symbols;
+        if (const auto* snapshot = std::get_if<Snapshot>(&*usual)) rows_before = snapshot->symbols;
         ++read;
         const Decoded expected = general(text);
         ASSERT_TRUE(expected.message.has_value()) << text << "\n  general: " << expected.summary;

@@ -29,11 +29,11 @@ void note_heard(model::SharedApp& shared) {
     ++shared.app.heard;
 }
 
-void apply_feed_message(model::SharedApp& shared, DecodeResult&& decoded) {
+std::vector<model::SymbolRow> apply_feed_message(model::SharedApp& shared, DecodeResult&& decoded) {
     auto* message = std::get_if<WsMessage>(&decoded);
     if (message == nullptr) {
         note_heard(shared);
-        return;
+        return {};
     }
     if (auto* snapshot = std::get_if<Snapshot>(message)) {
         // The new rows are stored and described before the lock, so the lock
@@ -50,16 +50,20 @@ void apply_feed_message(model::SharedApp& shared, DecodeResult&& decoded) {
         // would keep their pages for the next snapshot a minute later.
         ::malloc_trim(0);
     } else if (auto* update = std::get_if<Update>(message)) {
-        auto lock = lock_state(shared);
-        model::apply_update(shared.app, std::move(update->symbols));
-        ++shared.app.heard;
+        {
+            auto lock = lock_state(shared);
+            model::apply_update(shared.app, update->symbols);
+            ++shared.app.heard;
+        }
+        if (update->symbols.size() <= reused_rows_limit) return std::move(update->symbols);
     } else {
         note_heard(shared);
     }
+    return {};
 }
 
 void apply_feed_text(model::SharedApp& shared, std::string_view text) {
-    apply_feed_message(shared, decode_message(text));
+    (void)apply_feed_message(shared, decode_message(text));
 }
 
 }  // namespace tv::feed

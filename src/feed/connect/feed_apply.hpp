@@ -1,7 +1,9 @@
 #pragma once
 
+#include <cstddef>
 #include <string_view>
 #include <system_error>
+#include <vector>
 
 #include "feed/decode/decode.hpp"
 #include "model/app.hpp"
@@ -21,9 +23,17 @@ void set_connected(model::SharedApp& shared, bool connected);
 // control frame that is no text.
 void note_heard(model::SharedApp& shared);
 
+// An applied update's list is kept for the next message to be read into while
+// it has at most this many rows (about a megabyte): more is a snapshot's worth,
+// whose memory goes back instead.
+inline constexpr std::size_t reused_rows_limit = 4096;
+
 // Applies one decoded message and counts it as heard in one holding of the
-// lock. A rejected text or a Ping changes only the count.
-void apply_feed_message(model::SharedApp& shared, DecodeResult&& decoded);
+// lock. A rejected text or a Ping changes only the count. Returns an applied
+// update's list, whose rows now hold the storage of the rows they replaced,
+// for decode_message to reuse; empty for any other message and for a list
+// longer than reused_rows_limit.
+std::vector<model::SymbolRow> apply_feed_message(model::SharedApp& shared, DecodeResult&& decoded);
 
 // Decodes one message text without the lock, then applies it.
 void apply_feed_text(model::SharedApp& shared, std::string_view text);

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include <boost/asio/post.hpp>
 #include <boost/asio/redirect_error.hpp>
@@ -129,6 +130,7 @@ asio::awaitable<SessionEnd> run_feed_session(std::string url, model::SharedAppHa
 
     if (app) set_connected(*app, true);
     MessageBuffer buffer;
+    std::vector<model::SymbolRow> reused;  // the last applied update's rows, read into again
     for (;;) {
         co_await ws.async_read(buffer.storage(), asio::redirect_error(asio::use_awaitable, error));
         if (callback_failure) std::rethrow_exception(callback_failure);
@@ -140,11 +142,11 @@ asio::awaitable<SessionEnd> run_feed_session(std::string url, model::SharedAppHa
         if (decodable) {
             if (before_apply) before_apply(text);
             if (app) {
-                DecodeResult decoded = decode_message(text);
+                DecodeResult decoded = decode_message(text, std::move(reused));
                 // A snapshot's text takes as much memory as its rows: it goes
                 // before the rows are described and the replaced ones freed.
                 buffer.clear();
-                apply_feed_message(*app, std::move(decoded));
+                reused = apply_feed_message(*app, std::move(decoded));
             }
         } else {
             heard();

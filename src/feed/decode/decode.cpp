@@ -25,11 +25,14 @@ Rejection trailing_content(std::size_t offset) {
 
 }  // namespace
 
+DecodeResult decode_message(std::string_view text) { return decode_message(text, {}); }
+
 // The message the server sends is read by a reader that knows its shape; any
 // other text, and every rejection, goes through the general decoder.
-DecodeResult decode_message(std::string_view text) {
+DecodeResult decode_message(std::string_view text, std::vector<model::SymbolRow>&& reused) {
     try {
-        if (std::optional<WsMessage> message = decode_usual_message(text)) return std::move(*message);
+        if (std::optional<WsMessage> message = decode_usual_message(text, std::move(reused)))
+            return std::move(*message);
     } catch (const std::bad_alloc&) {
         return out_of_memory();
     }

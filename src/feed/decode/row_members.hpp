@@ -97,6 +97,8 @@ inline constexpr MemberMask required_members = [] {
     return mask;
 }();
 
+inline constexpr auto all_members = MemberMask((1u << row_member_count) - 1);
+
 inline constexpr int no_member = -1;
 
 namespace row_member_detail {

@@ -214,7 +214,7 @@ class UsualReader {
 public:
     explicit UsualReader(std::string_view text) : p_(text.data()), end_(text.data() + text.size()) {}
 
-    std::optional<WsMessage> message();
+    std::optional<WsMessage> message(std::vector<model::SymbolRow>&& reused);
 
 private:
     char peek() const { return p_ != end_ ? *p_ : '\0'; }
@@ -238,6 +238,8 @@ private:
     int row_key();
     bool rows(std::vector<model::SymbolRow>& rows);
     bool row(model::SymbolRow& row);
+    template <std::size_t... I>
+    static void drop_absent(model::SymbolRow& row, MemberMask seen, std::index_sequence<I...>);
     bool keyed_member(model::SymbolRow& row, MemberMask& seen);
     enum class RowPlace : std::uint8_t { before_key, after_value, refused };
     template <std::size_t I>
@@ -450,13 +452,16 @@ TV_INLINE bool UsualReader::member(model::SymbolRow& row) {
     constexpr auto pointer = std::get<described.pointer.index()>(described.pointer);
     auto& field = row.*pointer;
     if constexpr (!described.required) {
-        if (peek() == 'n') return null();  // stays absent
+        if (peek() == 'n') {
+            field.reset();
+            return null();
+        }
     }
     if constexpr (described.kind == MemberKind::text) {
         if constexpr (described.required)
             return text(field);
         else
-            return text(field.emplace());
+            return text(field ? *field : field.emplace());  // a reused row's text keeps its storage
     } else {
         Number value;
         if (!number(value)) return false;
@@ -532,6 +537,21 @@ UsualReader::RowPlace UsualReader::members_in_order(model::SymbolRow& row, Membe
     }
 }
 
+// Empties the optional members a row did not have, which a reused row may
+// still hold from the message before.
+template <std::size_t... I>
+void UsualReader::drop_absent(model::SymbolRow& row, MemberMask seen, std::index_sequence<I...>) {
+    const auto drop = [&]<std::size_t J>(std::integral_constant<std::size_t, J>) {
+        if constexpr (!row_members[J].required) {
+            constexpr auto pointer = std::get<row_members[J].pointer.index()>(row_members[J].pointer);
+            if ((seen & MemberMask(1u << J)) == 0) (row.*pointer).reset();
+        }
+    };
+    (drop(std::integral_constant<std::size_t, I>{}), ...);
+}
+
+// Reads one row into `row`, which is new or a row of an earlier message: every
+// member is written or emptied.
 bool UsualReader::row(model::SymbolRow& row) {
     if (!take('{')) return false;
     MemberMask seen = 0;
@@ -547,38 +567,45 @@ bool UsualReader::row(model::SymbolRow& row) {
                 if (!keyed_member(row, seen)) return false;
             break;
     }
-    return take('}') && (seen & required_members) == required_members;
+    if (!take('}') || (seen & required_members) != required_members) return false;
+    if (seen != all_members) drop_absent(row, seen, std::make_index_sequence<row_member_count>());
+    return true;
 }
 
+// Reads the rows into `rows`, whose rows (those of an earlier message) are
+// overwritten in place, their texts' storage reused; rows beyond them are
+// added, rows left over removed.
 bool UsualReader::rows(std::vector<model::SymbolRow>& rows) {
     if (!take('[')) return false;
     skip_whitespace();
-    if (peek() == ']') {
-        ++p_;
-        return true;
+    std::size_t count = 0;
+    const auto next_row = [&rows, &count]() -> model::SymbolRow& {
+        if (count == rows.size()) rows.emplace_back();
+        return rows[count++];
+    };
+    if (peek() != ']') {
+        // The first row's text tells how many rows the rest can hold, each
+        // taken as short as half of it: room for all of them at once, since
+        // growing the list later copies it, the old and the new list alive
+        // together beside the text and the rows a snapshot replaces. Room
+        // never used takes no memory.
+        const char* const first = p_;
+        if (!row(next_row())) return false;
+        const std::size_t half_row = std::max(static_cast<std::size_t>(p_ - first) / 2, shortest_row_text);
+        rows.reserve(1 + static_cast<std::size_t>(end_ - p_) / half_row);
+        while (take(',')) {
+            if (!row(next_row())) return false;
+        }
     }
-    // The first row's text tells how many rows the rest can hold, each taken
-    // as short as half of it: room for all of them at once, since growing the
-    // list later copies it, the old and the new list alive together beside
-    // the text and the rows a snapshot replaces. Room never used takes no
-    // memory.
-    const char* const first = p_;
-    model::SymbolRow first_row;
-    if (!row(first_row)) return false;
-    const std::size_t half_row = std::max(static_cast<std::size_t>(p_ - first) / 2, shortest_row_text);
-    rows.reserve(rows.size() + 1 + static_cast<std::size_t>(end_ - p_) / half_row);
-    rows.push_back(std::move(first_row));
-    while (take(',')) {
-        if (!row(rows.emplace_back())) return false;
-    }
+    rows.erase(rows.begin() + static_cast<std::ptrdiff_t>(count), rows.end());
     return take(']');
 }
 
-std::optional<WsMessage> UsualReader::message() {
+std::optional<WsMessage> UsualReader::message(std::vector<model::SymbolRow>&& reused) {
     using Tag = MessageTag;
     Tag tag = Tag::unknown;
     bool rows_read = false;
-    std::vector<model::SymbolRow> symbols;
+    std::vector<model::SymbolRow> symbols = std::move(reused);
     if (!take('{')) return std::nullopt;
     do {
         std::string_view key;
@@ -617,6 +644,8 @@ std::optional<WsMessage> UsualReader::message() {
 
 }  // namespace
 
-std::optional<WsMessage> decode_usual_message(std::string_view text) { return UsualReader(text).message(); }
+std::optional<WsMessage> decode_usual_message(std::string_view text, std::vector<model::SymbolRow>&& reused) {
+    return UsualReader(text).message(std::move(reused));
+}
 
 }  // namespace tv::feed

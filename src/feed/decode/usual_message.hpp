@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string_view>
+#include <vector>
 
 #include "feed/decode/ws_message.hpp"
 
@@ -13,6 +14,8 @@ namespace tv::feed {
 // object of "type" alone, with no other key. Returns empty for any other text,
 // valid or not: the general decoder then decides, with its reason. What this
 // returns is exactly what the general decoder makes of the same text.
-std::optional<WsMessage> decode_usual_message(std::string_view text);
+// `reused` may hold the rows of an earlier message: the rows are read into
+// them, reusing their storage.
+std::optional<WsMessage> decode_usual_message(std::string_view text, std::vector<model::SymbolRow>&& reused = {});
 
 }  // namespace tv::feed

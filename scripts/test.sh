@@ -54,11 +54,7 @@ tsan_build=${background[-1]}
 # tests below still run.
 in_background build/fuzz.log bash scripts/fuzz.sh 15
 fuzzing=${background[-1]}
-# A test that needs a core to itself reads how many slots make one
-# (tests/timed_tests.cmake).
-export TICKVANE_TESTS_PER_CORE=3
-stage "tests (AddressSanitizer, UBSan)" ctest --test-dir "$build" --output-on-failure \
-  -j"$((TICKVANE_TESTS_PER_CORE * $(nproc)))"
+stage "tests (AddressSanitizer, UBSan)" ctest --test-dir "$build" --output-on-failure -j"$((3 * $(nproc)))"
 stage "rest of the ThreadSanitizer build" finish "$tsan_build" build/tsan-build.log "The ThreadSanitizer build"
 stage "ThreadSanitizer tests" bash scripts/tsan.sh
 stage "rest of the fuzz build and runs, 15 s each" finish "$fuzzing" build/fuzz.log "Fuzzing"

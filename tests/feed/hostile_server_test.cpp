@@ -149,6 +149,11 @@ TEST(HostileServer, EndlessOrHugeHandshakeAnswersFailTheAttempt) {
     }
 }
 
+// A shutdown that waited for the stuck attempt would never end (or, for the
+// name lookup below, end after its 10 s); a few seconds leaves room for two
+// cores busy with sanitized tests, which once held one 1.5 s.
+constexpr std::chrono::milliseconds prompt_shutdown = 5000ms;
+
 // Nothing in the task has a timeout of its own, so a server that never
 // answers holds an attempt open; quitting must still be prompt.
 TEST(HostileServer, ShuttingTheRuntimeDownCancelsAStuckAttemptPromptly) {
@@ -177,7 +182,7 @@ TEST(HostileServer, ShuttingTheRuntimeDownCancelsAStuckAttemptPromptly) {
         EXPECT_FALSE(is_connected(*app));
 
         std::chrono::milliseconds took = runtime.shutdown();
-        EXPECT_LT(took, 1000ms);
+        EXPECT_LT(took, prompt_shutdown);
         EXPECT_TRUE(connection->wait_closed()) << "shutting down drops the connection";
         EXPECT_EQ(app.use_count(), 1) << "the task let go of the record";
     }
@@ -197,7 +202,7 @@ TEST(HostileServer, ShuttingDownDoesNotWaitForANameLookup) {
     boost::asio::co_spawn(runtime.context(), resolve_detached("slow.test", 80, slow_lookup), boost::asio::detached);
     ASSERT_EQ(started.get_future().wait_for(5s), std::future_status::ready);
     std::chrono::milliseconds took = runtime.shutdown();
-    EXPECT_LT(took, 1000ms);
+    EXPECT_LT(took, prompt_shutdown);
     release->set_value();  // the lookup thread ends on its own, touching nothing of the runtime
     std::this_thread::sleep_for(50ms);
 }

@@ -77,7 +77,7 @@ TEST(FeedServe, SnapshotFirstThenUpdatesThatMoveLikeASession) {
     const auto start = Clock::now();
     int updates = 0, new_highs = 0, price_moves = 0;
     while (Clock::now() - start < 2s) {
-        feed::WsMessage message = decoded(client.read(2s));
+        feed::WsMessage message = decoded(client.read());
         auto* update = std::get_if<feed::Update>(&message);
         ASSERT_NE(update, nullptr) << "message kind " << message.index();
         ASSERT_FALSE(update->symbols.empty());
@@ -134,7 +134,7 @@ TEST(FeedServe, EveryClientGetsPeriodicSnapshotsAndPings) {
         int snapshots = 0, pings = 0;
         const auto start = Clock::now();
         while ((snapshots == 0 || pings == 0) && Clock::now() - start < 5s) {
-            const feed::WsMessage message = decoded(client->read(2s));
+            const feed::WsMessage message = decoded(client->read());
             if (const auto* snapshot = std::get_if<feed::Snapshot>(&message)) {
                 EXPECT_EQ(snapshot->symbols.size(), 200u);
                 ++snapshots;
@@ -168,15 +168,15 @@ TEST(FeedServe, DropsAClientThatStopsReading) {
     test_support::FeedClient reader(server.port());
     const auto start = Clock::now();
     while (Clock::now() - start < 6s) {
-        ASSERT_EQ(reader.read(3s).outcome, test_support::FeedClient::Read::message);
+        ASSERT_EQ(reader.read().outcome, test_support::FeedClient::Read::message);
     }
     // What was already on its way still arrives; then the connection ends.
     test_support::FeedClient::Read read;
     const auto draining = Clock::now();
     while (Clock::now() - draining < 20s &&
-           (read = stalled.read(3s)).outcome == test_support::FeedClient::Read::message) {}
+           (read = stalled.read()).outcome == test_support::FeedClient::Read::message) {}
     EXPECT_EQ(read.outcome, test_support::FeedClient::Read::ended);
-    EXPECT_EQ(reader.read(3s).outcome, test_support::FeedClient::Read::message) << "the others are still served";
+    EXPECT_EQ(reader.read().outcome, test_support::FeedClient::Read::message) << "the others are still served";
     EXPECT_EQ(server.process().finish(SIGTERM), 0);
     EXPECT_NE(server.process().error_output().find("dropped client 127.0.0.1:"), std::string::npos)
         << server.process().error_output();

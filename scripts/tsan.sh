@@ -22,5 +22,13 @@ fi
 bash scripts/build.sh "$build" "the ThreadSanitizer tests" test_feed test_e2e
 if [[ ${1:-} == --build-only ]]; then exit 0; fi
 export TSAN_OPTIONS="halt_on_error=1 ${TSAN_OPTIONS:-}"
-"$build/tests/test_feed" --gtest_brief=1
-"$build/tests/test_e2e" --gtest_brief=1 --gtest_filter='DemoFeed.*:HostileFeed.Flood*:HostileFeed.ServerRestarts*'
+# The flood test times key presses, so it runs alone. The rest mostly wait on
+# sockets and timers and run in two streams, the feed tests' largest messages
+# (about half their time) with the end-to-end tests beside the other feed tests.
+"$build/tests/test_e2e" --gtest_brief=1 --gtest_filter='HostileFeed.Flood*'
+"$build/tests/test_feed" --gtest_brief=1 --gtest_filter='-SizeLimits.*' &
+others=$!
+trap 'kill "$others" 2>/dev/null || true' EXIT
+"$build/tests/test_feed" --gtest_brief=1 --gtest_filter='SizeLimits.*'
+"$build/tests/test_e2e" --gtest_brief=1 --gtest_filter='DemoFeed.*:HostileFeed.ServerRestarts*'
+wait "$others"

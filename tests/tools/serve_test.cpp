@@ -160,10 +160,12 @@ TEST(FeedServe, ServesWssWithItsCertificate) {
 }
 
 TEST(FeedServe, DropsAClientThatStopsReading) {
-    // Snapshots of about 5 MB a second against a backlog of 1 MiB: the kernel's
-    // socket buffers fill within seconds, and then the backlog.
+    // Snapshots of about 4.4 MB a second against a backlog of 8 MiB: the
+    // kernel's socket buffers fill within seconds, and then the backlog. A
+    // smaller backlog would also drop a reader that fell one snapshot behind
+    // on a busy machine.
     test_support::FeedServer server(
-        {"--symbols", "20000", "--interval", "100", "--snapshot-every", "1", "--max-backlog", "1"});
+        {"--symbols", "20000", "--interval", "100", "--snapshot-every", "1", "--max-backlog", "8"});
     test_support::FeedClient stalled(server.port());
     test_support::FeedClient reader(server.port());
     const auto start = Clock::now();
@@ -180,7 +182,7 @@ TEST(FeedServe, DropsAClientThatStopsReading) {
     EXPECT_EQ(server.process().finish(SIGTERM), 0);
     EXPECT_NE(server.process().error_output().find("dropped client 127.0.0.1:"), std::string::npos)
         << server.process().error_output();
-    EXPECT_NE(server.process().error_output().find(": more than 1 MiB would wait for it (--max-backlog)\n"),
+    EXPECT_NE(server.process().error_output().find(": more than 8 MiB would wait for it (--max-backlog)\n"),
               std::string::npos);
 }
 

@@ -5,6 +5,8 @@
 #include <optional>
 #include <string_view>
 
+#include "view/fixed_decimal.hpp"
+
 namespace tv::view {
 
 namespace {
@@ -24,17 +26,17 @@ std::string joined(std::string_view prefix, std::string_view body, std::string_v
 
 // `x` with exactly `decimals` digits after the point, between `prefix` and
 // `suffix`, or with fewer decimals while that is wider than `width`; nothing
-// when even no decimals fit. std::to_chars works from the exact binary value
-// and breaks exact ties to the even digit, which printf-style rounding by hand
-// would get wrong for values like 2.25. The width is measured on the rounded
-// text, so a value that rounds up to one more digit (9999.996 to "10000.00")
-// takes the shorter form.
+// when even no decimals fit. The digits (those of std::to_chars) come from the
+// exact binary value with exact ties broken to the even digit, which
+// printf-style rounding by hand would get wrong for values like 2.25. The
+// width is measured on the rounded text, so a value that rounds up to one more
+// digit (9999.996 to "10000.00") takes the shorter form.
 std::optional<std::string> fixed_fit(std::string_view prefix, double x, int decimals, std::string_view suffix,
                                      std::size_t width) {
     if (!std::isfinite(x)) return std::nullopt;
     char digits[digits_room];
     for (; decimals >= 0; --decimals) {
-        auto [end, error] = std::to_chars(digits, digits + sizeof digits, x, std::chars_format::fixed, decimals);
+        auto [end, error] = fixed_decimal(digits, digits + sizeof digits, x, decimals);
         if (error != std::errc{}) return std::nullopt;
         std::string_view body(digits, static_cast<std::size_t>(end - digits));
         if (prefix.size() + body.size() + suffix.size() <= width) return joined(prefix, body, suffix);

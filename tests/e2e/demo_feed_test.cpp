@@ -45,7 +45,7 @@ const std::size_t page =
 constexpr const char* seed = "11";
 constexpr const char* symbol_count = "80";
 constexpr auto start_limit = 15s;
-constexpr auto screen_limit = 5s;
+constexpr auto screen_limit = 15s;  // a bound on waits for what must show, never a wait that must pass
 constexpr auto exit_limit = 10s;
 
 const std::vector<std::string> tab_captions{"[1:Volume]", "[2:Gainers]", "[3:Losers]",  "[4:Gaps]",

@@ -20,10 +20,15 @@ namespace {
 constexpr std::uint64_t MiB = 1u << 20;
 
 // Opens one connection through the feed task's own session code.
+// Guards against a hang: a message of 64 MiB under AddressSanitizer on two
+// cores busy with other tests and a build has taken over 30 s to arrive and
+// be applied.
+constexpr std::chrono::milliseconds attempt_bound = 120000ms;
+
 struct OpenSession {
     explicit OpenSession(test_support::ws_test::Server& server) {
         end = std::async(std::launch::async,
-                         [this, &server] { return run_session(runtime, server.url(), app, 30000ms); });
+                         [this, &server] { return run_session(runtime, server.url(), app, attempt_bound); });
         connection = server.accept();
         if (connection == nullptr || !connection->accept_handshake()) return;
         wait_for_app(*app, [](const model::App& a) { return a.connected; });
@@ -59,10 +64,10 @@ TEST(SizeLimits, LargestMessageAndFramePassOneByteMoreEndsTheConnection) {
         SCOPED_TRACE("64 MiB in four frames of 16 MiB");
         OpenSession session(server);
         ASSERT_NE(session.connection, nullptr);
-        session.connection->timeout = 60000ms;
+        session.connection->timeout = attempt_bound;
         ASSERT_TRUE(session.connection->send_raw(fragmented(padded_update(64 * MiB), 16 * MiB)));
         EXPECT_TRUE(wait_for_app(
-            *session.app, [](const model::App& a) { return a.rows.contains("BIG"); }, 30000ms));
+            *session.app, [](const model::App& a) { return a.rows.contains("BIG"); }, attempt_bound));
         EXPECT_TRUE(is_connected(*session.app));
         session.connection->close();
         EXPECT_TRUE(session.end.get().opened);
@@ -88,7 +93,7 @@ TEST(SizeLimits, LargestMessageAndFramePassOneByteMoreEndsTheConnection) {
         SCOPED_TRACE(test.name);
         OpenSession session(server);
         ASSERT_NE(session.connection, nullptr);
-        session.connection->timeout = 30000ms;
+        session.connection->timeout = attempt_bound;
         session.connection->send_raw(test.bytes);
         EXPECT_TRUE(session.connection->wait_closed());
         SessionEnd end = session.end.get();

@@ -21,12 +21,16 @@ stage() {  # stage NAME COMMAND...: runs the command and notes its duration
   stages+=("$(printf '%-44s %4d s' "$name" $((SECONDS - start)))")
 }
 # in_background LOG COMMAND...: starts the command at the lowest priority in a
-# process group of its own (ended with this script), its output into LOG.
+# process group of its own (ended with this script), its output into LOG. A new
+# session is also a new scheduling group where the kernel groups by session
+# (autogroup), and groups share the CPU evenly whatever their processes' nice
+# values: the group itself is set to the lowest priority too.
 background=()
 in_background() {
   local log=$1
   shift
-  setsid nice -n 19 "$@" >"$log" 2>&1 &
+  setsid bash -c '{ echo 19 >/proc/self/autogroup; } 2>/dev/null; exec nice -n 19 "$@"' in_background "$@" \
+    >"$log" 2>&1 &
   background+=($!)
 }
 end_background() {

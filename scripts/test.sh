@@ -7,8 +7,8 @@
 #
 # The tests mostly wait on terminals, sockets and timers, leaving the cores
 # idle: three run at a time per core, and while they run the ThreadSanitizer
-# and fuzz trees build, and the fuzz targets run, at the lowest priority, which
-# every process of the tests pre-empts.
+# and fuzz trees build, and the fuzz targets run, at a low priority, which the
+# tests' processes pre-empt.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh
@@ -20,16 +20,18 @@ stage() {  # stage NAME COMMAND...: runs the command and notes its duration
   "$@"
   stages+=("$(printf '%-44s %4d s' "$name" $((SECONDS - start)))")
 }
-# in_background LOG COMMAND...: starts the command at the lowest priority in a
+# in_background LOG COMMAND...: starts the command at a low priority in a
 # process group of its own (ended with this script), its output into LOG. A new
 # session is also a new scheduling group where the kernel groups by session
 # (autogroup), and groups share the CPU evenly whatever their processes' nice
-# values: the group itself is set to the lowest priority too.
+# values, so the group gets a low priority too: nice 10, about a tenth of the
+# CPU while the tests keep both cores busy, so that a fuzz target's 10 s limit
+# on one input still measures the input rather than the wait for a core.
 background=()
 in_background() {
   local log=$1
   shift
-  setsid bash -c '{ echo 19 >/proc/self/autogroup; } 2>/dev/null; exec nice -n 19 "$@"' in_background "$@" \
+  setsid bash -c '{ echo 10 >/proc/self/autogroup; } 2>/dev/null; exec nice -n 19 "$@"' in_background "$@" \
     >"$log" 2>&1 &
   background+=($!)
 }

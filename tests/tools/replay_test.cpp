@@ -5,10 +5,10 @@
 #include <variant>
 
 #include "feed/decode/decode.hpp"
+#include "feed/decode/feed_json.hpp"
 #include "recording/recording.hpp"
 #include "server/replay.hpp"
 #include "tool_testing.hpp"
-#include "wire/feed_json.hpp"
 
 namespace tv::feed_tool {
 
@@ -58,11 +58,11 @@ TEST(ReplayState, SnapshotCarriesEveryMemberExactly) {
                           .vpm = 0};
     model::SymbolRow sparse{.sym = "Z", .last = 1, .hod = 1};
     std::string text;
-    begin_rows_message(text, "update");
-    append_row_json(text, full, AbsentStyle::omit);
+    feed::begin_rows_message(text, "update");
+    feed::append_row_json(text, full, feed::AbsentStyle::omit);
     text += ",";
-    append_row_json(text, sparse, AbsentStyle::omit);
-    end_rows_message(text);
+    feed::append_row_json(text, sparse, feed::AbsentStyle::omit);
+    feed::end_rows_message(text);
 
     ReplayState state;
     state.apply(text);

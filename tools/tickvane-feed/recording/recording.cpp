@@ -3,7 +3,7 @@
 #include <chrono>
 #include <cstdio>
 
-#include "wire/feed_json.hpp"
+#include "feed/decode/feed_json.hpp"
 #include "wire/json_text.hpp"
 
 namespace tv::feed_tool {
@@ -81,7 +81,7 @@ std::string recording_line(std::int64_t at_us, std::string_view text) {
         line.append(text);
     } else {
         line.append(R"(","text":)");
-        append_json_string(line, text);
+        feed::append_json_string(line, text);
     }
     line.push_back('}');
     return line;

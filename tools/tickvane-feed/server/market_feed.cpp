@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "wire/feed_json.hpp"
+#include "feed/decode/feed_json.hpp"
 
 namespace tv::feed_tool {
 
@@ -13,7 +13,8 @@ constexpr std::size_t row_size_estimate = 300;
 
 void append_market_row(std::string& out, const Market& market, std::uint32_t index, bool first) {
     if (!first) out.push_back(',');
-    append_row_json(out, market.rows[index], market.sims[index].omit_absent ? AbsentStyle::omit : AbsentStyle::null);
+    feed::append_row_json(out, market.rows[index],
+                          market.sims[index].omit_absent ? feed::AbsentStyle::omit : feed::AbsentStyle::null);
 }
 
 }  // namespace
@@ -21,18 +22,18 @@ void append_market_row(std::string& out, const Market& market, std::uint32_t ind
 std::string snapshot_json(const Market& market) {
     std::string out;
     out.reserve(64 + market.rows.size() * row_size_estimate);
-    begin_rows_message(out, "snapshot");
+    feed::begin_rows_message(out, "snapshot");
     for (std::uint32_t i = 0; i < market.rows.size(); ++i) append_market_row(out, market, i, i == 0);
-    end_rows_message(out);
+    feed::end_rows_message(out);
     return out;
 }
 
 std::string update_json(const Market& market, std::span<const std::uint32_t> indices) {
     std::string out;
     out.reserve(64 + indices.size() * row_size_estimate);
-    begin_rows_message(out, "update");
+    feed::begin_rows_message(out, "update");
     for (std::size_t i = 0; i < indices.size(); ++i) append_market_row(out, market, indices[i], i == 0);
-    end_rows_message(out);
+    feed::end_rows_message(out);
     return out;
 }
 
@@ -66,7 +67,7 @@ FeedMessage current_snapshot(Feed& feed) {
 }
 
 FeedMessage ping_message() {
-    static const FeedMessage ping = std::make_shared<const std::string>(ping_json);
+    static const FeedMessage ping = std::make_shared<const std::string>(feed::ping_json);
     return ping;
 }
 

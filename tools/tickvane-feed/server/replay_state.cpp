@@ -3,7 +3,7 @@
 #include <variant>
 
 #include "feed/decode/decode.hpp"
-#include "wire/feed_json.hpp"
+#include "feed/decode/feed_json.hpp"
 
 namespace tv::feed_tool {
 
@@ -26,14 +26,14 @@ FeedMessage ReplayState::snapshot() {
     if (!has_rows_) return nullptr;
     if (!snapshot_) {
         std::string out;
-        begin_rows_message(out, "snapshot");
+        feed::begin_rows_message(out, "snapshot");
         bool first = true;
         for (const model::SymbolRow& row : app_.rows) {
             if (!first) out.push_back(',');
-            append_row_json(out, row, AbsentStyle::null);
+            feed::append_row_json(out, row, feed::AbsentStyle::null);
             first = false;
         }
-        end_rows_message(out);
+        feed::end_rows_message(out);
         snapshot_ = std::make_shared<const std::string>(std::move(out));
     }
     return snapshot_;

@@ -7,7 +7,7 @@
 
 #include "model/symbol_row.hpp"
 
-namespace tv::feed_tool {
+namespace tv::feed {
 
 // How a row writes the optional members it lacks: as null, or not at all.
 enum class AbsentStyle { null, omit };
@@ -27,4 +27,4 @@ void end_rows_message(std::string& out);
 
 inline constexpr std::string_view ping_json = R"({"type":"ping"})";
 
-}  // namespace tv::feed_tool
+}  // namespace tv::feed

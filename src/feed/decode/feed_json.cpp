@@ -1,4 +1,4 @@
-#include "wire/feed_json.hpp"
+#include "feed/decode/feed_json.hpp"
 
 #include <charconv>
 #include <cmath>
@@ -6,7 +6,7 @@
 
 #include "feed/decode/row_members.hpp"
 
-namespace tv::feed_tool {
+namespace tv::feed {
 
 namespace {
 
@@ -92,7 +92,7 @@ void append_json_string(std::string& out, std::string_view text) {
 
 void append_row_json(std::string& out, const model::SymbolRow& row, AbsentStyle absent) {
     char separator = '{';
-    for (const feed::RowMember& member : feed::row_members) {
+    for (const RowMember& member : row_members) {
         std::visit([&](auto pointer) { append_member(out, separator, member.key, row.*pointer, absent); },
                    member.pointer);
     }
@@ -107,4 +107,4 @@ void begin_rows_message(std::string& out, std::string_view type) {
 
 void end_rows_message(std::string& out) { out.append("]}"); }
 
-}  // namespace tv::feed_tool
+}  // namespace tv::feed

@@ -1,6 +1,8 @@
 #include "feed/decode/decode.hpp"
 
 #include <new>
+#include <optional>
+#include <string>
 
 #include <boost/json/parse_options.hpp>
 
@@ -39,44 +41,81 @@ DecodeResult decode_message(std::string_view text, std::vector<model::SymbolRow>
     return decode_message_parts({&text, 1});
 }
 
-DecodeResult decode_message_parts(std::span<const std::string_view> parts) {
-    boost::json::parse_options options;
-    options.max_depth = max_nesting;
-    boost::json::basic_parser<MessageHandler> parser(options);
-    std::size_t text_size = 0;
-    for (const std::string_view part : parts) text_size += part.size();
-    parser.handler().set_text_size(text_size);
-    const std::string_view no_text;
-    if (parts.empty()) parts = {&no_text, 1};
-    std::size_t offset = 0;
+struct PartsDecoder::State {
+    boost::json::basic_parser<MessageHandler> parser{parse_options()};
+    std::size_t offset = 0;  // bytes written before the next part
+    bool written_last = false;
+    std::optional<DecodeResult> outcome;  // settled early by a rejection
+
+    static boost::json::parse_options parse_options() {
+        boost::json::parse_options options;
+        options.max_depth = max_nesting;
+        return options;
+    }
+};
+
+PartsDecoder::PartsDecoder(std::size_t text_size) : state_(std::make_unique<State>()) {
+    state_->parser.handler().set_text_size(text_size);
+}
+
+PartsDecoder::~PartsDecoder() = default;
+
+void PartsDecoder::write(std::string_view part, bool last) {
+    State& s = *state_;
+    s.written_last = last;
+    if (s.outcome) return;
     try {
-        for (std::size_t i = 0; i < parts.size(); ++i) {
-            const std::string_view part = parts[i];
-            const bool more = i + 1 < parts.size();
-            if (parser.done()) {
-                // Past the value only whitespace may follow, in any part.
-                for (std::size_t at = 0; at < part.size(); ++at)
-                    if (!is_json_whitespace(part[at])) return trailing_content(offset + at);
-                offset += part.size();
-                continue;
+        if (s.parser.done()) {
+            // Past the value only whitespace may follow, in any part.
+            for (std::size_t at = 0; at < part.size(); ++at) {
+                if (!is_json_whitespace(part[at])) {
+                    s.outcome = trailing_content(s.offset + at);
+                    return;
+                }
             }
-            boost::json::error_code ec;
-            const std::size_t used = parser.write_some(more, part.data(), part.size(), ec);
-            if (ec) {
-                const std::size_t at = offset + used;
-                if (!parser.handler().failure().empty()) return Rejection{parser.handler().failure(), at};
-                return Rejection{"invalid JSON at byte " + std::to_string(at) + ": " + ec.message(), at};
-            }
-            if (used < part.size()) return trailing_content(offset + used);
-            offset += part.size();
+            s.offset += part.size();
+            return;
         }
-        if (!parser.done()) {
-            return Rejection{"invalid JSON at byte " + std::to_string(offset) + ": incomplete JSON", offset};
+        boost::json::error_code ec;
+        const std::size_t used = s.parser.write_some(!last, part.data(), part.size(), ec);
+        if (ec) {
+            const std::size_t at = s.offset + used;
+            const std::string& failure = s.parser.handler().failure();
+            s.outcome = failure.empty()
+                            ? Rejection{"invalid JSON at byte " + std::to_string(at) + ": " + ec.message(), at}
+                            : Rejection{failure, at};
+            return;
         }
-        return parser.handler().take_message();
+        if (used < part.size()) {
+            s.outcome = trailing_content(s.offset + used);
+            return;
+        }
+        s.offset += part.size();
+    } catch (const std::bad_alloc&) {
+        s.outcome = out_of_memory();
+    }
+}
+
+DecodeResult PartsDecoder::finish() {
+    State& s = *state_;
+    if (!s.written_last) write({}, true);
+    if (s.outcome) return std::move(*s.outcome);
+    if (!s.parser.done()) {
+        return Rejection{"invalid JSON at byte " + std::to_string(s.offset) + ": incomplete JSON", s.offset};
+    }
+    try {
+        return s.parser.handler().take_message();
     } catch (const std::bad_alloc&) {
         return out_of_memory();
     }
+}
+
+DecodeResult decode_message_parts(std::span<const std::string_view> parts) {
+    std::size_t text_size = 0;
+    for (const std::string_view part : parts) text_size += part.size();
+    PartsDecoder decoder(text_size);
+    for (std::size_t i = 0; i < parts.size(); ++i) decoder.write(parts[i], i + 1 == parts.size());
+    return decoder.finish();
 }
 
 }  // namespace tv::feed

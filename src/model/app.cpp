@@ -18,4 +18,6 @@ void apply_snapshot(App& app, std::vector<SymbolRow>&& rows) { app.rows.assign(s
 
 void apply_snapshot(App& app, RowMap& rows) { app.rows.swap(rows); }
 
+void apply_snapshot(App& app, std::size_t count, const RowSource& next_row) { app.rows.refill(count, next_row); }
+
 }  // namespace tv::model

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -48,6 +49,12 @@ void apply_snapshot(App& app, std::vector<SymbolRow>&& rows);
 // (RowMap::assign), which can be done without the mutex: taking them over is
 // then a swap. The earlier rows are left in `rows`, to be freed outside the mutex.
 void apply_snapshot(App& app, RowMap& rows);
+
+// The same snapshot, its `count` rows written one at a time by `next_row`
+// straight over the stored rows, whose storage serves again: the new rows
+// never lie beside the old ones. Should an allocation fail part way, the rows
+// are emptied and the failure passed on.
+void apply_snapshot(App& app, std::size_t count, const RowSource& next_row);
 
 // An update: inserts each row in list order, replacing the whole stored row of
 // its symbol; rows of other symbols stay. Each row of `rows` is moved from,

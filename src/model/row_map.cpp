@@ -205,6 +205,50 @@ void RowMap::build(std::vector<SymbolRow>& rows) {
     for (std::size_t place = 0; place < kept; ++place) describe(place, SectorTable::none);
 }
 
+void RowMap::refill(std::size_t count, const RowSource& next_row) {
+    rows_.reserve(count);
+    slots_.reserve(slot_count(count));
+    facts_.reserve(count);
+    flags_.reserve(count);
+    tab_bits_.reserve(count);
+    for (std::vector<std::uint64_t>& keys : tab_keys_) keys.reserve(count);
+    name_spans_.reserve(count);
+    try {
+        mark_changed();
+        reset_slots(count);
+        // As build(): a later duplicate takes the place of its symbol's first
+        // row, here by exchange, so the row it leaves is written over next.
+        std::size_t kept = 0;
+        for (std::size_t i = 0; i < count; ++i) {
+            SymbolRow& row = kept < rows_.size() ? rows_[kept] : rows_.emplace_back();
+            next_row(row);
+            const std::size_t hash = SeededHash{}(row.sym);
+            Slot& slot = slots_[probe(row.sym, hash)];
+            if (slot.place != empty_place) {
+                std::swap(rows_[slot.place], row);
+                continue;
+            }
+            slot = slot_for(kept, hash);
+            ++kept;
+        }
+        rows_.erase(rows_.begin() + static_cast<std::ptrdiff_t>(kept), rows_.end());
+        sectors_.clear();
+        flag_counts_ = {};
+        tab_counts_ = {};
+        upper_names_.clear();
+        replaced_name_bytes_ = 0;
+        resize_descriptions(kept);
+        std::fill(flags_.begin(), flags_.end(), std::uint8_t{0});
+        std::fill(tab_bits_.begin(), tab_bits_.end(), std::uint8_t{0});
+        std::fill(name_spans_.begin(), name_spans_.end(), NameSpan{});
+        for (std::size_t place = 0; place < kept; ++place) describe(place, SectorTable::none);
+    } catch (...) {
+        RowMap().swap(*this);
+        mark_changed();
+        throw;
+    }
+}
+
 void RowMap::swap(RowMap& other) noexcept {
     rows_.swap(other.rows_);
     slots_.swap(other.slots_);

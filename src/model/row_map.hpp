@@ -4,6 +4,7 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -16,6 +17,9 @@
 #include "model/tabs.hpp"
 
 namespace tv::model {
+
+// Writes the next row of a list into the given row, every member of it.
+using RowSource = std::function<void(SymbolRow&)>;
 
 // Every known row, one per symbol. The rows lie contiguously in first-insertion
 // order (the order every pass visits them in); an index maps each symbol to
@@ -77,6 +81,14 @@ public:
     // earlier rows are left in `rows`: freeing 100,000 rows takes milliseconds,
     // which the caller can spend after letting go of the state mutex.
     void assign(std::vector<SymbolRow>&& rows);
+    // Replaces every row with the `count` rows `next_row` writes, as assign()
+    // does with them, but in place: each row is written over a stored one,
+    // whose texts' storage serves again, and the descriptions are made again
+    // where they lie. Room for `count` rows is made first, so a failure to
+    // allocate it changes nothing; should a later allocation fail (a text
+    // longer than the one it replaces, a new sector), the map is emptied and
+    // the failure passed on.
+    void refill(std::size_t count, const RowSource& next_row);
     // Exchanges the whole contents, descriptions and revision included.
     void swap(RowMap& other) noexcept;
 

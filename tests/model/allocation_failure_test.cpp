@@ -86,6 +86,34 @@ TEST(AllocationFailure, FailedSnapshotOrUpdateLeavesTheRowsWhole) {
     }
 }
 
+// A snapshot written over the stored rows fails either before it changes
+// anything, or part way, which leaves no rows.
+TEST(AllocationFailure, FailedSnapshotWrittenOverTheRowsLeavesThemOrNone) {
+    bool emptied = false;
+    for (long fail_at = 0; fail_at < 40; ++fail_at) {
+        SCOPED_TRACE("allocation " + std::to_string(fail_at) + " fails");
+        App app = App::create(50);
+        apply_snapshot(app, rows_named("OLD", 7));
+        // Symbols too long to be kept inside the string, so writing them allocates.
+        const std::vector<SymbolRow> snapshot = rows_named("A-SYMBOL-TOO-LONG-FOR-THE-STRING-", 30);
+
+        allocations_left = fail_at;
+        try {
+            std::size_t next = 0;
+            apply_snapshot(app, snapshot.size(), [&](SymbolRow& row) { row = snapshot[next++]; });
+        } catch (const std::bad_alloc&) {}
+        allocations_left = -1;
+        EXPECT_TRUE(app.rows.size() == 0 || app.rows.size() == 7 || app.rows.size() == 30) << app.rows.size();
+        emptied = emptied || app.rows.empty();
+        expect_consistent(app, 0, symbols_of(snapshot));
+
+        apply_update(app, rows_named("LATER", 3));
+        EXPECT_NE(app.rows.find("LATER2"), nullptr);
+        expect_consistent(app, 3, symbols_of(snapshot));
+    }
+    EXPECT_TRUE(emptied);  // some failure came part way
+}
+
 }  // namespace
 
 }  // namespace tv::model

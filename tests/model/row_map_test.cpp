@@ -37,6 +37,12 @@ void expect_index_matches(const App& app) {
 
 using Stored = std::vector<std::pair<std::string, double>>;
 
+// A snapshot written over the stored rows one row at a time.
+void refill_snapshot(App& app, const std::vector<SymbolRow>& rows) {
+    std::size_t next = 0;
+    apply_snapshot(app, rows.size(), [&](SymbolRow& row) { row = rows[next++]; });
+}
+
 TEST(RowMap, SnapshotKeepsTheLaterDuplicateAtTheFirstPlace) {
     struct Case {
         const char* what;
@@ -100,8 +106,8 @@ TEST(RowMap, SnapshotLeavesTheEarlierRowsInTheMessage) {
     EXPECT_EQ(message[1].sym, "B");
 }
 
-// Long runs of snapshots and updates with many repeated symbols, against an
-// ordered model: the rows, their order and the index must all agree with it.
+// Long runs of snapshots (stored anew or written over the rows) and updates
+// with many repeated symbols, against an ordered model: the rows, their order and the index must all agree with it.
 TEST(RowMap, AgreesWithAModelOverRandomMessages) {
     std::mt19937 random(12345);
     // Short and heap-sized symbols, so both kinds of string move between places.
@@ -127,7 +133,9 @@ TEST(RowMap, AgreesWithAModelOverRandomMessages) {
         for (int i = 0; i < count; ++i) rows.push_back(row(symbol(), message * 100 + i));
         if (snapshot) model.clear();
         for (const SymbolRow& r : rows) model_upsert(r.sym, r.last);
-        if (snapshot) {
+        if (snapshot && random() % 2 == 0) {
+            refill_snapshot(app, rows);
+        } else if (snapshot) {
             apply_snapshot(app, std::move(rows));
         } else {
             apply_update(app, std::move(rows));
@@ -169,8 +177,12 @@ TEST(RowMap, DescriptionsFollowEveryChange) {
         const std::uint64_t before = app.rows.revision();
         const bool snapshot = pick(5) == 0;
         const bool changes = snapshot || !rows.empty();
-        if (snapshot && pick(2) == 0) {
+        const int way = pick(3);
+        if (snapshot && way == 0) {
             apply_snapshot(app, std::move(rows));
+        } else if (snapshot && way == 1) {
+            // Written over the stored rows and their descriptions.
+            refill_snapshot(app, rows);
         } else if (snapshot) {
             // Stored and described away from the record, then swapped in.
             RowMap prepared;

@@ -1,13 +1,17 @@
-// Properties over many inputs: a message cut into parts decodes as the whole,
-// and random mutations of valid messages never crash the decoder.
+// Properties over many inputs: a message cut into parts, or streamed piece by
+// piece, decodes as the whole, and random mutations of valid messages never
+// crash the decoder.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <optional>
 #include <random>
 #include <vector>
 
 #include "decode_testing.hpp"
 #include "feed/decode/decode_parts.hpp"
+#include "feed/decode/message_stream.hpp"
 #include "feed/decode/usual_message.hpp"
 
 namespace tv::feed {
@@ -44,6 +48,29 @@ const std::vector<std::string>& split_samples() {
         "1234.5e6",
     };
     return samples;
+}
+
+// The message a streamed decode of `text` gives, in pieces of 1 to
+// `most_piece` bytes, a staged snapshot read back into rows; empty when rejected.
+std::optional<WsMessage> streamed(std::string_view text, std::size_t row_limit, std::size_t most_piece,
+                                  std::mt19937& random, std::size_t* most_held = nullptr) {
+    MessageStream stream(row_limit);
+    for (std::size_t at = 0; at < text.size();) {
+        const std::size_t piece = 1 + random() % most_piece;
+        stream.append(text.substr(at, piece));
+        at += piece;
+        if (most_held != nullptr) *most_held = std::max(*most_held, stream.held_bytes());
+    }
+    StreamedMessage outcome = stream.finish();
+    if (auto* staged = std::get_if<StagedSnapshot>(&outcome)) {
+        std::vector<model::SymbolRow> rows(staged->rows.size());
+        StagedRows::Reader reader(staged->rows);
+        for (model::SymbolRow& row : rows) EXPECT_TRUE(reader.next(row));
+        model::SymbolRow past_the_end;
+        EXPECT_FALSE(reader.next(past_the_end));
+        return Snapshot{std::move(rows)};
+    }
+    return summarise(std::get<DecodeResult>(outcome)).message;
 }
 
 TEST(SplitInput, EveryCutDecodesLikeTheWhole) {
@@ -107,6 +134,58 @@ TEST(Fuzz, MutatedMessagesDecodeOrRejectConsistently) {
     // The mutations must leave some messages valid, or the test only shows rejections.
     EXPECT_GT(accepted, 300);
     EXPECT_LT(accepted, 19000);
+}
+
+// Streamed in pieces of any size, with rows left to the general decoder at
+// any point (a small row limit hands over mid-message), every text gets the
+// whole text's message or is rejected as it is.
+TEST(StreamedInput, DecodesLikeTheWhole) {
+    std::vector<std::string> texts = split_samples();
+    const std::vector<std::string> seeds = {
+        feed_message("snapshot", {full_row("AAA"), minimal_row("BBB"), full_row("CCC")}),
+        "{\"symbols\":[" + full_row("C") + "," + minimal_row("D") + "],\"type\":\"snapshot\"}",
+        feed_message("update", {minimal_row("E"), json_object(with_member(full_row_members("F"), "name", "null"))}),
+        R"({"type":"snapshot","symbols":[["A",null,1,null,2,null,null,null,3,4,5,null,null,6,7]]})",
+    };
+    std::mt19937 random(5);
+    for (int i = 0; i < 20000; ++i) texts.push_back(mutate(seeds[i % seeds.size()], random));
+    for (const std::string& text : texts) {
+        const std::optional<WsMessage> whole = summarise(decode_message(text)).message;
+        const std::size_t row_limit = random() % 3 == 0 ? MessageStream::default_row_limit : 1 + random() % 64;
+        const std::size_t most_piece = 1 + random() % 48;
+        ASSERT_EQ(streamed(text, row_limit, most_piece, random), whole)
+            << text << "\n  row limit " << row_limit << ", pieces up to " << most_piece;
+    }
+}
+
+// A large snapshot of the usual shape is held no more than a piece and a row
+// at a time; one that turns unusual late (another key in a row, the tag last,
+// a key of the message beside the rows) is handed over there and decoded as
+// the whole would be.
+TEST(StreamedInput, LargeSnapshotsAreHeldARowAtATime) {
+    const std::string usual = test_support::market_message("snapshot", 3000, 0, 9);
+    std::string tag_last = usual;
+    tag_last.replace(0, std::string_view(R"({"type":"snapshot",)").size(), "{ ");
+    tag_last.insert(tag_last.size() - 1, R"(, "type" : "snapshot" )");
+    std::string extra_key = usual;
+    extra_key.replace(extra_key.rfind(R"({"sym")"), 1, R"({"extra":[1,{"a":2}],)");
+    std::string beside_rows = usual;
+    beside_rows.insert(beside_rows.size() - 1, R"(,"seq":12)");
+    std::string bad_late_row = usual;
+    bad_late_row.replace(bad_late_row.rfind(R"("vol":)"), 6, R"("vol":"1")");
+    std::mt19937 random(3);
+    for (const std::string& text : {usual, tag_last, extra_key, beside_rows, bad_late_row}) {
+        SCOPED_TRACE(text.substr(0, 40));
+        const std::optional<WsMessage> whole = summarise(decode_message(text)).message;
+        std::size_t most_held = 0;
+        EXPECT_EQ(streamed(text, MessageStream::default_row_limit, 4096, random, &most_held), whole);
+        if (text == usual || text == tag_last) {
+            EXPECT_LT(most_held, 16u * 1024);
+        }
+    }
+    EXPECT_TRUE(summarise(decode_message(usual)).message.has_value());
+    EXPECT_TRUE(summarise(decode_message(tag_last)).message.has_value());
+    EXPECT_FALSE(summarise(decode_message(bad_late_row)).message.has_value());
 }
 
 // Rows read into the rows of an earlier message keep nothing of them: members

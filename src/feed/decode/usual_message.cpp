@@ -215,6 +215,12 @@ public:
     explicit UsualReader(std::string_view text) : p_(text.data()), end_(text.data() + text.size()) {}
 
     std::optional<WsMessage> message(std::vector<model::SymbolRow>&& reused);
+    // One row at the cursor, whitespace before it allowed.
+    bool next_row(model::SymbolRow& row) {
+        skip_whitespace();
+        return this->row(row);
+    }
+    const char* position() const { return p_; }
 
 private:
     char peek() const { return p_ != end_ ? *p_ : '\0'; }
@@ -646,6 +652,12 @@ std::optional<WsMessage> UsualReader::message(std::vector<model::SymbolRow>&& re
 
 std::optional<WsMessage> decode_usual_message(std::string_view text, std::vector<model::SymbolRow>&& reused) {
     return UsualReader(text).message(std::move(reused));
+}
+
+std::size_t read_usual_row(std::string_view text, model::SymbolRow& row) {
+    UsualReader reader(text);
+    if (!reader.next_row(row)) return 0;
+    return static_cast<std::size_t>(reader.position() - text.data());
 }
 
 }  // namespace tv::feed

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -17,5 +18,13 @@ namespace tv::feed {
 // `reused` may hold the rows of an earlier message: the rows are read into
 // them, reusing their storage.
 std::optional<WsMessage> decode_usual_message(std::string_view text, std::vector<model::SymbolRow>&& reused = {});
+
+// Reads one row of such a message from the start of `text` (whitespace before
+// it allowed) into `row`, whose every member is written or emptied, as the
+// reader above reads each row. Returns the bytes the row took, or 0 when the
+// text there is not a row of the usual shape, or ends before the row does:
+// bytes past the end are never read, so a row that is whole in `text` reads
+// as it does in the whole message.
+std::size_t read_usual_row(std::string_view text, model::SymbolRow& row);
 
 }  // namespace tv::feed

@@ -69,13 +69,13 @@ TEST(FeedTaskMemory, AllocationFailingInsideTheWebSocketReadEndsOnlyThatConnecti
     first->send_text(feed_message("snapshot", {feed_row("S1", 1)}));
     ASSERT_TRUE(wait_for_app(*app, [](const model::App& a) { return a.rows.size() == 1; }));
 
-    // A 4 MiB message: the read buffer doubles past 1 MiB while it arrives,
-    // inside the WebSocket layer's own handler.
+    // A 4 MiB message, read 64 KiB at a time: the read buffer makes room for
+    // a piece inside the WebSocket layer's own handler.
     std::string big = feed_message("update", {feed_row("BIG", 2)});
     big.resize(4u << 20, ' ');
     const std::string frame = test_support::ws_test::frame_bytes(test_support::ws_test::op_text, big);
     spared = true;
-    fail_from_size = 1u << 20;
+    fail_from_size = 64u << 10;
     first->send_raw(frame);  // the client may drop the connection before it has all
     EXPECT_TRUE(first->wait_closed()) << "the failed read drops its connection";
     EXPECT_EQ(fail_from_size.load(), 0u) << "an allocation failed";

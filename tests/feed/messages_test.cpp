@@ -1,5 +1,6 @@
 #include <map>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -97,6 +98,42 @@ TEST_F(OpenFeed, MessagesSplitIntoFramesAreJoined) {
     connection->send_frame(test_support::ws_test::op_continuation, text.substr(10, 30), false);
     connection->send_frame(test_support::ws_test::op_continuation, text.substr(40), true);
     wait_for_prices({{"S1", 1}, {"S2", 2}});
+}
+
+// Messages of more than a megabyte are decoded as they arrive: a snapshot of
+// the usual shape, one the general decoder reads (a key beside the rows, sent
+// in frames with a ping between), and one that is rejected and changes nothing.
+TEST_F(OpenFeed, LargeMessagesAreDecodedAsTheyArrive) {
+    const auto market = [](const std::string& prefix, int count, Prices& prices) {
+        std::vector<std::string> rows;
+        for (int i = 0; i < count; ++i) {
+            rows.push_back(feed_row(prefix + std::to_string(i), i));
+            prices[prefix + std::to_string(i)] = i;
+        }
+        return feed_message("snapshot", rows);
+    };
+    Prices first;
+    const std::string usual = market("A", 20000, first);
+    ASSERT_GT(usual.size(), 1u << 20);
+    connection->send_text(usual);
+    wait_for_prices(first);
+
+    Prices second;
+    std::string unusual = market("B", 15000, second);
+    unusual.insert(unusual.size() - 1, R"(,"seq":1)");
+    const std::size_t third = unusual.size() / 3;
+    connection->send_frame(test_support::ws_test::op_text, unusual.substr(0, third), false);
+    connection->send_ping("between the frames");
+    connection->send_frame(test_support::ws_test::op_continuation, unusual.substr(third, third), false);
+    connection->send_frame(test_support::ws_test::op_continuation, unusual.substr(2 * third), true);
+    wait_for_prices(second);
+
+    std::string rejected = usual;
+    rejected.replace(rejected.rfind(R"("vol":)"), 6, R"("vol":"1")");
+    connection->send_binary(rejected);
+    connection->send_text(feed_message("update", {feed_row("B1", -1)}));
+    second["B1"] = -1;
+    wait_for_prices(second);
 }
 
 TEST_F(OpenFeed, PingIsAnsweredWithPongOfTheSamePayload) {

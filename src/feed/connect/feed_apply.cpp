@@ -62,6 +62,23 @@ std::vector<model::SymbolRow> apply_feed_message(model::SharedApp& shared, Decod
     return {};
 }
 
+void apply_streamed_message(model::SharedApp& shared, StreamedMessage&& streamed) {
+    auto* staged = std::get_if<StagedSnapshot>(&streamed);
+    if (staged == nullptr) {
+        (void)apply_feed_message(shared, std::get<DecodeResult>(std::move(streamed)));
+        return;
+    }
+    {
+        StagedRows::Reader reader(staged->rows);
+        auto lock = lock_state(shared);
+        model::apply_snapshot(shared.app, staged->rows.size(), [&reader](model::SymbolRow& row) { reader.next(row); });
+        ++shared.app.heard;
+    }
+    // The staged rows, and the rows a larger snapshot dropped, go back too.
+    staged->rows = StagedRows();
+    ::malloc_trim(0);
+}
+
 void apply_feed_text(model::SharedApp& shared, std::string_view text) {
     (void)apply_feed_message(shared, decode_message(text));
 }

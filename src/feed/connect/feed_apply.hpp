@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "feed/decode/decode.hpp"
+#include "feed/decode/message_stream.hpp"
 #include "model/app.hpp"
 
 namespace tv::feed {
@@ -34,6 +35,10 @@ inline constexpr std::size_t reused_rows_limit = 4096;
 // for decode_message to reuse; empty for any other message and for a list
 // longer than reused_rows_limit.
 std::vector<model::SymbolRow> apply_feed_message(model::SharedApp& shared, DecodeResult&& decoded);
+
+// Applies a message read piece by piece; a staged snapshot is written over
+// the stored rows, holding the lock for that.
+void apply_streamed_message(model::SharedApp& shared, StreamedMessage&& streamed);
 
 // Decodes one message text without the lock, then applies it.
 void apply_feed_text(model::SharedApp& shared, std::string_view text);

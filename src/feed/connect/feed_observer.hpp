@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 #include <vector>
@@ -53,8 +54,14 @@ struct FeedObserver {
     // The opening handshake ended: `error` is empty when the WebSocket is
     // open. The answer has status 0 when no HTTP response could be read.
     virtual void handshake_finished(const HandshakeAnswer&, const boost::system::error_code&) {}
-    // Every data message as received; `decodable` is false for a binary one
-    // that is not UTF-8, which is skipped.
+    // Whether message() is to see each message's text. Without, a large
+    // message is decoded as it arrives instead of read whole first, and
+    // message() is not called for it.
+    virtual bool needs_texts() const { return true; }
+    // The size of every data message, once it has been read.
+    virtual void message_received(std::size_t /*bytes*/) {}
+    // Every data message read whole, as received; `decodable` is false for a
+    // binary one that is not UTF-8, which is skipped.
     virtual void message(std::string_view, bool /*decodable*/) {}
     // The open connection ended.
     virtual void ended(const ConnectionEnding&) {}

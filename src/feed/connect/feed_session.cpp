@@ -23,6 +23,7 @@
 #include "feed/connect/frame_guard_stream.hpp"
 #include "feed/connect/frame_limiter.hpp"
 #include "feed/connect/message_buffer.hpp"
+#include "feed/decode/message_stream.hpp"
 
 namespace asio = boost::asio;
 namespace beast = boost::beast;
@@ -50,6 +51,12 @@ void async_teardown(beast::role_type, FrameGuardStream& stream, Handler&& handle
 void beast_close_socket(FrameGuardStream& stream) { stream.close(); }
 
 namespace {
+
+// A message is read this many bytes at a time at most.
+constexpr std::size_t read_piece = 64 * 1024;
+// A message not read whole by this size is decoded as it arrives; smaller
+// ones are read whole, as are all when nothing may be streamed.
+constexpr std::size_t stream_from = 1024 * 1024;
 
 // Beast writes its own header values and order; the server sees exactly these
 // five, in this order.
@@ -129,16 +136,38 @@ asio::awaitable<SessionEnd> run_feed_session(std::string url, model::SharedAppHa
     if (error) co_return SessionEnd{false, error};
 
     if (app) set_connected(*app, true);
+    // A large message (a snapshot) is decoded as it arrives, never held whole,
+    // unless a hook or an observer needs its text.
+    const bool may_stream = app && !before_apply && (observer == nullptr || !observer->needs_texts());
     MessageBuffer buffer;
+    std::optional<MessageStream> stream;
+    std::size_t streamed_bytes = 0;
     std::vector<model::SymbolRow> reused;  // the last applied update's rows, read into again
     for (;;) {
-        co_await ws.async_read(buffer.storage(), asio::redirect_error(asio::use_awaitable, error));
+        co_await ws.async_read_some(buffer.storage(), read_piece, asio::redirect_error(asio::use_awaitable, error));
         if (callback_failure) std::rethrow_exception(callback_failure);
         if (error) break;
+        const bool done = ws.is_message_done();
+        if (!stream && may_stream && !done && buffer.size() >= stream_from) stream.emplace();
+        if (stream) {
+            streamed_bytes += buffer.size();
+            buffer.append_to(*stream);
+            if (!done) continue;
+            if (observer) observer->message_received(streamed_bytes);
+            StreamedMessage streamed = stream->finish();
+            stream.reset();
+            streamed_bytes = 0;
+            apply_streamed_message(*app, std::move(streamed));
+            continue;
+        }
+        if (!done) continue;
         std::string_view text = buffer.text();
         // Text frames are UTF-8 checked by Beast; binary ones only here.
         const bool decodable = ws.got_text() || base::is_valid_utf8(text);
-        if (observer) observer->message(text, decodable);
+        if (observer) {
+            observer->message_received(text.size());
+            observer->message(text, decodable);
+        }
         if (decodable) {
             if (before_apply) before_apply(text);
             if (app) {

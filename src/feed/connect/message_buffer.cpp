@@ -33,6 +33,11 @@ std::string_view MessageBuffer::text() {
     return joined_;
 }
 
+void MessageBuffer::append_to(MessageStream& stream) {
+    for (const auto& block : storage_.data()) stream.append(block_text(block));
+    storage_.consume(storage_.size());
+}
+
 void MessageBuffer::clear() {
     storage_.consume(storage_.size());
     if (storage_.capacity() > kept_bytes) storage_.shrink_to_fit();

@@ -6,6 +6,8 @@
 
 #include <boost/beast/core/multi_buffer.hpp>
 
+#include "feed/decode/message_stream.hpp"
+
 namespace tv::feed {
 
 // Where the WebSocket layer reads one message at a time. A message arrives in
@@ -24,6 +26,12 @@ public:
     // The message read so far as one text. A message in several blocks is
     // joined first, each block freed as soon as it has been copied.
     std::string_view text();
+
+    // Bytes read so far.
+    std::size_t size() const { return storage_.size(); }
+
+    // Hands the bytes read so far to `stream` and forgets them.
+    void append_to(MessageStream& stream);
 
     // Forgets the message; the memory of a large one is freed.
     void clear();

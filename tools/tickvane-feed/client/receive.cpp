@@ -43,9 +43,10 @@ class Counter : public AttemptReport {
 public:
     explicit Counter(feed::FeedTarget target) : AttemptReport(std::move(target), nullptr) {}
 
-    void message(std::string_view text, bool) override {
+    bool needs_texts() const override { return false; }
+    void message_received(std::size_t size) override {
         ++messages;
-        bytes += text.size();
+        bytes += size;
     }
 
     std::uint64_t messages = 0;

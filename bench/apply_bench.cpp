@@ -1,7 +1,7 @@
 // Applying decoded messages to the state record, which happens with the state
 // mutex held: a 5,000-row snapshot and a 200-row update into a market of the
 // same symbols, and a 100,000-row snapshot (the longest single hold a feed
-// can cause). The reference is moving the same rows once into a reserved
+// can cause), stored anew or written over the stored rows. The reference is moving the same rows once into a reserved
 // list, the least any apply that moves rather than copies must do.
 // Each iteration needs fresh decoded rows (applying moves them out), so the
 // copy is made outside the timed region and the time is taken by hand.
@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "decoded_rows.hpp"
+#include "feed/decode/staged_rows.hpp"
 #include "feed_text.hpp"
 #include "model/app.hpp"
 
@@ -48,6 +49,24 @@ void BM_ApplySnapshot(benchmark::State& state) {
     }
     if (app.rows.size() != static_cast<std::size_t>(rows)) state.SkipWithError("wrong row count after apply");
     report(state, decoded.size());
+}
+
+// The same, the snapshot staged as it arrived and written over the stored
+// rows, which the feed does with the mutex held throughout.
+void BM_ApplyStagedSnapshot(benchmark::State& state) {
+    const int rows = static_cast<int>(state.range(0));
+    tv::feed::StagedRows staged;
+    for (const tv::model::SymbolRow& row : decoded_rows(tv::test_support::market_message("snapshot", rows, 0, 2)))
+        staged.add(row);
+    tv::model::App app = market_app(static_cast<int>(state.range(1)));
+    for (auto _ : state) {
+        tv::feed::StagedRows::Reader reader(staged);
+        const auto start = Clock::now();
+        tv::model::apply_snapshot(app, staged.size(), [&reader](tv::model::SymbolRow& row) { reader.next(row); });
+        state.SetIterationTime(seconds_since(start));
+    }
+    if (app.rows.size() != static_cast<std::size_t>(rows)) state.SkipWithError("wrong row count after apply");
+    report(state, staged.size());
 }
 
 // Arguments: rows in the message, rows already in the record. The update's
@@ -93,6 +112,11 @@ void BM_reference_MoveRows(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_ApplySnapshot)
+    ->Args({5'000, 5'000})
+    ->Args({100'000, 100'000})
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ApplyStagedSnapshot)
     ->Args({5'000, 5'000})
     ->Args({100'000, 100'000})
     ->UseManualTime()

@@ -3,10 +3,12 @@
 #include <benchmark/benchmark.h>
 
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
 #include "feed/decode/decode.hpp"
+#include "feed/decode/message_stream.hpp"
 #include "feed_text.hpp"
 
 #include <simdjson.h>
@@ -57,10 +59,31 @@ void decode_update_reusing_rows(benchmark::State& state, int rows) {
     report(state, text.size(), rows);
 }
 
+// A snapshot as the client reads one past a megabyte: handed over in the
+// WebSocket read's 64 KiB pieces as they arrive, its rows staged.
+void decode_streamed(benchmark::State& state, int rows) {
+    const std::string text = tv::test_support::market_message("snapshot", rows, 0, 42);
+    constexpr std::size_t piece = 64 * 1024;
+    for (auto _ : state) {
+        tv::feed::MessageStream stream;
+        for (std::size_t at = 0; at < text.size(); at += piece) stream.append(std::string_view(text).substr(at, piece));
+        tv::feed::StreamedMessage result = stream.finish();
+        const auto* staged = std::get_if<tv::feed::StagedSnapshot>(&result);
+        if (staged == nullptr || staged->rows.size() != static_cast<std::size_t>(rows)) {
+            state.SkipWithError("wrong decode");
+            break;
+        }
+        benchmark::DoNotOptimize(result);
+    }
+    report(state, text.size(), rows);
+}
+
 void BM_decode_snapshot_5000(benchmark::State& state) { decode(state, "snapshot", 5000); }
+void BM_decode_snapshot_5000_streamed(benchmark::State& state) { decode_streamed(state, 5000); }
 void BM_decode_update_200(benchmark::State& state) { decode_update_reusing_rows(state, 200); }
 void BM_decode_update_200_into_new_rows(benchmark::State& state) { decode(state, "update", 200); }
 BENCHMARK(BM_decode_snapshot_5000);
+BENCHMARK(BM_decode_snapshot_5000_streamed);
 BENCHMARK(BM_decode_update_200);
 BENCHMARK(BM_decode_update_200_into_new_rows);
 

@@ -1,6 +1,7 @@
 // The longest wait for the state mutex while a feed burst arrives through the
 // real path (decode without the lock, apply with it): a snapshot of the whole
-// market followed by updates, as after a reconnect. A prober thread stands in
+// market, decoded as it arrives in 64 KiB pieces and written over the stored
+// rows with the lock held throughout, followed by updates, as after a reconnect. A prober thread stands in
 // for the main loop, taking the lock every 0.2 ms and timing how long it
 // waited; the worst wait is how late a frame or key could be.
 
@@ -10,6 +11,7 @@
 #include <atomic>
 #include <chrono>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -48,7 +50,10 @@ void BM_FeedBurstLongestWait(benchmark::State& state) {
         }
     });
     for (auto _ : state) {
-        tv::feed::apply_feed_text(shared, snapshot);
+        tv::feed::MessageStream stream;
+        for (std::size_t at = 0; at < snapshot.size(); at += 64 * 1024)
+            stream.append(std::string_view(snapshot).substr(at, 64 * 1024));
+        tv::feed::apply_streamed_message(shared, stream.finish());
         for (const std::string& update : updates) tv::feed::apply_feed_text(shared, update);
     }
     running = false;

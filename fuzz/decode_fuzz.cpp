@@ -1,15 +1,18 @@
 // Any bytes given to the message decoder give a message or a rejection, and a
 // message holds only rows that carry a symbol. The reader of the usual message
-// shape reads nothing the general decoder would refuse or read otherwise.
+// shape reads nothing the general decoder would refuse or read otherwise, and
+// the text streamed in pieces decodes as the whole.
 #include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string_view>
+#include <utility>
 #include <variant>
 #include <vector>
 
 #include "feed/decode/decode.hpp"
 #include "feed/decode/decode_parts.hpp"
+#include "feed/decode/message_stream.hpp"
 #include "feed/decode/usual_message.hpp"
 
 namespace {
@@ -33,6 +36,24 @@ std::vector<tv::model::SymbolRow> earlier_rows() {
     return {row, row};
 }
 
+// The message of a streamed decode, in pieces and with a row limit that the
+// text's length chooses, so that rows are handed over at varied points.
+std::optional<tv::feed::WsMessage> streamed(std::string_view text) {
+    tv::feed::MessageStream stream(1 + text.size() % 97);
+    const std::size_t piece = 1 + text.size() % 13;
+    for (std::size_t at = 0; at < text.size(); at += piece) stream.append(text.substr(at, piece));
+    tv::feed::StreamedMessage outcome = stream.finish();
+    if (auto* staged = std::get_if<tv::feed::StagedSnapshot>(&outcome)) {
+        std::vector<tv::model::SymbolRow> rows(staged->rows.size());
+        tv::feed::StagedRows::Reader reader(staged->rows);
+        for (tv::model::SymbolRow& row : rows) reader.next(row);
+        return tv::feed::Snapshot{std::move(rows)};
+    }
+    auto* message = std::get_if<tv::feed::WsMessage>(&std::get<tv::feed::DecodeResult>(outcome));
+    if (message == nullptr) return std::nullopt;
+    return *message;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -41,6 +62,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (const auto* rejection = std::get_if<tv::feed::Rejection>(&result)) {
         if (rejection->reason.empty()) __builtin_trap();  // every rejection says why
     }
+    const auto* whole = std::get_if<tv::feed::WsMessage>(&result);
+    const std::optional<tv::feed::WsMessage> in_pieces = streamed(text);
+    if (in_pieces.has_value() != (whole != nullptr) || (whole != nullptr && !(*whole == *in_pieces))) __builtin_trap();
     if (const std::optional<tv::feed::WsMessage> usual = tv::feed::decode_usual_message(text)) {
         const tv::feed::DecodeResult general = tv::feed::decode_message_parts({&text, 1});
         const auto* message = std::get_if<tv::feed::WsMessage>(&general);

@@ -9,6 +9,7 @@
 #include <limits>
 #include <new>
 #include <stdexcept>
+#include <string>
 #include <utility>
 
 #include "model/upper_case.hpp"
@@ -213,15 +214,35 @@ void RowMap::refill(std::size_t count, const RowSource& next_row) {
     tab_bits_.reserve(count);
     for (std::vector<std::uint64_t>& keys : tab_keys_) keys.reserve(count);
     name_spans_.reserve(count);
+    const std::size_t old_size = rows_.size();
     try {
         mark_changed();
-        reset_slots(count);
-        // As build(): a later duplicate takes the place of its symbol's first
-        // row, here by exchange, so the row it leaves is written over next.
         std::size_t kept = 0;
+        const auto index_kept_rows = [&] {
+            reset_slots(count);
+            for (std::size_t place = 0; place < kept; ++place) {
+                const std::size_t hash = SeededHash{}(rows_[place].sym);
+                slots_[probe(rows_[place].sym, hash)] = slot_for(place, hash);
+            }
+        };
+        // While the rows come in the order they lie in (a snapshot of the
+        // same market), the index already names each at its place.
+        bool same_order = true;
+        std::string replaced_sym;
         for (std::size_t i = 0; i < count; ++i) {
             SymbolRow& row = kept < rows_.size() ? rows_[kept] : rows_.emplace_back();
+            if (same_order && kept < old_size) replaced_sym.assign(row.sym);
             next_row(row);
+            if (same_order) {
+                if (kept < old_size && row.sym == replaced_sym) {
+                    ++kept;
+                    continue;
+                }
+                same_order = false;
+                index_kept_rows();
+            }
+            // As build(): a later duplicate takes the place of its symbol's
+            // first row, here by exchange, so the row it leaves is written over next.
             const std::size_t hash = SeededHash{}(row.sym);
             Slot& slot = slots_[probe(row.sym, hash)];
             if (slot.place != empty_place) {
@@ -232,16 +253,21 @@ void RowMap::refill(std::size_t count, const RowSource& next_row) {
             ++kept;
         }
         rows_.erase(rows_.begin() + static_cast<std::ptrdiff_t>(kept), rows_.end());
-        sectors_.clear();
-        flag_counts_ = {};
-        tab_counts_ = {};
-        upper_names_.clear();
-        replaced_name_bytes_ = 0;
+        if (same_order && kept != old_size) index_kept_rows();
+
+        // Each place's description is replaced as an upsert replaces it; the
+        // places past the new end give back what theirs counted.
+        for (std::size_t place = kept; place < old_size; ++place) {
+            count_bit_changes(flag_counts_, flags_[place], 0);
+            count_bit_changes(tab_counts_, tab_bits_[place], 0);
+            sectors_.release(facts_[place].sector);
+            replaced_name_bytes_ += name_spans_[place].length;
+        }
+        const std::size_t described = std::min(old_size, kept);
         resize_descriptions(kept);
-        std::fill(flags_.begin(), flags_.end(), std::uint8_t{0});
-        std::fill(tab_bits_.begin(), tab_bits_.end(), std::uint8_t{0});
-        std::fill(name_spans_.begin(), name_spans_.end(), NameSpan{});
-        for (std::size_t place = 0; place < kept; ++place) describe(place, SectorTable::none);
+        for (std::size_t place = 0; place < kept; ++place)
+            describe(place, place < described ? facts_[place].sector : SectorTable::none);
+        if (replaced_name_bytes_ > upper_names_.size() / 2) pack_names();  // when no name was stored to do it
     } catch (...) {
         RowMap().swap(*this);
         mark_changed();

@@ -142,6 +142,12 @@ TEST(RowMap, AgreesWithAModelOverRandomMessages) {
         }
         ASSERT_EQ(stored(app), model) << "message " << message;
         expect_index_matches(app);
+        // And a symbol no longer stored is not found.
+        for (int n = 0; n < 40; ++n) {
+            const std::string sym = n % 2 ? "S" + std::to_string(n) : "LONG-SYMBOL-NAME-" + std::to_string(n);
+            const bool modelled = std::any_of(model.begin(), model.end(), [&](const auto& r) { return r.first == sym; });
+            ASSERT_EQ(app.rows.find(sym) != nullptr, modelled) << sym << ", message " << message;
+        }
     }
 }
 

@@ -145,7 +145,8 @@ TEST(RowMap, AgreesWithAModelOverRandomMessages) {
         // And a symbol no longer stored is not found.
         for (int n = 0; n < 40; ++n) {
             const std::string sym = n % 2 ? "S" + std::to_string(n) : "LONG-SYMBOL-NAME-" + std::to_string(n);
-            const bool modelled = std::any_of(model.begin(), model.end(), [&](const auto& r) { return r.first == sym; });
+            const bool modelled =
+                std::any_of(model.begin(), model.end(), [&](const auto& r) { return r.first == sym; });
             ASSERT_EQ(app.rows.find(sym) != nullptr, modelled) << sym << ", message " << message;
         }
     }

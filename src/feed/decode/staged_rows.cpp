@@ -65,8 +65,7 @@ unsigned char* put_value(unsigned char* out, const T& value) {
     constexpr MemberKind kind = row_members[I].kind;
     if constexpr (kind == MemberKind::text) {
         out = put_varint(out, value.size());
-        std::memcpy(out, value.data(), value.size());
-        return out + value.size();
+        return std::copy(value.begin(), value.end(), out);
     } else if constexpr (kind == MemberKind::float64) {
         std::memcpy(out, &value, sizeof value);
         return out + sizeof value;
@@ -120,11 +119,9 @@ template <std::size_t... I>
 unsigned char* put_row(unsigned char* out, const model::SymbolRow& row, std::index_sequence<I...>) {
     MemberMask present = 0;
     const auto mark = [&]<std::size_t J>(std::integral_constant<std::size_t, J>) {
-        if constexpr (row_members[J].required) {
-            present |= MemberMask(1u << J);
-        } else if ((row.*member_pointer<J>()).has_value()) {
-            present |= MemberMask(1u << J);
-        }
+        bool has = true;
+        if constexpr (!row_members[J].required) has = (row.*member_pointer<J>()).has_value();
+        if (has) present |= MemberMask(1u << J);
     };
     (mark(std::integral_constant<std::size_t, I>{}), ...);
     std::memcpy(out, &present, sizeof present);

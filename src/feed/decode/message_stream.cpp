@@ -79,6 +79,11 @@ StreamedMessage MessageStream::finish() {
 
 void MessageStream::read(bool last) {
     for (;;) {
+        // A row cut by the end of what is held is tried again once the held
+        // text has doubled, not at every piece: a server that sends a byte at
+        // a time costs a few passes over each row, not one per byte.
+        const std::size_t held = pending_.size() - cursor_;
+        if (!last && held < retry_from_ && held < row_limit_) return;
         Step step = Step::unusual;
         switch (place_) {
             case Place::opening: step = opening(); break;
@@ -88,13 +93,15 @@ void MessageStream::read(bool last) {
             case Place::complete:
             case Place::general: return;
         }
-        if (step == Step::more && (last || pending_.size() - cursor_ >= row_limit_)) step = Step::unusual;
+        if (step == Step::more && (last || held >= row_limit_)) step = Step::unusual;
         if (step == Step::more) {
             // What was read is dropped; the start of what was not stays.
             pending_.erase(0, cursor_);
             cursor_ = 0;
+            retry_from_ = 2 * held;
             return;
         }
+        retry_from_ = 0;
         if (step == Step::unusual) {
             hand_to_general(last);
             return;

@@ -58,6 +58,7 @@ private:
     Place place_ = Place::opening;
     std::string pending_;
     std::size_t cursor_ = 0;
+    std::size_t retry_from_ = 0;            // held bytes before a cut row is tried again
     MessageTag tag_ = MessageTag::unknown;  // when "type" came before "symbols"
     bool tag_first_ = false;
     StagedRows staged_;

@@ -7,6 +7,7 @@
 #include <boost/json/parse_options.hpp>
 
 #include "feed/decode/decode_parts.hpp"
+#include "feed/decode/json_bytes.hpp"
 #include "feed/decode/message_handler.hpp"
 #include "feed/decode/usual_message.hpp"
 
@@ -16,8 +17,6 @@ namespace {
 
 // Arrays and objects nest at most this deep, the top-level value counting.
 constexpr std::size_t max_nesting = 127;
-
-bool is_json_whitespace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
 Rejection out_of_memory() { return Rejection{"message too large for the memory available"}; }
 

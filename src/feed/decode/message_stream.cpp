@@ -4,20 +4,12 @@
 #include <vector>
 
 #include "feed/decode/feed_json.hpp"
+#include "feed/decode/json_bytes.hpp"
 #include "feed/decode/usual_message.hpp"
 
 namespace tv::feed {
 
 namespace {
-
-bool is_whitespace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
-
-// Bytes that end a key or tag written as plain ASCII: the closing quote, an
-// escape, a control character or any byte of a multi-byte character.
-bool stops_word(char c) {
-    const auto byte = static_cast<unsigned char>(c);
-    return byte < 0x20 || byte >= 0x80 || c == '"' || c == '\\';
-}
 
 // Where the held text is read; tells a text that ends too soon from one of
 // another shape.
@@ -27,7 +19,7 @@ struct Cursor {
 
     // Passes whitespace; false when the text ends first.
     bool more() {
-        while (p != end && is_whitespace(*p)) ++p;
+        while (p != end && is_json_whitespace(*p)) ++p;
         return p != end;
     }
 };
@@ -39,7 +31,7 @@ Word plain_word(Cursor& at, std::string_view& word) {
     if (*at.p != '"') return Word::unusual;
     const char* const start = at.p + 1;
     const char* p = start;
-    while (p != at.end && !stops_word(*p)) ++p;
+    while (p != at.end && !stops_string(*p)) ++p;
     if (p == at.end) return Word::more;
     if (*p != '"') return Word::unusual;
     word = {start, static_cast<std::size_t>(p - start)};

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "feed/decode/json_bytes.hpp"
 #include "feed/decode/message_tag.hpp"
 #include "feed/decode/number_text.hpp"
 #include "feed/decode/row_members.hpp"
@@ -23,22 +24,7 @@ namespace {
 // nothing here rejects, and nothing may accept what the general decoder would
 // not, nor read a value otherwise than it does.
 
-bool is_whitespace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
-
-// Bytes that end a run of plain string bytes: the closing quote, an escape, a
-// control character (never valid unescaped), or the lead byte of a multi-byte
-// UTF-8 sequence.
-constexpr std::array<bool, 256> string_stops = [] {
-    std::array<bool, 256> stops{};
-    for (int c = 0; c < 0x20; ++c) stops[c] = true;
-    for (int c = 0x80; c < 0x100; ++c) stops[c] = true;
-    stops['"'] = true;
-    stops['\\'] = true;
-    return stops;
-}();
-
-bool stops_string(char c) { return string_stops[static_cast<unsigned char>(c)]; }
 
 // Eight bytes at a time, as one little-endian integer per eight bytes; each
 // mask below flags bytes by their top bit and is exact at its lowest flag
@@ -225,7 +211,7 @@ public:
 private:
     char peek() const { return p_ != end_ ? *p_ : '\0'; }
     void skip_whitespace() {
-        while (p_ != end_ && is_whitespace(*p_)) ++p_;
+        while (p_ != end_ && is_json_whitespace(*p_)) ++p_;
     }
     bool take(char c) {
         skip_whitespace();

@@ -102,11 +102,7 @@ DecodeResult PartsDecoder::finish() {
     if (!s.parser.done()) {
         return Rejection{"invalid JSON at byte " + std::to_string(s.offset) + ": incomplete JSON", s.offset};
     }
-    try {
-        return s.parser.handler().take_message();
-    } catch (const std::bad_alloc&) {
-        return out_of_memory();
-    }
+    return s.parser.handler().take_message();
 }
 
 DecodeResult decode_message_parts(std::span<const std::string_view> parts) {

@@ -117,24 +117,23 @@ std::size_t row_most_bytes(const model::SymbolRow& row, std::index_sequence<I...
 
 template <std::size_t... I>
 unsigned char* put_row(unsigned char* out, const model::SymbolRow& row, std::index_sequence<I...>) {
+    // The mask goes first; its bits are set as the members are written.
+    unsigned char* const mask_at = out;
+    out += sizeof(MemberMask);
     MemberMask present = 0;
-    const auto mark = [&]<std::size_t J>(std::integral_constant<std::size_t, J>) {
-        bool has = true;
-        if constexpr (!row_members[J].required) has = (row.*member_pointer<J>()).has_value();
-        if (has) present |= MemberMask(1u << J);
-    };
-    (mark(std::integral_constant<std::size_t, I>{}), ...);
-    std::memcpy(out, &present, sizeof present);
-    out += sizeof present;
     const auto put = [&]<std::size_t J>(std::integral_constant<std::size_t, J>) {
         const auto& field = row.*member_pointer<J>();
         if constexpr (row_members[J].required) {
             out = put_value<J>(out, field);
         } else if (field) {
             out = put_value<J>(out, *field);
+        } else {
+            return;
         }
+        present |= MemberMask(1u << J);
     };
     (put(std::integral_constant<std::size_t, I>{}), ...);
+    std::memcpy(mask_at, &present, sizeof present);
     return out;
 }
 

@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <optional>
 #include <string_view>
-#include <utility>
 #include <variant>
 #include <vector>
 
@@ -43,12 +42,8 @@ std::optional<tv::feed::WsMessage> streamed(std::string_view text) {
     const std::size_t piece = 1 + text.size() % 13;
     for (std::size_t at = 0; at < text.size(); at += piece) stream.append(text.substr(at, piece));
     tv::feed::StreamedMessage outcome = stream.finish();
-    if (auto* staged = std::get_if<tv::feed::StagedSnapshot>(&outcome)) {
-        std::vector<tv::model::SymbolRow> rows(staged->rows.size());
-        tv::feed::StagedRows::Reader reader(staged->rows);
-        for (tv::model::SymbolRow& row : rows) reader.next(row);
-        return tv::feed::Snapshot{std::move(rows)};
-    }
+    if (auto* staged = std::get_if<tv::feed::StagedSnapshot>(&outcome))
+        return tv::feed::Snapshot{staged->rows.records()};
     auto* message = std::get_if<tv::feed::WsMessage>(&std::get<tv::feed::DecodeResult>(outcome));
     if (message == nullptr) return std::nullopt;
     return *message;

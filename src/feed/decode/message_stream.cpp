@@ -1,7 +1,6 @@
 #include "feed/decode/message_stream.hpp"
 
 #include <utility>
-#include <vector>
 
 #include "feed/decode/feed_json.hpp"
 #include "feed/decode/json_bytes.hpp"
@@ -63,10 +62,7 @@ StreamedMessage MessageStream::finish() {
     if (place_ == Place::general) return general_->finish();
     // Read whole in the usual shape.
     if (tag_ == MessageTag::snapshot) return StagedSnapshot{std::move(staged_)};
-    std::vector<model::SymbolRow> rows(staged_.size());
-    StagedRows::Reader reader(staged_);
-    for (model::SymbolRow& row : rows) reader.next(row);
-    return DecodeResult{Update{std::move(rows)}};
+    return DecodeResult{Update{staged_.records()}};
 }
 
 void MessageStream::read(bool last) {

@@ -174,6 +174,13 @@ void StagedRows::add(const model::SymbolRow& row) {
     ++count_;
 }
 
+std::vector<model::SymbolRow> StagedRows::records() const {
+    std::vector<model::SymbolRow> rows(count_);
+    Reader reader(*this);
+    for (model::SymbolRow& row : rows) reader.next(row);
+    return rows;
+}
+
 bool StagedRows::Reader::next(model::SymbolRow& row) {
     while (block_ < rows_->blocks_.size() && offset_ == rows_->blocks_[block_].used) {
         ++block_;

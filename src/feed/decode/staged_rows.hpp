@@ -20,6 +20,9 @@ public:
     // Bytes the blocks hold, used or not.
     std::size_t bytes() const { return reserved_; }
 
+    // Every row as a record, in the order they were added.
+    std::vector<model::SymbolRow> records() const;
+
     // Reads the rows back in the order they were added.
     class Reader {
     public:

@@ -6,6 +6,7 @@
 #include <span>
 #include <vector>
 
+#include "base/prefetch.hpp"
 #include "model/app.hpp"
 #include "model/symbol_row.hpp"
 
@@ -51,6 +52,8 @@ public:
         std::uint64_t worst = worst_key_;
         std::size_t place = first;
         for (; place + group <= stop; place += group) {
+            // A group's keys fill one cache line; the keys 2 KiB ahead are asked for.
+            base::prefetch_ahead(keys + place, 2048);
             bool any = worst == std::numeric_limits<std::uint64_t>::max();
             for (std::size_t k = 0; k < group; ++k) any |= keys[place + k] <= worst;
             if (any) [[unlikely]] {

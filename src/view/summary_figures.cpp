@@ -8,6 +8,8 @@
 #include <limits>
 #include <vector>
 
+#include "base/prefetch.hpp"
+
 namespace tv::view {
 
 namespace {
@@ -80,6 +82,7 @@ SummaryFigures summarize(const model::App& app, model::RankScan* table) {
     std::uint32_t hodc_floor = 0;
 
     constexpr std::size_t block = 1024;
+    constexpr std::size_t facts_ahead = 320 * sizeof(model::RowFacts);
     std::array<std::uint32_t, block> dvol_noted{};
     std::array<std::uint32_t, block> hodc_noted{};
 
@@ -93,15 +96,9 @@ SummaryFigures summarize(const model::App& app, model::RankScan* table) {
         std::size_t dvol_count = 0, hodc_count = 0;
         for (std::size_t place = first; place < stop; ++place) {
             const model::RowFacts& row = facts[place];
-            // Between two frames the facts leave the caches; asking for them
-            // about a kilobyte ahead keeps the pass from waiting at every
-            // page, where the hardware's own fetching ahead stops. Past the
-            // end it touches nothing (a prefetch never faults); the address
-            // is computed as a number, as no pointer may point there.
-            // NOLINTBEGIN(performance-no-int-to-ptr): deliberate, as said above
-            __builtin_prefetch(
-                reinterpret_cast<const void*>(reinterpret_cast<std::uintptr_t>(&row) + 48 * sizeof(model::RowFacts)));
-            // NOLINTEND(performance-no-int-to-ptr)
+            // About 7 KiB ahead: nearer, the pass still waits on memory in
+            // a frame after the feed has run (measured with the cold frame bench).
+            base::prefetch_ahead(&row, facts_ahead);
             const std::uint32_t flag = flags[place];
             const std::uint32_t is_listed = flag & model::row_flags::listed;
             const auto offset = static_cast<std::uint32_t>(place - first);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <map>
 #include <set>
 #include <sstream>
 #include <string>
@@ -128,6 +129,46 @@ Names readme_names(const std::vector<std::string>& lines) {
     return names;
 }
 
+// An option's default as each document gives it, by the option's long name.
+using Defaults = std::map<std::string, std::string>;
+
+std::string without(std::string text, std::string_view mark) {
+    for (std::size_t at = text.find(mark); at != std::string::npos; at = text.find(mark)) text.erase(at, mark.size());
+    return text;
+}
+
+// A README options table: the first cell's first name, the second cell.
+Defaults readme_defaults(const std::vector<std::string>& lines) {
+    Defaults defaults;
+    for (const std::string& line : lines) {
+        if (!line.starts_with("| `")) continue;
+        const std::size_t second = line.find(" | ", 1);
+        const std::size_t third = line.find(" |", second + 3);
+        const std::string name = line.substr(3, line.find_first_of(" `", 3) - 3);
+        defaults[name] = without(line.substr(second + 3, third - second - 3), "`");
+    }
+    return defaults;
+}
+
+// A manual's options: the "Default: " sentence of each tagged paragraph.
+Defaults man_defaults(const std::vector<std::string>& lines) {
+    Defaults defaults;
+    std::string name;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (lines[i] == ".TP" && i + 1 < lines.size()) {
+            const std::string tag = without(lines[i + 1], "\\");
+            const std::size_t dashes = tag.find("--");
+            name = dashes == std::string::npos ? "" : tag.substr(dashes, tag.find(' ', dashes) - dashes);
+        }
+        const std::size_t at = lines[i].find("Default: ");
+        if (at == std::string::npos || name.empty()) continue;
+        std::string value = without(without(lines[i].substr(at + 9), "\\fB"), "\\fR");
+        if (value.ends_with('.')) value.pop_back();
+        defaults[name] = value;
+    }
+    return defaults;
+}
+
 Names client_options() {
     Names names;
     for (const shell::OptionSpec& option : shell::command_options) {
@@ -182,6 +223,17 @@ TEST(DocumentedNames, ClientOptionsAndKeysInReadmeAndManual) {
     expect_same(readme_names(section(readme, "### Keys", {"#"})), client_keys(), "README.md, Keys");
     expect_same(man_names(section(manual, ".SH OPTIONS", {".SH"})), client_options(), "tickvane(1), OPTIONS");
     expect_same(man_names(section(manual, ".SH KEYS", {".SH"})), client_keys(), "tickvane(1), KEYS");
+}
+
+TEST(DocumentedNames, ClientDefaultsInReadmeAndManual) {
+    const Defaults readme = readme_defaults(section(source_file("README.md"), "### Options", {"#"}));
+    const Defaults manual = man_defaults(section(source_file("docs/man/tickvane.1.in"), ".SH OPTIONS", {".SH"}));
+    for (const shell::OptionSpec& option : shell::command_options) {
+        if (!shell::takes_value(option)) continue;
+        const std::string name = "--" + std::string(option.long_name);
+        EXPECT_EQ(readme.contains(name) ? readme.at(name) : "(none)", option.default_value) << "README.md, " << name;
+        EXPECT_EQ(manual.contains(name) ? manual.at(name) : "(none)", option.default_value) << "tickvane(1), " << name;
+    }
 }
 
 TEST(DocumentedNames, ToolOptionsInManual) {

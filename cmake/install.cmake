@@ -25,11 +25,14 @@ foreach(page tickvane.1 tickvane-feed.1)
     install(FILES ${output} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
   endif()
 endforeach()
+# The changelog's newest entry takes the project's version, so the package and
+# its changelog cannot disagree.
+set(changelog_text ${CMAKE_BINARY_DIR}/packaging/changelog)
+configure_file(${CMAKE_SOURCE_DIR}/packaging/changelog.in ${changelog_text} @ONLY)
 set(changelog ${CMAKE_BINARY_DIR}/packaging/changelog.gz)
 add_custom_command(OUTPUT ${changelog}
-  COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/packaging
-  COMMAND ${GZIP_PROGRAM} -9nc ${CMAKE_SOURCE_DIR}/packaging/changelog > ${changelog}
-  DEPENDS ${CMAKE_SOURCE_DIR}/packaging/changelog VERBATIM)
+  COMMAND ${GZIP_PROGRAM} -9nc ${changelog_text} > ${changelog}
+  DEPENDS ${changelog_text} VERBATIM)
 add_custom_target(tickvane_docs ALL DEPENDS ${compressed} ${changelog})
 
 install(FILES README.md LICENSE packaging/copyright ${changelog} DESTINATION ${TICKVANE_DOC_DIR})

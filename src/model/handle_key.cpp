@@ -1,6 +1,7 @@
 #include "model/handle_key.hpp"
 
 #include "base/utf8.hpp"
+#include "model/key_bindings.hpp"
 #include "model/tabs.hpp"
 #include "model/view_changes.hpp"
 
@@ -18,67 +19,47 @@ void clear_view(ViewState& view) {
     view.details.reset();
 }
 
-void handle_search_key(const base::KeyEvent& key, ViewState& view) {
-    switch (key.code) {
-        case base::KeyCode::Char:
-            // Surrogates and values beyond Unicode are not characters; appending
-            // them would leave the search text invalid UTF-8.
-            if (is_scalar_value(key.ch)) {
-                base::append_utf8(view.search, key.ch);
-            }
+void do_action(const KeyPress& press, const base::KeyEvent& key, App& app, std::uint64_t page) {
+    ViewState& view = app.view;
+    switch (press.action) {
+        case KeyAction::choose_tab: choose_tab(app, key.ch - static_cast<char32_t>(first_tab_key)); break;
+        case KeyAction::row_up: scroll_up(app, 1); break;
+        case KeyAction::row_down: scroll_down(app, 1, page); break;
+        case KeyAction::page_up: scroll_up(app, page); break;
+        case KeyAction::page_down: scroll_down(app, page, page); break;
+        case KeyAction::start_search:
+            view.search_mode = true;
+            view.search.clear();
             view.scroll = 0;
             break;
-        case base::KeyCode::Backspace:
+        case KeyAction::clear_view: clear_view(view); break;
+        case KeyAction::delete_char:
             base::pop_code_point(view.search);
             view.scroll = 0;
             break;
-        case base::KeyCode::Enter: view.search_mode = false; break;
-        case base::KeyCode::Esc: clear_view(view); break;
-        default: break;
+        case KeyAction::keep_search: view.search_mode = false; break;
+        case KeyAction::quit: break;
     }
 }
 
-bool handle_command_char(const base::KeyEvent& key, App& app, std::uint64_t page) {
-    const char32_t c = key.ch;
-    if (c == U'k') {
-        scroll_up(app, 1);
-    } else if (c == U'j') {
-        scroll_down(app, 1, page);
-    } else if (c == U'/') {
-        app.view.search_mode = true;
-        app.view.search.clear();
-        app.view.scroll = 0;
-    } else if (c >= static_cast<char32_t>(first_tab_key) && c <= static_cast<char32_t>(last_tab_key)) {
-        choose_tab(app, c - static_cast<char32_t>(first_tab_key));
-    } else if (c == U'q') {
-        return true;
-    } else if (c == U'c') {
-        return (key.modifiers & base::Control) != 0;
-    }
-    return false;
-}
-
-bool handle_command_key(const base::KeyEvent& key, App& app, std::uint64_t page) {
-    switch (key.code) {
-        case base::KeyCode::Char: return handle_command_char(key, app, page);
-        case base::KeyCode::Up: scroll_up(app, 1); break;
-        case base::KeyCode::Down: scroll_down(app, 1, page); break;
-        case base::KeyCode::PageUp: scroll_up(app, page); break;
-        case base::KeyCode::PageDown: scroll_down(app, page, page); break;
-        case base::KeyCode::Esc: clear_view(app.view); break;
-        default: break;
-    }
-    return false;
+// A character that is no key of search mode is search text.
+void type_search_char(char32_t c, ViewState& view) {
+    // Surrogates and values beyond Unicode are not characters; appending
+    // them would leave the search text invalid UTF-8.
+    if (is_scalar_value(c)) base::append_utf8(view.search, c);
+    view.scroll = 0;
 }
 
 }  // namespace
 
 bool handle_key(const base::KeyEvent& key, App& app, std::uint64_t visible_rows) {
-    if (app.view.search_mode) {
-        handle_search_key(key, app.view);
-        return false;
+    const KeyMode mode = app.view.search_mode ? KeyMode::search : KeyMode::command;
+    if (const KeyPress* press = find_key_press(key, mode)) {
+        do_action(*press, key, app, visible_rows);
+        return press->action == KeyAction::quit;
     }
-    return handle_command_key(key, app, visible_rows);
+    if (mode == KeyMode::search && key.code == base::KeyCode::Char) type_search_char(key.ch, app.view);
+    return false;
 }
 
 }  // namespace tv::model

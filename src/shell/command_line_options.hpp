@@ -28,7 +28,7 @@ struct OptionSpec {
 // In help order. On equally good suggestions the later option wins.
 inline constexpr std::array<OptionSpec, 4> command_options{{
     {OptionRole::url, '\0', "url", "URL", default_url, ""},
-    {OptionRole::max_rows, '\0', "max-rows", "MAX_ROWS", "50", ""},
+    {OptionRole::max_rows, '\0', "max-rows", "MAX_ROWS", default_max_rows_text.view(), ""},
     {OptionRole::help, 'h', "help", "", "", "Print help"},
     {OptionRole::version, 'V', "version", "", "", "Print version"},
 }};

@@ -5,6 +5,7 @@
 #include <string_view>
 #include <utility>
 
+#include "model/key_bindings.hpp"
 #include "model/tabs.hpp"
 #include "tui/width.hpp"
 #include "view/format.hpp"
@@ -104,21 +105,14 @@ std::optional<std::size_t> tab_caption_at(const model::App& app, std::size_t wid
 
 tui::Line table_footer(std::size_t position, std::size_t count) {
     const tui::Style key{.fg = tui::colors::Yellow};
-    return tui::Line{
-        tui::Span{std::string{model::first_tab_key, '-', model::last_tab_key}, key},
-        tui::Span{":tabs  ", tui::Style{}},
-        tui::Span{"↑↓jk", key},
-        tui::Span{":scroll  ", tui::Style{}},
-        tui::Span{"PgUp/PgDn", key},
-        tui::Span{":page  ", tui::Style{}},
-        tui::Span{"/", key},
-        tui::Span{":search  ", tui::Style{}},
-        tui::Span{"Esc", key},
-        tui::Span{":clear  ", tui::Style{}},
-        tui::Span{"q", key},
-        tui::Span{":quit  ", tui::Style{}},
-        position_span(position, count),
-    };
+    tui::Line line;
+    for (const model::KeyBinding& binding : model::KEY_BINDINGS) {
+        if (binding.mode != model::KeyMode::command || binding.hint_keys.empty()) continue;
+        line.push_back(tui::Span{std::string(binding.hint_keys), key});
+        line.push_back(tui::Span{std::string(binding.hint), tui::Style{}});
+    }
+    line.push_back(position_span(position, count));
+    return line;
 }
 
 tui::Line table_details(const model::SymbolRow& row, std::size_t position, std::size_t count) {

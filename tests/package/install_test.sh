@@ -12,6 +12,7 @@ deb=$(ls "$scratch"/out/tickvane_*_*.deb)
 dpkg-deb --field "$deb" Package Version Depends | tee "$scratch/fields"
 grep -q '^Depends: .*libssl3' "$scratch/fields"
 grep -q '^Depends: .*libicu' "$scratch/fields"
+grep -qx "Version: $version" "$scratch/fields"
 
 dpkg -x "$deb" "$scratch/root"
 test "$("$scratch/root/usr/bin/tickvane" --version)" = "tickvane $version"
@@ -21,4 +22,7 @@ for page in tickvane tickvane-feed; do
 done
 test -f "$scratch/root/usr/share/doc/tickvane/copyright"
 test -f "$scratch/root/usr/share/doc/tickvane/README.md"
+# The changelog's newest entry names the version the package carries.
+test "$(zcat "$scratch/root/usr/share/doc/tickvane/changelog.gz" | head -1)" = \
+  "tickvane ($version) unstable; urgency=medium"
 echo "package installs and runs"

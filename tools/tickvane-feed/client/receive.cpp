@@ -12,6 +12,7 @@
 #include <boost/asio/io_context.hpp>
 #include <boost/beast/websocket/error.hpp>
 
+#include "base/feed_defaults.hpp"
 #include "client/attempt_report.hpp"
 #include "client/session_run.hpp"
 #include "command_line/command_line.hpp"
@@ -82,7 +83,7 @@ int run_receive(int argc, char** argv) {
         // The headless client: the record the client's feed task keeps, filled
         // on the client's runtime as the task fills it.
         auto app = std::make_shared<model::SharedApp>();
-        app->app = model::App::create(50);
+        app->app = model::App::create(base::default_row_limit);
         auto runtime = feed::Runtime::create();
         if (!runtime) {
             std::fprintf(stderr, "Error: runtime: %s\n", runtime.error().message.c_str());

@@ -4,12 +4,14 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include <boost/asio.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 #include <boost/beast/websocket.hpp>
 
+#include "base/feed_defaults.hpp"
 #include "net/byte_stream.hpp"
 #include "server/outgoing_queue.hpp"
 
@@ -119,7 +121,10 @@ private:
     bool going_away_ = false;
 };
 
-bool is_feed_path(beast::string_view target) { return target.substr(0, target.find('?')) == "/ws"; }
+bool is_feed_path(beast::string_view target) {
+    const beast::string_view path = target.substr(0, target.find('?'));
+    return std::string_view(path.data(), path.size()) == base::feed_path;
+}
 
 asio::awaitable<void> refuse(net::ByteStream& stream, const http::request<http::string_body>& request,
                              http::status status) {

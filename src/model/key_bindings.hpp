@@ -1,0 +1,135 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+#include "base/key_event.hpp"
+#include "model/tabs.hpp"
+
+namespace tv::model {
+
+// What a key does to the view state.
+enum class KeyAction : std::uint8_t {
+    choose_tab,  // the tab whose digit was pressed
+    row_up,
+    row_down,
+    page_up,
+    page_down,
+    start_search,
+    clear_view,  // Esc: no search, the list from its top, no details
+    quit,
+    delete_char,  // while searching
+    keep_search,  // while searching: the text stays as a filter
+};
+
+// Search mode takes keys as text, so it has keys of its own.
+enum class KeyMode : std::uint8_t { command, search };
+
+// One key and its action. Every modifier in `modifiers` must be held; any
+// others held as well do not matter.
+struct KeyPress {
+    std::string_view name;  // as the manual and the README name it: "PageUp", "Ctrl+C"
+    base::KeyCode code;
+    char32_t ch;  // for KeyCode::Char
+    std::uint8_t modifiers;
+    KeyAction action;
+};
+
+// Keys that the footer's key help names together, in the order it shows them.
+struct KeyBinding {
+    KeyMode mode;
+    std::span<const KeyPress> presses;
+    std::string_view hint_keys;  // the footer's highlighted keys; empty: not in the footer
+    std::string_view hint;       // the footer's caption after them
+};
+
+namespace key_presses {
+
+using base::KeyCode;
+
+constexpr KeyPress character(std::string_view name, char32_t c, KeyAction action, std::uint8_t modifiers = 0) {
+    return KeyPress{name, KeyCode::Char, c, modifiers, action};
+}
+constexpr KeyPress key(std::string_view name, KeyCode code, KeyAction action) {
+    return KeyPress{name, code, 0, 0, action};
+}
+
+inline constexpr auto tabs = std::to_array<KeyPress>({
+    character("1", U'1', KeyAction::choose_tab),
+    character("2", U'2', KeyAction::choose_tab),
+    character("3", U'3', KeyAction::choose_tab),
+    character("4", U'4', KeyAction::choose_tab),
+    character("5", U'5', KeyAction::choose_tab),
+    character("6", U'6', KeyAction::choose_tab),
+    character("7", U'7', KeyAction::choose_tab),
+    character("8", U'8', KeyAction::choose_tab),
+});
+static_assert(tabs.size() == TABS.size() && tabs.front().ch == static_cast<char32_t>(first_tab_key),
+              "one digit key per tab, from the first tab key on");
+
+inline constexpr auto rows = std::to_array<KeyPress>({
+    key("Up", KeyCode::Up, KeyAction::row_up),
+    key("Down", KeyCode::Down, KeyAction::row_down),
+    character("k", U'k', KeyAction::row_up),
+    character("j", U'j', KeyAction::row_down),
+});
+inline constexpr auto pages = std::to_array<KeyPress>({
+    key("PageUp", KeyCode::PageUp, KeyAction::page_up),
+    key("PageDown", KeyCode::PageDown, KeyAction::page_down),
+});
+inline constexpr auto search = std::to_array<KeyPress>({character("/", U'/', KeyAction::start_search)});
+inline constexpr auto clear = std::to_array<KeyPress>({key("Esc", KeyCode::Esc, KeyAction::clear_view)});
+inline constexpr auto quit = std::to_array<KeyPress>({
+    character("q", U'q', KeyAction::quit),
+    character("Ctrl+C", U'c', KeyAction::quit, base::Control),
+});
+inline constexpr auto searching = std::to_array<KeyPress>({
+    key("Backspace", KeyCode::Backspace, KeyAction::delete_char),
+    key("Enter", KeyCode::Enter, KeyAction::keep_search),
+    key("Esc", KeyCode::Esc, KeyAction::clear_view),
+});
+
+}  // namespace key_presses
+
+// Every key the program knows: the key handler dispatches from this table, the
+// footer shows its key help from it, and a test holds the manual and the
+// README to it. Characters typed while searching are search text.
+inline constexpr auto KEY_BINDINGS = std::to_array<KeyBinding>({
+    {KeyMode::command, key_presses::tabs, "1-8", ":tabs  "},
+    {KeyMode::command, key_presses::rows, "↑↓jk", ":scroll  "},
+    {KeyMode::command, key_presses::pages, "PgUp/PgDn", ":page  "},
+    {KeyMode::command, key_presses::search, "/", ":search  "},
+    {KeyMode::command, key_presses::clear, "Esc", ":clear  "},
+    {KeyMode::command, key_presses::quit, "q", ":quit  "},
+    {KeyMode::search, key_presses::searching, "", ""},
+});
+
+// A key bound twice in one mode would do only what its first binding says.
+constexpr bool same_key(const KeyPress& a, const KeyPress& b) {
+    return a.code == b.code && a.ch == b.ch && a.modifiers == b.modifiers;
+}
+static_assert(
+    [] {
+        for (std::size_t i = 0; i < KEY_BINDINGS.size(); ++i) {
+            for (std::size_t j = i; j < KEY_BINDINGS.size(); ++j) {
+                const KeyBinding& a = KEY_BINDINGS[i];
+                const KeyBinding& b = KEY_BINDINGS[j];
+                if (a.mode != b.mode) continue;
+                for (std::size_t m = 0; m < a.presses.size(); ++m) {
+                    for (std::size_t n = i == j ? m + 1 : 0; n < b.presses.size(); ++n) {
+                        if (same_key(a.presses[m], b.presses[n])) return false;
+                    }
+                }
+            }
+        }
+        return true;
+    }(),
+    "each key once per mode");
+
+// The press in `mode` that `key` is, if any.
+const KeyPress* find_key_press(const base::KeyEvent& key, KeyMode mode);
+
+}  // namespace tv::model

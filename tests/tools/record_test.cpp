@@ -90,7 +90,8 @@ TEST(Record, KeepsEveryMessageExactlyUntilTheServerCloses) {
     const ToolRun check = run_tool({"check", "--lines", path});
     EXPECT_EQ(check.status, 1);
     const auto checked = lines_of(check.out);
-    ASSERT_EQ(checked.size(), 8u) << check.out;  // a rejection's excerpt, then a summary of two lines
+    // a rejection's excerpt, then a summary of two lines and the verdict
+    ASSERT_EQ(checked.size(), 9u) << check.out;
     EXPECT_EQ(checked[0], path + ":1: ok snapshot 1 row");
     EXPECT_EQ(checked[1], path + ":2: ok ping");
     EXPECT_TRUE(checked[2].starts_with(path + ":3: rejected: ")) << checked[2];

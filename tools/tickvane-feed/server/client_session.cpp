@@ -10,6 +10,7 @@
 #include <boost/beast/http.hpp>
 #include <boost/beast/websocket.hpp>
 
+#include "base/feed_defaults.hpp"
 #include "net/byte_stream.hpp"
 #include "server/outgoing_queue.hpp"
 
@@ -119,7 +120,7 @@ private:
     bool going_away_ = false;
 };
 
-bool is_feed_path(beast::string_view target) { return target.substr(0, target.find('?')) == "/ws"; }
+bool is_feed_path(beast::string_view target) { return target.substr(0, target.find('?')) == base::feed_path; }
 
 asio::awaitable<void> refuse(net::ByteStream& stream, const http::request<http::string_body>& request,
                              http::status status) {

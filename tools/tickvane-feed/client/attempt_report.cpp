@@ -336,6 +336,12 @@ void AttemptReport::handshake_finished(const feed::HandshakeAnswer& answer, cons
     }
     opened_ = true;
     print("handshake: " + std::to_string(answer.status) + " " + std::string(answer.reason));
+    // The client offers no extension; a server that names one anyway will
+    // send frames the client cannot read.
+    if (!answer.extensions.empty()) {
+        print("handshake: the server answered Sec-WebSocket-Extensions: " + shown_bytes(answer.extensions) +
+              ", which the client does not offer");
+    }
 }
 
 std::string AttemptReport::failure(const error_code& error) const {

@@ -5,6 +5,7 @@
 // connection that is still live.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <future>
 #include <string>
@@ -320,6 +321,35 @@ TEST(ProbeVerdict, FailsExactlyWhenTheClientsScreenWouldBeWrong) {
         const bool screen_right =
             held.live && held.rows > 0 && held.rows_with_chg == held.rows && held.ab_last == mistake.ab_last;
         EXPECT_EQ(probe.status == 0, screen_right) << "probe and the client disagree";
+    }
+}
+
+// Like curl -v: both heads, then each frame as it arrives.
+TEST(ProbeVerdict, VerboseShowsTheHeadsAndEachFrame) {
+    ws_test::Server server;
+    const Captured probe = probe_in_process({"probe", "--verbose", "--seconds", "1", server.url()}, [&] {
+        Connection* connection = server.accept();
+        ASSERT_NE(connection, nullptr);
+        accept_with_deflate(*connection);
+        connection->send_ping("beat");
+        connection->send_text(snapshot);
+    });
+    EXPECT_EQ(probe.status, 0);
+    const std::vector<std::string> wanted = {
+        "> GET /ws HTTP/1.1",
+        "> Connection: Upgrade",
+        "< HTTP/1.1 101 Switching Protocols",
+        "< Sec-WebSocket-Extensions: permessage-deflate",
+        "handshake: the server answered Sec-WebSocket-Extensions: \"permessage-deflate\", which the client does not "
+        "offer",
+        "frame: ping, 4 bytes",
+        "frame: data message, " + std::to_string(snapshot.size()) + " bytes",
+    };
+    auto from = probe.lines.begin();
+    for (const std::string& line : wanted) {
+        from = std::find(from, probe.lines.end(), line);
+        EXPECT_NE(from, probe.lines.end()) << "in order: " << line;
+        if (from == probe.lines.end()) break;
     }
 }
 

@@ -58,14 +58,15 @@ TEST_F(CheckTool, ExplainsRejections) {
                   "\n"
                   "summary: 2 messages, 1 decoded, 1 rejected, 0 warnings\n"
                   "rejected 1 time: " +
-                  reason + "\n");
+                  reason + "\n" + "failed: bad.json: rejected: " + reason +
+                  " (the client drops the message and its rows) (rejected messages: 1)\n");
 }
 
 TEST_F(CheckTool, LinesAndStandardInput) {
     const std::string lines = std::string(R"({"type":"ping"})") + "\n\n" + R"({"type":"Ping"})" + "\r\n" +
                               feed_message("update", {minimal_row(), minimal_row("B")}) + "\n";
     const ToolRun run = check({"--lines", "-"}, lines);
-    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.status, 0) << "a message type the client does not know carries no rows";
     EXPECT_EQ(run.out,
               "<stdin>:1: ok ping\n"
               "<stdin>:3: rejected: unknown message type \"Ping\"\n"
@@ -73,7 +74,9 @@ TEST_F(CheckTool, LinesAndStandardInput) {
               "\n"
               "<stdin>:4: ok update 2 rows\n"
               "summary: 3 messages, 2 decoded, 1 rejected, 0 warnings\n"
-              "rejected 1 time: unknown message type \"Ping\"\n");
+              "rejected 1 time: unknown message type \"Ping\"\n"
+              "ok, with warnings: <stdin>:3: rejected: unknown message type \"Ping\" (the client drops it) (unknown "
+              "message types: 1)\n");
 
     write("feed.log", "[\"ping\"]\n[\"snapshot\",[]]");
     const ToolRun file_lines = check({"feed.log", "--lines"});
@@ -84,6 +87,48 @@ TEST_F(CheckTool, LinesAndStandardInput) {
 
     const ToolRun whole = check({"-"}, R"({"type":"ping"} )");
     EXPECT_EQ(whole.out, "<stdin>: ok ping\n");
+}
+
+// The verdict's status and last line for what a server developer gets wrong.
+TEST_F(CheckTool, VerdictsFollowWhatTheClientWouldShow) {
+    const std::string row = R"({"sym":"AB","last":1,"vol":1,"hod":1,"hodc":0,"dvol":1,"tc":1,"vpm":1)";
+    struct Case {
+        std::string input;
+        int status;
+        std::string last_line;
+        bool lines = true;
+    };
+    const Case cases[] = {
+        {"", 1, "failed: <stdin>: no message (the client would show no rows) (empty inputs: 1)"},
+        {"\n\n", 1, "failed: <stdin>: no message (the client would show no rows) (empty inputs: 1)"},
+        {"{\"at\":\"2025-06-02T14:30:02Z\",\"message\":{\"type\":\"ping\"}}\n"
+         "{\"at\":\"2025-06-02T14:30:01Z\",\"message\":{\"type\":\"ping\"}}\n",
+         1,
+         "failed: <stdin>:2: rejected: bad recording line: \"at\" is earlier than on the line before (rejected "
+         "messages: 1)"},
+        {"{\"type\":\"snapshot\",\"symbols\":[" + row + ",\"chng\":2}]}", 1,
+         "failed: <stdin>:1: row 0: chng: unknown key; did you mean chg? (the client shows \"-\" for chg) (misspelt "
+         "row keys: 1)"},
+        {"{\"type\":\"snapshot\",\"symbols\":[" + row + ",\"exchange\":\"X\"}]}", 0,
+         "ok, with warnings: <stdin>:1: row 0: exchange: unknown key (the client ignores it) (unknown row keys: 1)"},
+        {"{\"type\":\"heartbeat\"}\n{\"type\":\"snapshot\",\"symbols\":[" + row + "}]}", 0,
+         "ok, with warnings: <stdin>:1: rejected: unknown message type \"heartbeat\" (the client drops it) (unknown "
+         "message types: 1)"},
+        {"{\"type\":\"snapshots\",\"symbols\":[" + row + "}]}", 1,
+         "failed: <stdin>:1: rejected: unknown message type \"snapshots\" (the client drops the message and its rows) "
+         "(rejected messages: 1)"},
+        {"{\"type\":\"snapshot\",\"symbols\":[{\"sym\":\"\xe9\"}]}", 1,
+         "failed: <stdin>: rejected: not valid UTF-8 at byte 38 (rejected messages: 1)", false},
+        {"{\"type\":\"ping\"}", 0, "<stdin>:1: ok ping"},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.input);
+        const ToolRun run = test.lines ? check({"--lines", "-"}, test.input) : check({"-"}, test.input);
+        EXPECT_EQ(run.status, test.status) << run.out << run.err;
+        const auto out = feed_tool::lines_of(run.out);
+        ASSERT_FALSE(out.empty());
+        EXPECT_EQ(out.back(), test.last_line);
+    }
 }
 
 TEST_F(CheckTool, UnusableArgumentsAndUnreadableFiles) {

@@ -66,16 +66,19 @@ TEST(CheckVerdicts, AMessageOverTheClientsLimitIsRejectedInBoundedMemory) {
     }
 }
 
-TEST(CheckVerdicts, UnknownRowKeysAreWarningsWithTheNearestKnownKey) {
+TEST(CheckVerdicts, UnknownRowKeysAreNamedWithTheNearestKnownKey) {
     const std::string row = R"({"sym":"AB","last":1,"Chg":2,"vol":1,"hod":1,"hodc":0,"dvol":1,"tc":1,"vpm":1,)";
     const ToolRun run =
         check_input({"-"}, feed_message("update", {row + R"("sectr":"Tech"})", row + R"("volume":5})"}));
-    EXPECT_EQ(run.status, 0) << "warnings alone";
-    EXPECT_EQ(run.out,
-              "<stdin>: ok update 2 rows\n"
-              "<stdin>: warning: row 0: Chg: unknown key; did you mean chg? (in 2 rows)\n"
-              "<stdin>: warning: row 0: sectr: unknown key; did you mean sector?\n"
-              "<stdin>: warning: row 1: volume: unknown key; did you mean vol?\n");
+    EXPECT_EQ(run.status, 1) << "chg and sector would show as -";
+    EXPECT_EQ(
+        run.out,
+        "<stdin>: ok update 2 rows\n"
+        "<stdin>: error: row 0: Chg: unknown key; did you mean chg? (in 2 rows) (the client shows \"-\" for chg)\n"
+        "<stdin>: error: row 0: sectr: unknown key; did you mean sector? (the client shows \"-\" for sector)\n"
+        "<stdin>: warning: row 1: volume: unknown key; did you mean vol? (the client ignores it)\n"
+        "failed: <stdin>: row 0: Chg: unknown key; did you mean chg? (in 2 rows) (the client shows \"-\" for "
+        "chg) (misspelt row keys: 2, unknown row keys: 1)\n");
 }
 
 TEST(CheckVerdicts, RejectionsShowTheFaultAndAreCountedByReason) {
@@ -85,17 +88,22 @@ TEST(CheckVerdicts, RejectionsShowTheFaultAndAreCountedByReason) {
     const ToolRun lines = check_input({"--lines", "-"}, input);
     EXPECT_EQ(lines.status, 1);
     const auto out = lines_of(lines.out);
-    ASSERT_EQ(out.size(), 9u) << lines.out;
+    ASSERT_EQ(out.size(), 10u) << lines.out;
     EXPECT_EQ(out[0], "<stdin>:1: rejected: " + reason);
     EXPECT_EQ(out[1], R"(<stdin>:1: near byte 129: ...",\"vpm\":1},{\"sym\":\"AB\",\"last\":1,\"vol\":1.5,\"hod\":1,)"
                       R"(\"hodc\":0,"...)");
     EXPECT_EQ(out[4], "<stdin>:3: ok ping");
     EXPECT_EQ(out[7], "summary: 4 messages, 1 decoded, 3 rejected, 0 warnings");
     EXPECT_EQ(out[8], "rejected 3 times: " + reason);
+    EXPECT_EQ(out[9], "failed: <stdin>:1: rejected: " + reason +
+                          " (the client drops the message and its rows) (rejected messages: 3)");
 
     const ToolRun whole = check_input({"-"}, input);
     EXPECT_EQ(whole.status, 1);
-    EXPECT_EQ(lines_of(whole.out).back(), "<stdin>: the input has 4 lines; to check one message per line, use --lines");
+    const auto whole_out = lines_of(whole.out);
+    ASSERT_GE(whole_out.size(), 2u);
+    EXPECT_EQ(whole_out[whole_out.size() - 2],
+              "<stdin>: the input has 4 lines; to check one message per line, use --lines");
 }
 
 TEST(CheckVerdicts, LinesShowEachVerdictAsItsLineArrives) {

@@ -50,129 +50,6 @@ TEST(Probe, WalksTheDemoServerStepByStepAndCountsEachKind) {
     EXPECT_EQ(lines.back(), "ok: connected, and every message decoded");
 }
 
-// Each way a server can behave, and the verdict that the client's screen would
-// justify: the last line and the status.
-TEST(Probe, ItsVerdictIsTheClientsOutcome) {
-    using test_support::ws_test::Connection;
-    const std::string snapshot = feed_message("snapshot", {R"({"sym":"AB","last":1,"vol":1,"hod":1,"hodc":0,)"
-                                                           R"("dvol":1,"tc":1,"vpm":1})"});
-    struct Case {
-        std::string behaviour;
-        std::function<void(Connection&)> act;  // after the connection was accepted
-        int status;
-        std::string last_line;
-        std::string line_before;  // when set, the line before the last
-    };
-    const auto opened = [](Connection& c) { return c.accept_handshake(); };
-    const Case cases[] = {
-        {"sends a snapshot and closes with 1000",
-         [&](Connection& c) {
-             opened(c);
-             c.send_text(snapshot);
-             c.send_close(1000, "");
-             c.wait_closed();
-         },
-         0, "ok: connected, and every message decoded"},
-        {"sends a snapshot and stays open",
-         [&](Connection& c) {
-             if (opened(c)) c.send_text(snapshot);
-         },
-         0, "ok: connected, and every message decoded"},
-        {"closes with 1000 before any message",
-         [&](Connection& c) {
-             opened(c);
-             c.send_close(1000, "bye");
-             c.wait_closed();
-         },
-         1,
-         "failed: the server closed the connection with code 1000, reason \"bye\" before any message (the client "
-         "would show no rows)"},
-        {"closes with 1011 after a snapshot",
-         [&](Connection& c) {
-             opened(c);
-             c.send_text(snapshot);
-             c.send_close(1011, "db down");
-             c.wait_closed();
-         },
-         1, "failed: the server closed the connection with code 1011, reason \"db down\""},
-        {"drops the connection after a snapshot",
-         [&](Connection& c) {
-             opened(c);
-             c.send_text(snapshot);
-             c.close();
-         },
-         1, "failed: the server dropped the connection without a closing handshake"},
-        {"drops the connection inside a frame",
-         [&](Connection& c) {
-             opened(c);
-             c.send_text(snapshot);
-             c.send_raw(test_support::ws_test::frame_header(test_support::ws_test::op_text, 100) + "{\"type\":");
-             c.close();
-         },
-         1, "failed: the connection ended in the middle of a message"},
-        {"sends nothing", opened, 1, "failed: no message arrived within 1 s (the client would show no rows)"},
-        {"never answers the opening request", [](Connection& c) { c.read_request(); }, 1,
-         "handshake: no answer to the handshake within 1 s"},
-        {"closes without answering",
-         [](Connection& c) {
-             c.read_request();
-             c.close();
-         },
-         1, "handshake: the server closed the connection without answering"},
-        {"answers with an SSH banner",
-         [](Connection& c) {
-             c.read_request();
-             c.send_raw("SSH-2.0-OpenSSH_9.2p1 Debian-2\r\n");
-             c.close();
-         },
-         1, "handshake: the answer is not HTTP: \"SSH-2.0-OpenSSH_9.2p1 Debian-2\\r\\n\""},
-        {"answers with a TLS alert",
-         [](Connection& c) {
-             c.read_request();
-             c.send_raw(std::string("\x15\x03\x01\x00\x02\x02\x46", 7));
-             c.close();
-         },
-         1, "handshake: the answer is not HTTP: \"\\x15\\x03\\x01\\x00\\x02\\x02F\" (a TLS server? try wss://)"},
-        {"refuses the upgrade with 403 and says why",
-         [](Connection& c) {
-             c.read_request();
-             c.send_raw(
-                 "HTTP/1.1 403 Forbidden\r\nContent-Type: text/plain\r\nContent-Length: 36\r\n\r\n"
-                 "missing Origin header.\r\nsee the docs");
-             c.close();
-         },
-         1, "handshake: the server answered 403 Forbidden for /ws (the client sends no Origin, cookie or credentials)",
-         "handshake: body: \"missing Origin header.\""},
-    };
-    test_support::ws_test::Server server;
-    for (const Case& test : cases) {
-        SCOPED_TRACE(test.behaviour);
-        test_support::FeedProcess probe({"probe", server.url(), "--seconds", "1", "--connect-timeout", "1"});
-        Connection* connection = server.accept();
-        ASSERT_NE(connection, nullptr);
-        test.act(*connection);
-        EXPECT_EQ(probe.finish(0), test.status) << probe.output();
-        const auto lines = lines_of(probe.output());
-        ASSERT_GE(lines.size(), 2u) << probe.output();
-        EXPECT_EQ(lines.back(), test.last_line) << probe.output();
-        if (!test.line_before.empty()) {
-            EXPECT_EQ(lines[lines.size() - 2], test.line_before) << probe.output();
-        }
-        connection->close();
-    }
-}
-
-TEST(Probe, AnInterruptNamesTheStepItCameIn) {
-    test_support::ws_test::Server server;
-    test_support::FeedProcess probe({"probe", server.url()});
-    test_support::ws_test::Connection* connection = server.accept();
-    ASSERT_NE(connection, nullptr);
-    ASSERT_TRUE(connection->read_request());
-    EXPECT_EQ(probe.finish(SIGINT), 1);
-    EXPECT_EQ(last_line(ToolRun{.out = probe.output()}),
-              "handshake: interrupted while waiting for an answer to the handshake");
-}
-
 TEST(Probe, ReportsEveryRejectionAndHowTheConnectionEnded) {
     test_support::ws_test::Server server;
     test_support::FeedProcess probe({"probe", server.url(), "--seconds", "20"});
@@ -198,16 +75,21 @@ TEST(Probe, ReportsEveryRejectionAndHowTheConnectionEnded) {
                                         [](const std::string& line) { return line.starts_with("message 2 ("); });
     ASSERT_NE(rejection, lines.end()) << out;
     EXPECT_TRUE(
-        rejection->ends_with("): rejected: row 0: key \"vol\": expected an integer, found a number with a fraction"))
+        rejection->ends_with("): rejected: row 0: key \"vol\": expected an integer, found a number with a fraction "
+                             "(the client drops the message and its rows)"))
         << *rejection;
     EXPECT_TRUE(has_line_starting(lines, "message 3 (")) << out;
     EXPECT_TRUE(has_line_starting(lines, "end: the server closed the connection with code 1000, reason \"bye\" after "))
         << out;
-    for (const char* line :
-         {"snapshot: 1 message, 2 rows", "update: 1 message, 1 row", "ping: 1 message", "rejected: 1 message",
-          "skipped: 1 message (binary, not UTF-8)", "failed: 3 of 5 messages decoded"}) {
+    for (const char* line : {"snapshot: 1 message, 2 rows", "update: 1 message, 1 row", "ping: 1 message",
+                             "rejected: 1 message", "skipped: 1 message (binary, not UTF-8)"}) {
         EXPECT_TRUE(has_line(lines, line)) << line << " in\n" << out;
     }
+    EXPECT_EQ(
+        lines.back(),
+        "failed: message 2: rejected: row 0: key \"vol\": expected an integer, found a number with a fraction (the "
+        "client drops the message and its rows) (rejected messages: 1, binary messages that are not UTF-8: 1, "
+        "connection ends: 1)");
 }
 
 TEST(Probe, NamesWhyTheConnectionFails) {
@@ -251,7 +133,8 @@ TEST(Probe, NamesWhyTheConnectionFails) {
         {local_url(plain.port(), "wss"),
          "tls: the server closed the connection during the TLS handshake (does the "
          "server speak TLS on this port? for a plain one use ws://)"},
-        {local_url(secure.port(), "ws"), "handshake: the server closed the connection without answering"},
+        {local_url(secure.port(), "ws"),
+         "handshake: the server closed the connection without answering (the port answers TLS: try wss://)"},
         {local_url(secure.port(), "wss"),
          "tls: certificate verify failed: unable to get local issuer certificate (a private CA? set SSL_CERT_FILE)"},
     };

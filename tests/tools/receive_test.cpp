@@ -149,20 +149,6 @@ TEST(FeedReceive, KeepsTheBracketsOfAnIpv6HostInItsHostHeader) {
     EXPECT_EQ(receive.first_line(), "messages 0 bytes 0");
 }
 
-TEST(FeedReceive, UsageErrors) {
-    for (const std::vector<std::string>& args :
-         std::vector<std::vector<std::string>>{{"receive"},
-                                               {"receive", "--apply"},
-                                               {"receive", "--apply", "http://127.0.0.1:1/ws"},
-                                               {"receive", "--bogus", "ws://127.0.0.1:1/ws"}}) {
-        test_support::FeedProcess receive(args);
-        EXPECT_EQ(receive.finish(0), 2) << args.back();
-        EXPECT_EQ(receive.error_output(),
-                  "tickvane-feed receive: expected [--apply] and one ws:// or wss:// URL\n"
-                  "Run 'tickvane-feed receive --help' for usage.\n");
-    }
-}
-
 }  // namespace
 
 }  // namespace tv::feed_tool

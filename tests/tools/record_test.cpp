@@ -53,13 +53,21 @@ TEST(Record, KeepsEveryMessageExactlyUntilTheServerCloses) {
     ASSERT_TRUE(connection->accept_handshake());
     const std::string snapshot =
         R"({"type":"snapshot","symbols":[{"sym":"AB","last":1.50,"vol":1,"hod":2,"hodc":0,"dvol":1,"tc":1,"vpm":1}]})";
-    const std::vector<std::string> texts = {snapshot, " {\"type\":\"ping\"}", "not json", "{\n  \"type\": \"ping\"\n}",
-                                            R"({"type":"update","symbols":[]})"};
+    const std::vector<std::string> texts = {snapshot,
+                                            " {\"type\":\"ping\"}",
+                                            "not json",
+                                            "{\n  \"type\": \"ping\"\n}",
+                                            R"({"type":"update","symbols":[]})",
+                                            R"({"type":"ping"})"};
     for (std::size_t i = 0; i < texts.size(); ++i) {
         if (i == 2) connection->send_binary("\xff not UTF-8");
         // A binary message that is UTF-8 reaches the decoder like a text one.
         if (i == 4) {
             connection->send_binary(texts[i]);
+        } else if (i == 5) {
+            // The client applies a feed message in a ping's payload, and nothing else there.
+            connection->send_ping("keep-alive");
+            connection->send_ping(texts[i]);
         } else {
             connection->send_text(texts[i]);
         }
@@ -73,7 +81,7 @@ TEST(Record, KeepsEveryMessageExactlyUntilTheServerCloses) {
     EXPECT_EQ(said,
               (std::vector<std::string>{"recording to " + path + "; Ctrl+C stops",
                                         "the server closed the connection with code 1001, reason \"restarting\"",
-                                        "kept 5 messages in " + path + "; skipped 1 binary ones that are not UTF-8"}));
+                                        "kept 6 messages in " + path + "; skipped 1 binary ones that are not UTF-8"}));
 
     const std::vector<RecordedMessage> recorded = read_recording(path);
     ASSERT_EQ(recorded.size(), texts.size());
@@ -90,7 +98,8 @@ TEST(Record, KeepsEveryMessageExactlyUntilTheServerCloses) {
     const ToolRun check = run_tool({"check", "--lines", path});
     EXPECT_EQ(check.status, 1);
     const auto checked = lines_of(check.out);
-    ASSERT_EQ(checked.size(), 8u) << check.out;  // a rejection's excerpt, then a summary of two lines
+    // a rejection's excerpt, then a summary of two lines and the verdict
+    ASSERT_EQ(checked.size(), 10u) << check.out;
     EXPECT_EQ(checked[0], path + ":1: ok snapshot 1 row");
     EXPECT_EQ(checked[1], path + ":2: ok ping");
     EXPECT_TRUE(checked[2].starts_with(path + ":3: rejected: ")) << checked[2];

@@ -66,7 +66,7 @@ TEST(ServeOptions, FlagsTakeNoValueAndTheHelpNamesEveryOption) {
         ASSERT_FALSE(options) << flag;
         EXPECT_EQ(options.error().message, "unexpected argument '" + std::string(flag) + "'");
     }
-    const std::string usage = serve_usage;
+    const std::string usage = serve_usage();
     for (std::string_view name : serve_option_names())
         EXPECT_NE(usage.find("  " + std::string(name) + " "), std::string::npos) << name;
 }

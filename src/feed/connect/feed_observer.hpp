@@ -24,6 +24,11 @@ struct HandshakeAnswer {
     // The first bytes the server sent, whatever they were: what a tool can
     // show when they are not an HTTP response. Empty when none came.
     std::string_view first_bytes;
+    // The request as sent and the response's status line and headers, one
+    // "Name: value" line each, for tools that show them.
+    std::string_view request_head;
+    std::string_view response_head;
+    std::string_view extensions;  // the Sec-WebSocket-Extensions header's value
 };
 
 // How an open connection ended, as far as the wire tells.
@@ -63,6 +68,10 @@ struct FeedObserver {
     // Every data message read whole, as received; `decodable` is false for a
     // binary one that is not UTF-8, which is skipped.
     virtual void message(std::string_view, bool /*decodable*/) {}
+    // Every ping, pong or close frame, with its payload (a close frame's
+    // reason). `applied` when the client hands the payload to its decoder as
+    // it does a message: it is UTF-8.
+    virtual void control_frame(std::string_view /*kind*/, std::string_view /*payload*/, bool /*applied*/) {}
     // The open connection ended.
     virtual void ended(const ConnectionEnding&) {}
 };

@@ -71,6 +71,31 @@ void write_request_headers(websocket::request_type& request) {
     request.insert(http::field::sec_websocket_key, key);
 }
 
+// The start line and headers of a request or response, one line each.
+template <bool is_request, class Fields>
+std::string head_text(const http::header<is_request, Fields>& head) {
+    std::string text;
+    if constexpr (is_request) {
+        text = std::string(head.method_string()) + " " + std::string(head.target()) + " HTTP/1.1\n";
+    } else {
+        text = "HTTP/" + std::to_string(head.version() / 10) + "." + std::to_string(head.version() % 10) + " " +
+               std::to_string(head.result_int()) + " " + std::string(head.reason()) + "\n";
+    }
+    for (const auto& field : head) {
+        text += std::string(field.name_string()) + ": " + std::string(field.value()) + "\n";
+    }
+    return text;
+}
+
+std::string_view control_kind(websocket::frame_type kind) {
+    switch (kind) {
+        case websocket::frame_type::ping: return "ping";
+        case websocket::frame_type::pong: return "pong";
+        case websocket::frame_type::close: return "close";
+    }
+    return "control";
+}
+
 }  // namespace
 
 asio::awaitable<SessionEnd> run_feed_session(std::string url, model::SharedAppHandle app, MessageHook before_apply,
@@ -83,7 +108,11 @@ asio::awaitable<SessionEnd> run_feed_session(std::string url, model::SharedAppHa
 
     websocket::stream<FrameGuardStream> ws(std::move(opened.transport));
     ws.read_message_max(FrameLimiter::max_message);
-    ws.set_option(websocket::stream_base::decorator(write_request_headers));
+    std::string request_head;  // kept for the observer
+    ws.set_option(websocket::stream_base::decorator([&](websocket::request_type& request) {
+        write_request_headers(request);
+        if (observer) request_head = head_text(request);
+    }));
 
     auto apply = [&](std::string_view text) {
         if (before_apply) before_apply(text);
@@ -97,10 +126,12 @@ asio::awaitable<SessionEnd> run_feed_session(std::string url, model::SharedAppHa
     // callback runs inside a read, where nothing may be thrown: a failure is
     // kept, and closing the socket ends the read so that it surfaces at once.
     std::exception_ptr callback_failure;
-    ws.control_callback([&](websocket::frame_type, beast::string_view payload) {
+    ws.control_callback([&](websocket::frame_type kind, beast::string_view payload) {
         std::string_view text(payload.data(), payload.size());
         try {
-            if (base::is_valid_utf8(text)) {
+            const bool applied = base::is_valid_utf8(text);
+            if (observer) observer->control_frame(control_kind(kind), text, applied);
+            if (applied) {
                 apply(text);
             } else {
                 heard();
@@ -121,8 +152,12 @@ asio::awaitable<SessionEnd> run_feed_session(std::string url, model::SharedAppHa
     if (observer) {
         // Other errors come before a response was read.
         const bool read = !error || error == websocket::condition::handshake_failed;
-        HandshakeAnswer answer{.first_bytes = ws.next_layer().first_bytes()};
+        std::string response_head;
+        HandshakeAnswer answer{.first_bytes = ws.next_layer().first_bytes(), .request_head = request_head};
         if (read) {
+            response_head = head_text(response);
+            answer.response_head = response_head;
+            answer.extensions = response[http::field::sec_websocket_extensions];
             answer.status = response.result_int();
             answer.reason = response.reason();
             answer.upgrade = response[http::field::upgrade];

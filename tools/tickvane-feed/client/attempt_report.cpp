@@ -14,6 +14,7 @@
 #include <ctime>
 
 #include "client/shown_text.hpp"
+#include "client/tls_answer.hpp"
 #include "feed/connect/feed_error.hpp"
 
 namespace asio = boost::asio;
@@ -191,6 +192,10 @@ std::string status_hint(const feed::HandshakeAnswer& answer) {
         return " (a redirect to " + std::string(answer.location) + ", which the client does not follow)";
     }
     if (status == 401 || status == 403) return " (the client sends no Origin, cookie or credentials)";
+    // What a TLS front end answers to plain HTTP on its port.
+    if (status == 400 && answer.body.find("plain HTTP request") != std::string_view::npos) {
+        return " (the port expects TLS: try wss://)";
+    }
     if (status == 400 || status == 426) return " (is it a WebSocket endpoint?)";
     return "";
 }
@@ -304,6 +309,7 @@ void AttemptReport::resolved(const std::vector<tcp::endpoint>& endpoints) {
 
 void AttemptReport::connected(const tcp::endpoint& endpoint) {
     connected_ = true;
+    endpoint_ = endpoint;
     print("tcp: connected to " + endpoint_text(endpoint));
 }
 
@@ -320,10 +326,22 @@ void AttemptReport::tls_finished(SSL* ssl, const error_code& error) {
 void AttemptReport::handshake_finished(const feed::HandshakeAnswer& answer, const error_code& error) {
     if (error) {
         handshake_failure_ = handshake_failure_line(answer, error, target_);
+        // A TLS server closes on a plain request without a word; whether the
+        // port speaks TLS is asked of it directly.
+        if (target_.scheme == "ws" && answer.status == 0 && answer.first_bytes.empty() &&
+            answers_tls(endpoint_, std::chrono::seconds(2))) {
+            handshake_failure_ += " (the port answers TLS: try wss://)";
+        }
         return;
     }
     opened_ = true;
     print("handshake: " + std::to_string(answer.status) + " " + std::string(answer.reason));
+    // The client offers no extension; a server that names one anyway will
+    // send frames the client cannot read.
+    if (!answer.extensions.empty()) {
+        print("handshake: the server answered Sec-WebSocket-Extensions: " + shown_bytes(answer.extensions) +
+              ", which the client does not offer");
+    }
 }
 
 std::string AttemptReport::failure(const error_code& error) const {
@@ -388,15 +406,26 @@ ConnectionEnd connection_end(const error_code& error, const feed::ConnectionEndi
         if (!ending.reason.empty()) line += ", reason " + shown_bytes(ending.reason);
         return {line, ending.code == 1000};
     }
-    if (ending.cut_message) return {"the connection ended in the middle of a message", false};
-    if (error == asio::error::eof || error == asio::error::connection_reset) {
-        return {"the server dropped the connection without a closing handshake", false};
-    }
-    if (error == feed::FeedError::message_too_big) {
+    // A message over the limit fails the connection before its end arrives,
+    // fragmented or not: the size is the cause, not the cut.
+    if (error == feed::FeedError::message_too_big || error == websocket::error::message_too_big) {
         return {"the connection failed: a message larger than the client's limit of 64 MiB", false};
     }
     if (error == feed::FeedError::frame_too_big) {
         return {"the connection failed: a frame larger than the client's limit of 16 MiB", false};
+    }
+    if (error == websocket::error::bad_reserved_bits) {
+        return {
+            "the connection failed: the server sent a compressed frame; it insists on permessage-deflate, "
+            "which the client does not offer",
+            false};
+    }
+    if (error == websocket::error::bad_frame_payload) {
+        return {"the connection failed: the server sent a text message that is not valid UTF-8", false};
+    }
+    if (ending.cut_message) return {"the connection ended in the middle of a message", false};
+    if (error == asio::error::eof || error == asio::error::connection_reset) {
+        return {"the server dropped the connection without a closing handshake", false};
     }
     return {"the connection failed: " + error.message(), false};
 }

@@ -69,6 +69,7 @@ private:
     bool resolved_ = false;
     std::string lookup_failure_;
     bool connected_ = false;
+    boost::asio::ip::tcp::endpoint endpoint_;  // the one connected to
     bool tls_finished_ = false;
     std::string tls_failure_;  // worded while the TLS objects still exist
     std::string handshake_failure_;

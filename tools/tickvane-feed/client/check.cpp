@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -15,37 +16,39 @@
 
 #include "client/decode_report.hpp"
 #include "client/row_keys.hpp"
+#include "client/screen_verdict.hpp"
 #include "client/shown_text.hpp"
-#include "command_line/command_line.hpp"
+#include "client/verb_options.hpp"
 #include "feed/connect/frame_limiter.hpp"
 #include "feed/decode/decode.hpp"
 #include "recording/line_reader.hpp"
 #include "recording/recording.hpp"
+#include "recording/recording_reader.hpp"
 
 namespace tv::feed_tool {
 
 namespace {
 
-const char* const check_help =
-    "Usage: tickvane-feed check [--lines] FILE...\n"
-    "\n"
-    "Decode feed messages as the client does and report each one: \"ok\" with the\n"
-    "message type and row count, or \"rejected\" with the reason (rows are counted\n"
-    "from 0) and the message around the fault. A message over the client's limit\n"
-    "of 64 MiB is rejected without being read whole. Row keys the client does not\n"
-    "know, and so ignores, are warnings with the nearest known key. After more\n"
-    "than one message, a summary counts the messages and each reason.\n"
-    "\n"
-    "Arguments:\n"
-    "  FILE      a file holding one message; - reads standard input\n"
-    "\n"
-    "Options:\n"
-    "  --lines   read one message per line (empty lines are skipped), each judged\n"
-    "            as it arrives; reads recordings made by 'tickvane-feed record' too\n"
-    "  --help    print this help\n"
-    "\n"
-    "Exit status: 0 when every message decodes (warnings or not), 1 when any is\n"
-    "rejected, 2 for unusable arguments or unreadable files.\n";
+std::string check_help() {
+    return "Usage: tickvane-feed check [--lines] FILE...\n"
+           "\n"
+           "Decode feed messages as the client does and report each one: \"ok\" with the\n"
+           "message type and row count, or \"rejected\" with the reason (rows are counted\n"
+           "from 0) and the message around the fault. A message over the client's limit\n"
+           "of 64 MiB is rejected without being read whole, and one that is not UTF-8 is\n"
+           "named with the byte where it stops being so. Row keys the client does not\n"
+           "know, and so ignores, are named with the nearest known key. After more than\n"
+           "one message, a summary counts the messages and each reason. A file read with\n"
+           "--lines that holds no message fails, as does a recording whose times go back.\n"
+           "\n" +
+           std::string(verdict_rule) +
+           "\n"
+           "Arguments:\n"
+           "  FILE      a file holding one message; - reads standard input\n"
+           "\n" +
+           options_help(check_options_table()) + "\n" + std::string(exit_statuses) +
+           "Unreadable files are unusable arguments too.\n";
+}
 
 // The largest message the client reads; a larger one drops its connection.
 constexpr std::size_t client_limit = feed::FrameLimiter::max_message;
@@ -61,6 +64,7 @@ struct Verdicts {
     std::uint64_t rejected = 0;
     std::uint64_t warnings = 0;
     std::map<std::string, std::uint64_t> reasons;  // rejections by reason
+    Verdict verdict;
 };
 
 void print_outcome(const std::string& where, const std::string& outcome) {
@@ -68,10 +72,12 @@ void print_outcome(const std::string& where, const std::string& outcome) {
     std::fwrite(line.data(), 1, line.size(), stdout);
 }
 
+// A rejection that is a failure whatever the message held.
 void reject(const std::string& where, const std::string& reason, Verdicts& verdicts) {
     print_outcome(where, "rejected: " + reason);
     ++verdicts.rejected;
     ++verdicts.reasons[reason];
+    verdicts.verdict.add(where + ": ", {"rejected: " + reason, "rejected messages", true});
 }
 
 std::string size_reason(std::uint64_t length) {
@@ -92,17 +98,24 @@ std::string excerpt(std::string_view text, std::size_t at) {
 void check_message(const std::string& where, std::string_view message, Verdicts& verdicts) {
     ++verdicts.messages;
     if (message.size() > client_limit) return reject(where, size_reason(message.size()), verdicts);
+    if (const auto invalid = invalid_utf8_at(message)) {
+        reject(where, "not valid UTF-8 at byte " + std::to_string(*invalid), verdicts);
+        print_outcome(where, "near byte " + std::to_string(*invalid) + ": " + excerpt(message, *invalid));
+        return;
+    }
     const feed::DecodeResult result = feed::decode_message(message);
+    const std::vector<Fault> faults = message_faults(message, result);
+    for (const Fault& fault : faults) verdicts.verdict.add(where + ": ", fault);
     if (const auto* rejection = std::get_if<feed::Rejection>(&result)) {
-        reject(where, rejection->reason, verdicts);
+        print_outcome(where, "rejected: " + rejection->reason);
+        ++verdicts.rejected;
+        ++verdicts.reasons[rejection->reason];
         print_outcome(where, "near byte " + std::to_string(rejection->at) + ": " + excerpt(message, rejection->at));
         return;
     }
     print_outcome(where, outcome_text(result));
-    const auto& decoded = std::get<feed::WsMessage>(result);
-    if (std::holds_alternative<feed::Ping>(decoded)) return;
-    for (const UnknownKey& unknown : unknown_row_keys(message)) {
-        print_outcome(where, "warning: " + warning_text(unknown));
+    for (const Fault& fault : faults) {
+        print_outcome(where, (fault.failure ? "error: " : "warning: ") + fault.cause);
         ++verdicts.warnings;
     }
 }
@@ -127,6 +140,8 @@ bool check_lines(const std::string& path, const std::string& label, Verdicts& ve
         return false;
     }
     LineReader& lines = reader.value();
+    const std::uint64_t messages_before = verdicts.messages;
+    std::optional<std::int64_t> previous_at_us;
     for (;;) {
         auto line = lines.next();
         if (!line) {
@@ -134,7 +149,14 @@ bool check_lines(const std::string& path, const std::string& label, Verdicts& ve
                          line.error().message.c_str());
             return false;
         }
-        if (!line.value()) return true;
+        if (!line.value()) {
+            if (verdicts.messages == messages_before) {
+                const Fault empty{"no message (the client would show no rows)", "empty inputs", true};
+                print_outcome(label, empty.cause);
+                verdicts.verdict.add(label + ": ", empty);
+            }
+            return true;
+        }
         const std::string_view text = *line.value();
         if (text.empty()) continue;
         const std::string where = label + ":" + std::to_string(lines.line_number());
@@ -158,6 +180,12 @@ bool check_lines(const std::string& path, const std::string& label, Verdicts& ve
             reject(where, "bad recording line: " + recorded.error().message, verdicts);
             continue;
         }
+        if (auto disorder = arrival_out_of_order(previous_at_us, recorded.value().at_us)) {
+            ++verdicts.messages;
+            reject(where, "bad recording line: " + *disorder, verdicts);
+            continue;
+        }
+        previous_at_us = recorded.value().at_us;
         check_message(where, recorded.value().text, verdicts);
     }
 }
@@ -222,23 +250,14 @@ void print_summary(const Verdicts& verdicts) {
 }  // namespace
 
 int run_check(int argc, char** argv) {
-    CheckOptions options;
-    bool only_files = false;
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        if (only_files || arg == "-" || arg.empty() || arg[0] != '-') {
-            options.files.push_back(arg);
-        } else if (arg == "--") {
-            only_files = true;
-        } else if (arg == "--lines") {
-            options.lines = true;
-        } else if (arg == "--help" || arg == "-h") {
-            std::fputs(check_help, stdout);
-            return 0;
-        } else {
-            return usage_error("check", "unknown option '" + arg + "'");
-        }
+    auto parsed = parse_args(check_options_table(), argc, argv);
+    if (auto* error = std::get_if<std::string>(&parsed)) return usage_error("check", *error);
+    const ParsedArgs& args = std::get<ParsedArgs>(parsed);
+    if (args.help) {
+        std::fputs(check_help().c_str(), stdout);
+        return 0;
     }
+    CheckOptions options{.lines = args.has("--lines"), .files = args.operands};
     if (options.files.empty()) return usage_error("check", "no FILE given");
 
     // Each verdict shows as soon as its line has been read, also into a pipe.
@@ -273,9 +292,13 @@ int run_check(int argc, char** argv) {
         }
     }
     if (verdicts.messages > 1) print_summary(verdicts);
+    if (verdicts.verdict.failed() || verdicts.verdict.warned()) {
+        const std::string last = verdicts.verdict.last_line("") + "\n";
+        std::fwrite(last.data(), 1, last.size(), stdout);
+    }
     std::fflush(stdout);
     if (unreadable) return 2;
-    return verdicts.rejected == 0 ? 0 : 1;
+    return verdicts.verdict.failed() ? 1 : 0;
 }
 
 }  // namespace tv::feed_tool

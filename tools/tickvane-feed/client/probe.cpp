@@ -2,19 +2,17 @@
 
 #include <chrono>
 #include <cstdio>
-#include <optional>
 #include <string>
 #include <variant>
-#include <vector>
 
 #include <boost/asio/io_context.hpp>
-#include <boost/asio/steady_timer.hpp>
 
 #include "client/attempt_report.hpp"
 #include "client/decode_report.hpp"
+#include "client/screen_verdict.hpp"
 #include "client/session_run.hpp"
 #include "client/shown_text.hpp"
-#include "command_line/command_line.hpp"
+#include "client/verb_options.hpp"
 
 namespace asio = boost::asio;
 
@@ -24,25 +22,20 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 
-const char* const probe_usage =
-    "Usage: tickvane-feed probe URL [--seconds N] [--connect-timeout N]\n"
-    "\n"
-    "Connect to URL exactly as tickvane does (its URL rules, name resolution, TCP,\n"
-    "TLS with its settings and trust store, the opening handshake and its checks)\n"
-    "and print each step as it passes, then the first failure in plain words.\n"
-    "Once connected, decode every message for N seconds as 'check' does: print\n"
-    "each rejection with its reason, how the connection ended, then how many\n"
-    "messages of each kind came. The last line is the verdict.\n"
-    "\n"
-    "Options:\n"
-    "      --seconds <N>          how long to read once connected [default: 10]\n"
-    "      --connect-timeout <N>  seconds for resolving, connecting, TLS and the\n"
-    "                             handshake together [default: 10]\n"
-    "  -h, --help                 print help\n"
-    "\n"
-    "Exit status: 0 when the connection opened, stayed open for N seconds (or\n"
-    "until the server closed it with code 1000 after at least one message) and\n"
-    "every message decoded; 1 otherwise; 2 for unusable arguments.\n";
+std::string probe_usage() {
+    return "Usage: tickvane-feed probe [OPTIONS] URL\n"
+           "\n"
+           "Connect to URL exactly as tickvane does (its URL rules, name resolution, TCP,\n"
+           "TLS with its settings and trust store, the opening handshake and its checks)\n"
+           "and print each step as it passes, then the first failure in plain words.\n"
+           "Once connected, decode every message for N seconds as the client does,\n"
+           "feed messages in ping payloads and close reasons included: print each fault\n"
+           "with its reason, how the connection ended, then how many messages of each\n"
+           "kind came. The last line is the verdict.\n"
+           "\n" +
+           std::string(verdict_rule) + "\n" + options_help(probe_options_table()) + "\n" +
+           std::string(signal_handling) + std::string(exit_statuses);
+}
 
 void print_line(const std::string& line) {
     std::fwrite(line.data(), 1, line.size(), stdout);
@@ -56,128 +49,108 @@ std::string seconds_text(Clock::duration span) {
     return text;
 }
 
-// Bounds the attempt, then reads the messages of the open connection until
-// the time is up.
+// Prints "> " and "< " lines for each line of a request or response head.
+void print_head(std::string_view head, std::string_view mark) {
+    while (!head.empty()) {
+        const std::size_t end = head.find('\n');
+        print_line(std::string(mark) + std::string(head.substr(0, end)));
+        if (end == std::string_view::npos) break;
+        head.remove_prefix(end + 1);
+    }
+}
+
+// Judges each message of the open connection as the client takes it.
 class Probe : public AttemptReport {
 public:
-    Probe(feed::FeedTarget target, asio::io_context& context, std::chrono::seconds connect_limit,
-          std::chrono::seconds reading)
-        : AttemptReport(std::move(target), print_line),
-          context_(context),
-          deadline_(context),
-          connect_limit_(connect_limit),
-          reading_(reading) {
-        deadline_.expires_after(connect_limit_);
-        deadline_.async_wait([this](const boost::system::error_code& waited) {
-            if (waited) return;
-            stalled_line = stalled(connect_limit_);
-            context_.stop();
-        });
-    }
+    Probe(feed::FeedTarget target, bool verbose) : AttemptReport(std::move(target), print_line), verbose_(verbose) {}
 
     void handshake_finished(const feed::HandshakeAnswer& answer, const boost::system::error_code& error) override {
+        if (verbose_) {
+            print_head(answer.request_head, "> ");
+            print_head(answer.response_head, "< ");
+        }
         AttemptReport::handshake_finished(answer, error);
         if (!opened()) return;
         opened_at_ = Clock::now();
-        print_line("reading for " + std::to_string(reading_.count()) + " s");
-        deadline_.expires_after(reading_);
-        deadline_.async_wait([this](const boost::system::error_code& waited) {
-            if (waited) return;
-            read_whole_time = true;
-            context_.stop();
-        });
+        print_line(reading_line);
+    }
+
+    void message_received(std::size_t bytes) override {
+        if (verbose_) print_line("frame: data message, " + std::to_string(bytes) + " bytes");
     }
 
     void message(std::string_view text, bool decodable) override {
-        ++number_;
-        const std::string where = "message " + std::to_string(number_) + " (" + seconds_text(since_open()) + "): ";
+        const std::string name = "message " + std::to_string(++number_);
         if (!decodable) {
             ++tally.skipped;
-            print_line(where + "skipped: a binary message that is not UTF-8");
+            // Bytes the client cannot read carry no rows it could show.
+            const Fault fault{"skipped: a binary message, not valid UTF-8 at byte " +
+                                  std::to_string(invalid_utf8_at(text).value_or(0)) + " (the client drops it)",
+                              "binary messages that are not UTF-8", false};
+            print_line(name + " (" + seconds_text(since_open()) + "): " + fault.cause);
+            verdict.add(name + ": ", fault);
             return;
         }
-        const feed::DecodeResult decoded = feed::decode_message(text);
-        if (const feed::Rejection* rejection = tally.add(decoded)) {
-            print_line(where + "rejected: " + rejection->reason);
-        }
+        judge(name, "", text);
+    }
+
+    void control_frame(std::string_view kind, std::string_view payload, bool applied) override {
+        if (verbose_) print_line("frame: " + std::string(kind) + ", " + std::to_string(payload.size()) + " bytes");
+        // The client hands the payload to its decoder; what it decodes, it applies.
+        if (!applied || std::holds_alternative<feed::Rejection>(feed::decode_message(payload))) return;
+        judge("message " + std::to_string(++number_), ", in a " + std::string(kind) + " frame", payload);
     }
 
     Clock::duration since_open() const { return Clock::now() - opened_at_; }
 
     MessageTally tally;
-    std::optional<std::string> stalled_line;  // set when the connect time limit ran out
-    bool read_whole_time = false;
+    Verdict verdict;
+    std::string reading_line;
 
 private:
-    asio::io_context& context_;
-    asio::steady_timer deadline_;
-    std::chrono::seconds connect_limit_;
-    std::chrono::seconds reading_;
+    // `name` is "message 3"; `carrier` says how it came when not as a message.
+    void judge(const std::string& name, const std::string& carrier, std::string_view text) {
+        const feed::DecodeResult decoded = feed::decode_message(text);
+        tally.add(decoded);
+        for (const Fault& fault : message_faults(text, decoded)) {
+            print_line(name + " (" + seconds_text(since_open()) + carrier + "): " + fault.cause);
+            verdict.add(name + ": ", fault);
+        }
+    }
+
+    bool verbose_;
     Clock::time_point opened_at_;
     std::uint64_t number_ = 0;
 };
 
-struct ProbeOptions {
-    std::string url;
-    long seconds = 10;
-    long connect_timeout = 10;
-};
-
-// The options, or the status to exit with.
-std::variant<ProbeOptions, int> parse_probe_options(int argc, char** argv) {
-    ProbeOptions options;
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        if (arg == "-h" || arg == "--help") {
-            std::fputs(probe_usage, stdout);
-            return 0;
-        }
-        bool missing = false;
-        if (auto value = option_value(argc, argv, i, "--seconds", missing); value || missing) {
-            if (missing) return usage_error("probe", "--seconds needs a number of seconds");
-            auto seconds = whole_seconds(*value, 0, 86'400);
-            if (!seconds) {
-                return usage_error(
-                    "probe", "invalid value '" + *value + "' for '--seconds': expected a whole number from 0 to 86400");
-            }
-            options.seconds = *seconds;
-        } else if (auto limit = option_value(argc, argv, i, "--connect-timeout", missing); limit || missing) {
-            if (missing) return usage_error("probe", "--connect-timeout needs a number of seconds");
-            auto seconds = whole_seconds(*limit, 1, 86'400);
-            if (!seconds) {
-                return usage_error("probe", "invalid value '" + *limit +
-                                                "' for '--connect-timeout': expected a whole number from 1 to 86400");
-            }
-            options.connect_timeout = *seconds;
-        } else if (options.url.empty() && !arg.starts_with("-")) {
-            options.url = arg;
-        } else {
-            return usage_error("probe", "unexpected argument '" + arg + "'");
-        }
-    }
-    if (options.url.empty()) return usage_error("probe", "a URL is required");
-    return options;
-}
-
 }  // namespace
 
 int run_probe(int argc, char** argv) {
-    auto parsed = parse_probe_options(argc, argv);
-    if (const int* status = std::get_if<int>(&parsed)) return *status;
-    const ProbeOptions& options = std::get<ProbeOptions>(parsed);
+    auto parsed = parse_args(probe_options_table(), argc, argv);
+    if (auto* error = std::get_if<std::string>(&parsed)) return usage_error("probe", *error);
+    const ParsedArgs& args = std::get<ParsedArgs>(parsed);
+    if (args.help) {
+        std::fputs(probe_usage().c_str(), stdout);
+        return 0;
+    }
+    if (args.operands.size() != 1) return usage_error("probe", "expected one URL");
+    auto limited = session_limits(args);
+    if (auto* error = std::get_if<std::string>(&limited)) return usage_error("probe", *error);
+    const SessionLimits limits = std::get<SessionLimits>(limited);
+    const std::string& url = args.operands.front();
 
-    UrlStep step = url_step(options.url);
+    UrlStep step = url_step(url);
     print_line(step.line);
     if (!step.target) return 1;
 
     asio::io_context context(1);
-    Probe probe(*step.target, context, std::chrono::seconds(options.connect_timeout),
-                std::chrono::seconds(options.seconds));
-    const SessionRun run = run_observed_session(context, options.url, probe);
+    Probe probe(*step.target, args.has("--verbose"));
+    probe.reading_line = "reading for " + std::to_string(limits.reading->count()) + " s";
+    const SessionRun run = run_observed_session(context, url, probe, limits);
 
     if (!probe.opened()) {
-        if (probe.stalled_line) {
-            print_line(*probe.stalled_line);
+        if (run.stalled) {
+            print_line(probe.stalled(limits.connect));
         } else if (run.end) {
             print_line(probe.failure(run.end->error));
         } else {
@@ -185,38 +158,28 @@ int run_probe(int argc, char** argv) {
         }
         return 1;
     }
-    std::vector<std::string> faults;
     const MessageTally& tally = probe.tally;
+    Verdict& verdict = probe.verdict;
     if (run.end) {
         const ConnectionEnd end = connection_end(run.end->error, probe.ending());
         print_line("end: " + end.line + " after " + seconds_text(probe.since_open()));
-        if (!end.normal) {
-            faults.push_back(end.line);
-        } else if (tally.total() == 0) {
-            faults.push_back(end.line + " before any message (the client would show no rows)");
-        }
+        verdict.add("",
+                    {end.line + " (the client would show Disconnected and connect again)", "connection ends", true});
     } else if (run.interrupted) {
         print_line("end: interrupted after " + seconds_text(probe.since_open()));
-        faults.push_back("interrupted before the " + std::to_string(options.seconds) + " s were up");
+        verdict.add("", {"interrupted before the " + std::to_string(limits.reading->count()) + " s were up",
+                         "interruptions", true});
     }
     for (const std::string& line : tally.lines()) print_line(line);
-    if (probe.read_whole_time && tally.total() == 0 && options.seconds > 0) {
-        faults.push_back("no message arrived within " + std::to_string(options.seconds) +
-                         " s (the client would show no rows)");
+    if (tally.snapshot_rows + tally.update_rows == 0 && (run.read_whole_time || run.end) &&
+        limits.reading->count() > 0) {
+        const std::string what = tally.total() == 0 ? "no message arrived" : "no rows arrived";
+        const std::string when =
+            run.end ? " before the connection ended" : " within " + std::to_string(limits.reading->count()) + " s";
+        verdict.add("", {what + when + " (the client would show no rows)", "no rows", true});
     }
-    if (!tally.all_decoded()) {
-        const std::uint64_t decoded = tally.total() - tally.rejected - tally.skipped;
-        faults.insert(faults.begin(),
-                      std::to_string(decoded) + " of " + std::to_string(tally.total()) + " messages decoded");
-    }
-    if (faults.empty()) {
-        print_line(tally.total() == 0 ? "ok: connected" : "ok: connected, and every message decoded");
-        return 0;
-    }
-    std::string verdict = "failed: ";
-    for (std::size_t i = 0; i < faults.size(); ++i) verdict += (i == 0 ? "" : "; ") + faults[i];
-    print_line(verdict);
-    return 1;
+    print_line(verdict.last_line(tally.total() == 0 ? "ok: connected" : "ok: connected, and every message decoded"));
+    return verdict.failed() ? 1 : 0;
 }
 
 }  // namespace tv::feed_tool

@@ -10,12 +10,11 @@
 #include <vector>
 
 #include <boost/asio/io_context.hpp>
-#include <boost/beast/websocket/error.hpp>
 
 #include "base/feed_defaults.hpp"
 #include "client/attempt_report.hpp"
 #include "client/session_run.hpp"
-#include "command_line/command_line.hpp"
+#include "client/verb_options.hpp"
 #include "feed/connect/feed_observer.hpp"
 #include "feed/connect/feed_url.hpp"
 #include "model/app.hpp"
@@ -24,20 +23,19 @@ namespace tv::feed_tool {
 
 namespace {
 
-const char* const receive_usage =
-    "Usage: tickvane-feed receive [--apply] URL\n"
-    "\n"
-    "Connect to a ws:// or wss:// feed as tickvane does (its URL rules, TLS settings\n"
-    "and size limits), read every message and discard it. On close, error, SIGINT\n"
-    "or SIGTERM print \"messages N bytes B\" on standard output.\n"
-    "\n"
-    "  --apply  decode every message with the client's decoder and apply it to the\n"
-    "           client's state record as its feed task does, on the client's\n"
-    "           runtime, drawing nothing; the count line ends with \" rows R\",\n"
-    "           the rows held at the end\n"
-    "\n"
-    "Exit status: 0 when the server closed the connection or a signal ended it,\n"
-    "1 when it cannot connect or the connection fails, 2 for unusable arguments.\n";
+std::string receive_usage() {
+    return "Usage: tickvane-feed receive [OPTIONS] URL\n"
+           "\n"
+           "Connect to a ws:// or wss:// feed as tickvane does (its URL rules, TLS settings\n"
+           "and size limits), read every message and discard it. When it stops (after\n"
+           "--seconds, on close, error, SIGINT or SIGTERM) print \"messages N bytes B\" on\n"
+           "standard output. 'tickvane-feed probe' gives the verdict on the server.\n"
+           "\n" +
+           options_help(receive_options_table()) + "\n" + verdict_help() + "\n" + std::string(signal_handling) +
+           "Exit status: 0 when it stopped on --seconds or a signal, or the server closed\n"
+           "the connection with a close frame; 1 when it cannot connect or the connection\n"
+           "failed; 2 for unusable arguments.\n";
+}
 
 // Counts the data messages of the connection; a failure is worded as probe words it.
 class Counter : public AttemptReport {
@@ -54,29 +52,28 @@ public:
     std::uint64_t bytes = 0;
 };
 
-bool is_feed_url(const char* text) {
-    const std::optional<feed::FeedTarget> target = feed::parse_feed_url(text);
-    return target && (target->scheme == "ws" || target->scheme == "wss");
-}
-
-// Closed by the server, or by us on a signal: both end the count normally.
-bool ended_cleanly(const SessionRun& run) {
-    return !run.end || (run.end->opened && run.end->error == boost::beast::websocket::error::closed);
-}
-
 }  // namespace
 
 int run_receive(int argc, char** argv) {
-    if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
-        std::fputs(receive_usage, stdout);
+    auto parsed = parse_args(receive_options_table(), argc, argv);
+    if (auto* error = std::get_if<std::string>(&parsed)) return usage_error("receive", *error);
+    const ParsedArgs& args = std::get<ParsedArgs>(parsed);
+    if (args.help) {
+        std::fputs(receive_usage().c_str(), stdout);
         return 0;
     }
-    const bool apply = argc == 3 && std::strcmp(argv[1], "--apply") == 0;
-    if (!(argc == 2 || apply) || !is_feed_url(argv[argc - 1])) {
-        return usage_error("receive", "expected [--apply] and one ws:// or wss:// URL");
+    if (args.operands.size() != 1) return usage_error("receive", "expected one ws:// or wss:// URL");
+    auto limited = session_limits(args);
+    if (auto* error = std::get_if<std::string>(&limited)) return usage_error("receive", *error);
+    const SessionLimits limits = std::get<SessionLimits>(limited);
+    const bool apply = args.has("--apply");
+    const std::string& url = args.operands.front();
+    const UrlStep step = url_step(url);
+    if (!step.target) {
+        std::fprintf(stderr, "Error: %s\n", step.line.c_str());
+        return 1;
     }
-    const std::string url = argv[argc - 1];
-    Counter counter(*feed::parse_feed_url(url));
+    Counter counter(*step.target);
     SessionRun run;
     std::size_t rows = 0;
     if (apply) {
@@ -89,20 +86,29 @@ int run_receive(int argc, char** argv) {
             std::fprintf(stderr, "Error: runtime: %s\n", runtime.error().message.c_str());
             return 1;
         }
-        run = run_observed_session(*runtime.value(), url, counter, app);
+        run = run_observed_session(*runtime.value(), url, counter, limits, app);
         rows = app->app.rows.size();
     } else {
         boost::asio::io_context context(1);
-        run = run_observed_session(context, url, counter, nullptr);
+        run = run_observed_session(context, url, counter, limits, nullptr);
     }
 
     std::printf("messages %llu bytes %llu", static_cast<unsigned long long>(counter.messages),
                 static_cast<unsigned long long>(counter.bytes));
     if (apply) std::printf(" rows %zu", rows);
     std::printf("\n");
-    if (!ended_cleanly(run)) {
-        const std::string failure =
-            run.end->opened ? connection_end(run.end->error, counter.ending()).line : counter.failure(run.end->error);
+    std::fflush(stdout);
+    std::string failure;
+    if (!counter.opened()) {
+        failure = run.stalled ? counter.stalled(limits.connect)
+                  : run.end   ? counter.failure(run.end->error)
+                              : counter.interrupted();
+    } else if (run.end) {
+        const ConnectionEnd end = connection_end(run.end->error, counter.ending());
+        // A close frame of any code ends the session as the protocol means.
+        if (!counter.ending().close_frame) failure = end.line;
+    }
+    if (!failure.empty()) {
         std::fprintf(stderr, "%s\n", error_text(failure).c_str());
         return 1;
     }

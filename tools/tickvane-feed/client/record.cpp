@@ -5,12 +5,14 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <variant>
 
 #include <boost/asio/io_context.hpp>
 
 #include "client/attempt_report.hpp"
 #include "client/session_run.hpp"
-#include "command_line/command_line.hpp"
+#include "client/verb_options.hpp"
+#include "feed/decode/decode.hpp"
 #include "recording/recording.hpp"
 
 namespace asio = boost::asio;
@@ -20,18 +22,23 @@ namespace tv::feed_tool {
 
 namespace {
 
-const char* const record_usage =
-    "Usage: tickvane-feed record URL FILE\n"
-    "\n"
-    "Connect to URL exactly as tickvane does and write every message it receives\n"
-    "to FILE with its arrival time, one JSON object per line:\n"
-    "  {\"at\":\"2025-06-02T14:30:01.250Z\",\"message\":{\"type\":\"ping\"}}\n"
-    "Stop on Ctrl+C or SIGTERM, or when the connection ends, and say how many\n"
-    "messages were kept. FILE must not exist yet; - writes to standard output.\n"
-    "'tickvane-feed serve --replay FILE' plays it back.\n"
-    "\n"
-    "Exit status: 0 after recording, 1 when it cannot connect or write,\n"
-    "2 for unusable arguments.\n";
+std::string record_usage() {
+    return "Usage: tickvane-feed record [OPTIONS] URL FILE\n"
+           "\n"
+           "Connect to URL exactly as tickvane does and write every message it would\n"
+           "apply to FILE with its arrival time, one JSON object per line, feed messages\n"
+           "in ping payloads and close reasons included:\n"
+           "  {\"at\":\"2025-06-02T14:30:01.250Z\",\"message\":{\"type\":\"ping\"}}\n"
+           "Stop after --seconds, on Ctrl+C or SIGTERM, or when the connection ends, and\n"
+           "say how many messages were kept. FILE must not exist yet; - writes to\n"
+           "standard output. 'tickvane-feed serve --replay FILE' plays it back;\n"
+           "'tickvane-feed probe' gives the verdict on the server.\n"
+           "\n" +
+           options_help(record_options_table()) + "\n" + verdict_help() + "\n" + std::string(signal_handling) +
+           "Exit status: 0 when the recording stopped on --seconds or a signal, or the\n"
+           "server closed the connection with a close frame; 1 when it cannot connect\n"
+           "or write, or the connection failed; 2 for unusable arguments.\n";
+}
 
 void say(const std::string& line) { std::fprintf(stderr, "%s\n", line.c_str()); }
 
@@ -47,12 +54,27 @@ public:
         if (opened()) say("recording to " + name_ + "; Ctrl+C stops");
     }
 
+    // A payload the client decodes into a message is one the client applies.
+    void control_frame(std::string_view, std::string_view payload, bool applied) override {
+        if (applied && !std::holds_alternative<feed::Rejection>(feed::decode_message(payload))) write(payload);
+    }
+
     void message(std::string_view text, bool decodable) override {
         if (write_errno != 0) return;
         if (!decodable) {
             ++skipped;
             return;
         }
+        write(text);
+    }
+
+    std::uint64_t kept = 0;
+    std::uint64_t skipped = 0;
+    int write_errno = 0;
+
+private:
+    void write(std::string_view text) {
+        if (write_errno != 0) return;
         std::string line = recording_line(arrival_us(), text);
         line.push_back('\n');
         if (std::fwrite(line.data(), 1, line.size(), file_) != line.size() || std::fflush(file_) != 0) {
@@ -63,11 +85,6 @@ public:
         ++kept;
     }
 
-    std::uint64_t kept = 0;
-    std::uint64_t skipped = 0;
-    int write_errno = 0;
-
-private:
     // The wall clock once, then the steady clock: times in a recording never go back.
     std::int64_t arrival_us() const {
         return start_wall_us_ + duration_cast<microseconds>(steady_clock::now() - start_).count();
@@ -83,15 +100,19 @@ private:
 }  // namespace
 
 int run_record(int argc, char** argv) {
-    if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
-        std::fputs(record_usage, stdout);
+    auto parsed = parse_args(record_options_table(), argc, argv);
+    if (auto* error = std::get_if<std::string>(&parsed)) return usage_error("record", *error);
+    const ParsedArgs& args = std::get<ParsedArgs>(parsed);
+    if (args.help) {
+        std::fputs(record_usage().c_str(), stdout);
         return 0;
     }
-    if (argc != 3 || argv[1][0] == '-' || (argv[2][0] == '-' && argv[2][1] != '\0')) {
-        return usage_error("record", "expected a URL and a FILE");
-    }
-    const std::string url = argv[1];
-    const std::string path = argv[2];
+    if (args.operands.size() != 2) return usage_error("record", "expected a URL and a FILE");
+    auto limited = session_limits(args);
+    if (auto* error = std::get_if<std::string>(&limited)) return usage_error("record", *error);
+    const SessionLimits limits = std::get<SessionLimits>(limited);
+    const std::string& url = args.operands[0];
+    const std::string& path = args.operands[1];
     UrlStep step = url_step(url);
     if (!step.target) {
         say("Error: " + step.line);
@@ -107,16 +128,24 @@ int run_record(int argc, char** argv) {
 
     asio::io_context context(1);
     Recorder recorder(*step.target, context, file, name);
-    const SessionRun run = run_observed_session(context, url, recorder);
+    const SessionRun run = run_observed_session(context, url, recorder, limits);
 
     int closed = to_stdout ? std::fflush(file) : std::fclose(file);
     if (closed != 0 && recorder.write_errno == 0) recorder.write_errno = errno;
     if (!recorder.opened()) {
         if (!to_stdout) std::remove(path.c_str());
-        say(error_text(run.end ? recorder.failure(run.end->error) : recorder.interrupted()));
+        say(error_text(run.stalled ? recorder.stalled(limits.connect)
+                       : run.end   ? recorder.failure(run.end->error)
+                                   : recorder.interrupted()));
         return 1;
     }
-    if (run.end && recorder.write_errno == 0) say(connection_end(run.end->error, recorder.ending()).line);
+    bool failed = false;
+    if (run.end && recorder.write_errno == 0) {
+        const ConnectionEnd end = connection_end(run.end->error, recorder.ending());
+        say(end.line);
+        // A close frame of any code ends the session as the protocol means.
+        failed = !recorder.ending().close_frame;
+    }
     std::string kept =
         "kept " + std::to_string(recorder.kept) + (recorder.kept == 1 ? " message" : " messages") + " in " + name;
     if (recorder.skipped != 0) {
@@ -128,7 +157,7 @@ int run_record(int argc, char** argv) {
         say("Error: cannot write " + name + ": " + std::strerror(recorder.write_errno));
         return 1;
     }
-    return 0;
+    return failed ? 1 : 0;
 }
 
 }  // namespace tv::feed_tool

@@ -3,19 +3,74 @@
 #include <condition_variable>
 #include <csignal>
 #include <exception>
+#include <functional>
 #include <mutex>
 #include <utility>
 
 #include <boost/asio/co_spawn.hpp>
+#include <boost/asio/post.hpp>
 #include <boost/asio/signal_set.hpp>
+#include <boost/asio/steady_timer.hpp>
 #include <boost/asio/strand.hpp>
 
 namespace asio = boost::asio;
 
 namespace tv::feed_tool {
 
+namespace {
+
+// Passes every step on to the verb's observer, and starts the reading time
+// once the WebSocket is open.
+class LimitWatch : public feed::FeedObserver {
+public:
+    LimitWatch(feed::FeedObserver& inner, std::function<void()> opened) : inner_(inner), opened_(std::move(opened)) {}
+
+    void resolved(const std::vector<asio::ip::tcp::endpoint>& endpoints) override { inner_.resolved(endpoints); }
+    void lookup_failed(std::string_view reason) override { inner_.lookup_failed(reason); }
+    void connected(const asio::ip::tcp::endpoint& endpoint) override { inner_.connected(endpoint); }
+    void tls_finished(SSL* ssl, const boost::system::error_code& error) override { inner_.tls_finished(ssl, error); }
+    void handshake_finished(const feed::HandshakeAnswer& answer, const boost::system::error_code& error) override {
+        inner_.handshake_finished(answer, error);
+        if (!error) opened_();
+    }
+    bool needs_texts() const override { return inner_.needs_texts(); }
+    void message_received(std::size_t bytes) override { inner_.message_received(bytes); }
+    void message(std::string_view text, bool decodable) override { inner_.message(text, decodable); }
+    void control_frame(std::string_view kind, std::string_view payload, bool applied) override {
+        inner_.control_frame(kind, payload, applied);
+    }
+    void ended(const feed::ConnectionEnding& ending) override { inner_.ended(ending); }
+
+private:
+    feed::FeedObserver& inner_;
+    std::function<void()> opened_;
+};
+
+// The timer of `limits` on `executor`: `expired(reading)` when one runs out.
+struct Limiter {
+    asio::steady_timer timer;
+    SessionLimits limits;
+    std::function<void(bool reading)> expired;
+
+    void start(std::chrono::seconds span, bool reading) {
+        timer.expires_after(span);
+        timer.async_wait([this, reading](const boost::system::error_code& waited) {
+            if (!waited) expired(reading);
+        });
+    }
+    void opened() {
+        if (limits.reading) {
+            start(*limits.reading, true);
+        } else {
+            timer.cancel();
+        }
+    }
+};
+
+}  // namespace
+
 SessionRun run_observed_session(asio::io_context& context, const std::string& url, feed::FeedObserver& observer,
-                                model::SharedAppHandle app) {
+                                SessionLimits limits, model::SharedAppHandle app) {
     SessionRun run;
     asio::signal_set signals(context, SIGINT, SIGTERM);
     signals.async_wait([&](const boost::system::error_code& error, int) {
@@ -23,7 +78,13 @@ SessionRun run_observed_session(asio::io_context& context, const std::string& ur
         run.interrupted = true;
         context.stop();
     });
-    asio::co_spawn(context, feed::run_feed_session(url, std::move(app), {}, &observer),
+    Limiter limiter{asio::steady_timer(context), limits, [&](bool reading) {
+                        (reading ? run.read_whole_time : run.stalled) = true;
+                        context.stop();
+                    }};
+    limiter.start(limits.connect, false);
+    LimitWatch watch(observer, [&] { limiter.opened(); });
+    asio::co_spawn(context, feed::run_feed_session(url, std::move(app), {}, &watch),
                    [&](const std::exception_ptr& failure, feed::SessionEnd end) {
                        if (!failure) run.end = end;
                        context.stop();
@@ -33,12 +94,12 @@ SessionRun run_observed_session(asio::io_context& context, const std::string& ur
 }
 
 SessionRun run_observed_session(feed::Runtime& runtime, const std::string& url, feed::FeedObserver& observer,
-                                model::SharedAppHandle app) {
+                                SessionLimits limits, model::SharedAppHandle app) {
     SessionRun run;
     std::mutex mutex;
     std::condition_variable changed;
     bool over = false;
-    // The session's end and a signal may come on two workers at once.
+    // The session's end, a limit and a signal may come on two workers at once.
     const auto finish = [&](auto&& record) {
         const std::lock_guard lock(mutex);
         if (over) return;
@@ -50,7 +111,13 @@ SessionRun run_observed_session(feed::Runtime& runtime, const std::string& url, 
     signals.async_wait([&](const boost::system::error_code& error, int) {
         if (!error) finish([&] { run.interrupted = true; });
     });
-    asio::co_spawn(asio::make_strand(runtime.context()), feed::run_feed_session(url, std::move(app), {}, &observer),
+    // The timer lives on the session's strand: the session restarts it.
+    auto strand = asio::make_strand(runtime.context());
+    Limiter limiter{asio::steady_timer(strand), limits,
+                    [&](bool reading) { finish([&] { (reading ? run.read_whole_time : run.stalled) = true; }); }};
+    asio::post(strand, [&] { limiter.start(limits.connect, false); });
+    LimitWatch watch(observer, [&] { limiter.opened(); });
+    asio::co_spawn(strand, feed::run_feed_session(url, std::move(app), {}, &watch),
                    [&](std::exception_ptr failure, feed::SessionEnd end) {
                        finish([&] {
                            if (!failure) run.end = end;

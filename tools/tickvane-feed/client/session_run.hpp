@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <string>
@@ -13,21 +14,33 @@
 
 namespace tv::feed_tool {
 
+// How long an attempt may take: `connect` for resolving, connecting, TLS and
+// the handshake together, then `reading` once the WebSocket is open (none:
+// until the connection ends).
+struct SessionLimits {
+    std::chrono::seconds connect{10};
+    std::optional<std::chrono::seconds> reading;
+};
+
 // Runs one connection attempt of the client, watched by `observer`, on
-// `context` until the attempt ends, SIGINT or SIGTERM arrives, or someone
-// stops the context. The session's outcome when it ended by itself. The
-// session applies the messages to `app`, as in the client, or to nothing.
+// `context` until the attempt ends, a limit runs out, SIGINT or SIGTERM
+// arrives, or someone stops the context. The session's outcome when it ended
+// by itself. The session applies the messages to `app`, as in the client, or
+// to nothing.
 struct SessionRun {
     std::optional<feed::SessionEnd> end;
-    bool interrupted = false;  // by a signal
+    bool interrupted = false;      // by a signal
+    bool stalled = false;          // the connect limit ran out
+    bool read_whole_time = false;  // the reading limit ran out
 };
 SessionRun run_observed_session(boost::asio::io_context& context, const std::string& url, feed::FeedObserver& observer,
+                                SessionLimits limits,
                                 model::SharedAppHandle app = std::make_shared<model::SharedApp>());
 
 // The same attempt run as the client runs its feed task: on a strand of the
 // client's runtime, whose worker threads it shares with nothing else, while
 // the calling thread waits. Shuts the runtime down before it returns.
 SessionRun run_observed_session(feed::Runtime& runtime, const std::string& url, feed::FeedObserver& observer,
-                                model::SharedAppHandle app);
+                                SessionLimits limits, model::SharedAppHandle app);
 
 }  // namespace tv::feed_tool

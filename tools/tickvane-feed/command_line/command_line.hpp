@@ -1,8 +1,13 @@
 #pragma once
 
+#include <functional>
+#include <map>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
+#include <variant>
+#include <vector>
 
 namespace tv::feed_tool {
 
@@ -10,12 +15,62 @@ namespace tv::feed_tool {
 // that points to the verb's help. Returns 2, the status for them.
 int usage_error(std::string_view verb, std::string_view message);
 
-// The value of option `name` at argv[i], given as "--name VALUE" (which
-// advances i) or "--name=VALUE"; nothing when argv[i] is another argument.
-// `missing` is set when the option is there without a value.
-std::optional<std::string> option_value(int argc, char** argv, int& i, std::string_view name, bool& missing);
-
 // A whole number of seconds from `low` to `high`, or nothing.
 std::optional<long> whole_seconds(std::string_view text, long low, long high);
+
+// One option of a verb, as its help shows it and its parser reads it.
+struct OptionSpec {
+    std::string_view name;             // "--seconds"
+    std::string_view value;            // "<N>"; empty for a flag
+    std::string_view help;             // a line feed starts another line of it
+    std::string_view default_value;    // the value when it is not given; empty for none
+    std::string_view short_name = {};  // "-v"
+};
+
+// The options given, with each default filled in, and the other arguments.
+struct ParsedArgs {
+    std::map<std::string, std::string, std::less<>> values;  // flags given map to ""
+    std::vector<std::string> operands;
+    bool help = false;
+
+    bool has(std::string_view name) const { return values.contains(name); }
+    const std::string& value(std::string_view name) const { return values.find(name)->second; }
+};
+
+// Reads argv[1..] by `table`: "--name VALUE", "--name=VALUE", flags, "-h" and
+// "--help", "--" before operands. The error message when an argument is not
+// usable.
+std::variant<ParsedArgs, std::string> parse_args(std::span<const OptionSpec> table, int argc, char** argv);
+
+// The "Options:" part of a help text, "-h, --help" last.
+std::string options_help(std::span<const OptionSpec> table);
+
+// The rule every verb judges by: a fault is a failure when the client's
+// screen would be wrong because of it (no rows, a dropped message that
+// carried rows, a member shown as "-" because its key is misspelt, a lost
+// connection, a cut or oversized message), and a warning when the client
+// drops something that carries no rows (an unknown message type, an unknown
+// key beside the ones it knows).
+inline constexpr std::string_view verdict_rule =
+    "The verdict is a failure when the client's screen would be wrong: no rows,\n"
+    "a rejected message that carried rows, a member shown as \"-\" because its\n"
+    "key is misspelt, Disconnected, a cut or oversized message. It is \"ok, with\n"
+    "warnings\" when the client drops something that carries no rows, such as an\n"
+    "unknown message type or an unknown key beside the ones it knows. The last\n"
+    "line names the first cause and counts the faults by reason.\n";
+
+// The rule as the verbs that give no verdict of their own state it.
+inline std::string verdict_help() {
+    return "'tickvane-feed probe' and 'check' give verdicts by one rule:\n" + std::string(verdict_rule);
+}
+
+// Every verb's exit statuses, and how it takes SIGINT and SIGTERM.
+inline constexpr std::string_view exit_statuses =
+    "Exit status: 0 ok (warnings or not), 1 failure, 2 unusable arguments.\n";
+inline constexpr std::string_view signal_handling =
+    "Ctrl+C (SIGINT) or SIGTERM stops it; what it stopped is named on the last line.\n";
+
+// "invalid value 'x' for '--seconds': expected a whole number from 0 to 86400"
+std::string invalid_value(std::string_view name, std::string_view value, std::string_view expected);
 
 }  // namespace tv::feed_tool

@@ -2,6 +2,11 @@
 
 namespace tv::feed_tool {
 
+std::optional<std::string> arrival_out_of_order(std::optional<std::int64_t> previous_at_us, std::int64_t at_us) {
+    if (previous_at_us && at_us < *previous_at_us) return "\"at\" is earlier than on the line before";
+    return std::nullopt;
+}
+
 base::Result<RecordingReader> RecordingReader::open(const std::string& path) {
     auto lines = LineReader::open(path);
     if (!lines) return base::Error{"cannot read " + path + ": " + lines.error().message};
@@ -25,9 +30,7 @@ base::Result<std::optional<RecordedMessage>> RecordingReader::next() {
             return std::optional<RecordedMessage>();
         }
         if (!message) return error_here(message.error().message);
-        if (previous_at_us_ && message.value().at_us < *previous_at_us_) {
-            return error_here("\"at\" is earlier than on the line before");
-        }
+        if (auto disorder = arrival_out_of_order(previous_at_us_, message.value().at_us)) return error_here(*disorder);
         previous_at_us_ = message.value().at_us;
         return std::optional<RecordedMessage>(std::move(message.value()));
     }

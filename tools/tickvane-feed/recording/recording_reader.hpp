@@ -10,6 +10,10 @@
 
 namespace tv::feed_tool {
 
+// Why a recorded arrival time may not follow `previous_at_us`, the time of
+// the line before; nothing when it may. Every reader of recordings asks this.
+std::optional<std::string> arrival_out_of_order(std::optional<std::int64_t> previous_at_us, std::int64_t at_us);
+
 // Streams the messages of a recording file, checking each line as it comes:
 // errors name the file and the line ("rec.jsonl:12: ..."). Empty lines are
 // skipped; arrival times must not go back.

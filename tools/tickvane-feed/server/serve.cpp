@@ -15,7 +15,7 @@ int run_serve(int argc, char** argv) {
     auto options = parse_serve_options(argc, argv);
     if (!options) return usage_error("serve", options.error().message);
     if (options.value().help) {
-        std::fputs(serve_usage, stdout);
+        std::fputs(serve_usage().c_str(), stdout);
         return 0;
     }
     const ServeOptions& settings = options.value();

@@ -6,42 +6,16 @@
 #include <charconv>
 #include <string_view>
 
+#include "base/feed_defaults.hpp"
+
 namespace tv::feed_tool {
 
-const char* const serve_usage =
-    "Usage: tickvane-feed serve [OPTIONS]\n"
-    "\n"
-    "       tickvane-feed serve --replay <FILE> [--speed <X>] [--loop] [OPTIONS]\n"
-    "\n"
-    "Run a demo scanner server that pushes a simulated market to every client on /ws,\n"
-    "or one that plays back a recording made by 'tickvane-feed record'.\n"
-    "The first line on standard output is \"listening on ADDR:PORT\" with the port\n"
-    "bound; Ctrl+C or SIGTERM stops the server with exit status 0.\n"
-    "\n"
-    "Options:\n"
-    "      --listen <ADDR:PORT>       address to listen on; port 0 picks a free one\n"
-    "                                 [default: 127.0.0.1:30106]\n"
-    "      --seed <N>                 seed of the simulated market [default: 1]\n"
-    "      --symbols <N>              number of symbols, up to 200000 [default: 500]\n"
-    "      --interval <MS>            milliseconds between updates [default: 250]\n"
-    "      --snapshot-every <SECONDS> seconds between full snapshots, 0 for none\n"
-    "                                 [default: 60]\n"
-    "      --ping-every <SECONDS>     seconds between feed pings [default: 15]\n"
-    "      --tls-cert <FILE>          certificate chain (PEM): serve wss\n"
-    "      --tls-key <FILE>           private key of the certificate (PEM)\n"
-    "      --max-backlog <MIB>        drop a client once this much waits for it\n"
-    "                                 [default: 64]\n"
-    "      --stats                    print tick statistics on stderr every 10 seconds\n"
-    "      --replay <FILE>            serve this recording at its recorded pace; a client\n"
-    "                                 that joins late first gets the state so far\n"
-    "      --speed <X>                replay X times as fast (0.5: half as fast) [default: 1]\n"
-    "      --loop                     replay the recording again after its end, for ever\n"
-    "  -h, --help                     print help\n"
-    "\n"
-    "Exit status: 0 after a clean stop, 1 when the server cannot start (address\n"
-    "in use, unreadable certificate or key), 2 for unusable arguments.\n";
-
 namespace {
+
+const std::string& default_listen() {
+    static const std::string text = "127.0.0.1:" + std::to_string(base::feed_port);
+    return text;
+}
 
 base::Error bad_value(std::string_view option, std::string_view value, std::string_view expected) {
     return base::Error{"invalid value '" + std::string(value) + "' for '" + std::string(option) +
@@ -66,7 +40,7 @@ bool is_ip_literal(const std::string& host) {
 
 // "127.0.0.1:30106", "[::1]:0", or "localhost:8080".
 base::Result<void> set_listen(ServeOptions& options, std::string_view text) {
-    const auto expected = "expected ADDR:PORT with an IP address, such as 127.0.0.1:30106 or [::1]:0";
+    const std::string expected = "expected ADDR:PORT with an IP address, such as " + default_listen() + " or [::1]:0";
     const auto colon = text.rfind(':');
     if (colon == std::string_view::npos) return bad_value("--listen", text, expected);
     std::string host(text.substr(0, colon));
@@ -123,8 +97,7 @@ base::Result<void> set_flag(ServeOptions& options, std::string_view, std::string
 }
 
 struct OptionRule {
-    std::string_view name;
-    bool takes_value;
+    OptionSpec spec;         // its name, value, help and default
     std::string_view needs;  // what its value is, for "--seed needs a number"
     bool shapes_market;      // a replay has no simulated market to shape
     base::Result<void> (*set)(ServeOptions&, std::string_view option, std::string_view value);
@@ -132,43 +105,109 @@ struct OptionRule {
 
 using O = ServeOptions;
 
-// Every option but --help, once.
-constexpr std::array option_rules = {
-    OptionRule{"--listen", true, "an address and port such as 127.0.0.1:30106", false, set_listen_option},
-    OptionRule{"--seed", true, "a number", true, set_number<&O::seed, std::uint64_t{0}, UINT64_MAX>},
-    // A snapshot of the largest market, at about 220 bytes a row, stays well
-    // under the 64 MiB that the client accepts in one message.
-    OptionRule{"--symbols", true, "a number of symbols", true, set_number<&O::symbols, 0u, 200'000u>},
-    OptionRule{"--interval", true, "a number of milliseconds", true, set_number<&O::interval_ms, 1u, 3'600'000u>},
-    OptionRule{"--snapshot-every", true, "a number of seconds", true,
-               set_number<&O::snapshot_every_seconds, 0u, 86'400u>},
-    OptionRule{"--ping-every", true, "a number of seconds", true, set_number<&O::ping_every_seconds, 1u, 86'400u>},
-    OptionRule{"--tls-cert", true, "a certificate file", false, set_path<&O::tls_cert>},
-    OptionRule{"--tls-key", true, "a key file", false, set_path<&O::tls_key>},
-    OptionRule{"--max-backlog", true, "a number of MiB", false, set_number<&O::max_backlog_mib, 1u, 65'536u>},
-    OptionRule{"--stats", false, "", false, set_flag<&O::stats>},
-    OptionRule{"--replay", true, "a recording file", false, set_path<&O::replay>},
-    OptionRule{"--speed", true, "a number", false, set_speed},
-    OptionRule{"--loop", false, "", false, set_flag<&O::loop>},
-};
+// Every option but --help, once, in the order the help lists them.
+const std::array<OptionRule, 13>& option_rules() {
+    static const std::array<OptionRule, 13> rules = {
+        OptionRule{{"--listen", "<ADDR:PORT>", "address to listen on; port 0 picks a free one", default_listen()},
+                   "an address and port, ADDR:PORT",
+                   false,
+                   set_listen_option},
+        OptionRule{{"--seed", "<N>", "seed of the simulated market", "1"},
+                   "a number",
+                   true,
+                   set_number<&O::seed, std::uint64_t{0}, UINT64_MAX>},
+        // A snapshot of the largest market, at about 220 bytes a row, stays
+        // well under the 64 MiB that the client accepts in one message.
+        OptionRule{{"--symbols", "<N>", "number of symbols, up to 200000", "500"},
+                   "a number of symbols",
+                   true,
+                   set_number<&O::symbols, 0u, 200'000u>},
+        OptionRule{{"--interval", "<MS>", "milliseconds between updates", "250"},
+                   "a number of milliseconds",
+                   true,
+                   set_number<&O::interval_ms, 1u, 3'600'000u>},
+        OptionRule{{"--snapshot-every", "<SECONDS>", "seconds between full snapshots, 0 for none", "60"},
+                   "a number of seconds",
+                   true,
+                   set_number<&O::snapshot_every_seconds, 0u, 86'400u>},
+        OptionRule{{"--ping-every", "<SECONDS>", "seconds between feed pings", "15"},
+                   "a number of seconds",
+                   true,
+                   set_number<&O::ping_every_seconds, 1u, 86'400u>},
+        OptionRule{{"--tls-cert", "<FILE>", "certificate chain (PEM): serve wss", ""},
+                   "a certificate file",
+                   false,
+                   set_path<&O::tls_cert>},
+        OptionRule{{"--tls-key", "<FILE>", "private key of the certificate (PEM)", ""},
+                   "a key file",
+                   false,
+                   set_path<&O::tls_key>},
+        OptionRule{{"--max-backlog", "<MIB>", "drop a client once this much waits for it", "64"},
+                   "a number of MiB",
+                   false,
+                   set_number<&O::max_backlog_mib, 1u, 65'536u>},
+        OptionRule{
+            {"--stats", "", "print tick statistics on stderr every 10 seconds", ""}, "", false, set_flag<&O::stats>},
+        OptionRule{
+            {"--replay", "<FILE>",
+             "serve this recording at its recorded pace; a client\nthat joins late first gets the state so far", ""},
+            "a recording file",
+            false,
+            set_path<&O::replay>},
+        OptionRule{{"--speed", "<X>", "replay X times as fast (0.5: half as fast)", "1"}, "a number", false, set_speed},
+        OptionRule{
+            {"--loop", "", "replay the recording again after its end, for ever", ""}, "", false, set_flag<&O::loop>},
+    };
+    return rules;
+}
 
 const OptionRule* find_rule(std::string_view name) {
-    for (const OptionRule& rule : option_rules)
-        if (rule.name == name) return &rule;
+    for (const OptionRule& rule : option_rules())
+        if (rule.spec.name == name) return &rule;
     return nullptr;
 }
 
 }  // namespace
 
+std::span<const OptionSpec> serve_options_table() {
+    static const std::vector<OptionSpec> table = [] {
+        std::vector<OptionSpec> specs;
+        for (const OptionRule& rule : option_rules()) specs.push_back(rule.spec);
+        return specs;
+    }();
+    return table;
+}
+
+std::string serve_usage() {
+    return "Usage: tickvane-feed serve [OPTIONS]\n"
+           "       tickvane-feed serve --replay <FILE> [--speed <X>] [--loop] [OPTIONS]\n"
+           "\n"
+           "Run a demo scanner server that pushes a simulated market to every client on " +
+           std::string(base::feed_path) +
+           ",\n"
+           "or one that plays back a recording made by 'tickvane-feed record'.\n"
+           "The first line on standard output is \"listening on ADDR:PORT\" with the port\n"
+           "bound. Ctrl+C (SIGINT) or SIGTERM stops the server with exit status 0.\n"
+           "The verdict on a server comes from 'tickvane-feed probe'.\n"
+           "\n" +
+           options_help(serve_options_table()) + "\n" + verdict_help() +
+           "\n"
+           "Exit status: 0 after a clean stop, 1 when the server cannot start (address\n"
+           "in use, unreadable certificate or key, a recording it cannot replay),\n"
+           "2 for unusable arguments.\n";
+}
+
 std::vector<std::string_view> serve_option_names() {
     std::vector<std::string_view> names;
-    names.reserve(std::size(option_rules));
-    for (const OptionRule& rule : option_rules) names.push_back(rule.name);
+    for (const OptionRule& rule : option_rules()) names.push_back(rule.spec.name);
     return names;
 }
 
 base::Result<ServeOptions> parse_serve_options(int argc, char** argv) {
     ServeOptions options;
+    for (const OptionRule& rule : option_rules()) {
+        if (!rule.spec.default_value.empty()) (void)rule.set(options, rule.spec.name, rule.spec.default_value);
+    }
     std::string_view market_option;  // the first one given
     bool speed_given = false;
     for (int i = 1; i < argc; ++i) {
@@ -187,19 +226,20 @@ base::Result<ServeOptions> parse_serve_options(int argc, char** argv) {
         }
         const OptionRule* rule = find_rule(option);
         // A flag takes no value, not even after "=".
-        if (rule == nullptr || (!rule->takes_value && has_value)) {
+        const bool takes_value = rule != nullptr && !rule->spec.value.empty();
+        if (rule == nullptr || (!takes_value && has_value)) {
             return base::Error{"unexpected argument '" + std::string(arg) + "'"};
         }
-        if (rule->takes_value && !has_value) {
+        if (takes_value && !has_value) {
             if (i + 1 >= argc) return base::Error{std::string(option) + " needs " + std::string(rule->needs)};
             value = argv[++i];
         }
-        if (rule->takes_value && value.empty()) {
+        if (takes_value && value.empty()) {
             return base::Error{std::string(option) + " needs " + std::string(rule->needs)};
         }
         if (auto set = rule->set(options, option, value); !set) return set.error();
-        if (rule->shapes_market && market_option.empty()) market_option = rule->name;
-        speed_given = speed_given || rule->name == "--speed";
+        if (rule->shapes_market && market_option.empty()) market_option = rule->spec.name;
+        speed_given = speed_given || rule->spec.name == "--speed";
     }
     if (options.replay.empty() && (speed_given || options.loop)) {
         return base::Error{std::string("'") + (speed_given ? "--speed" : "--loop") + "' goes with '--replay'"};

@@ -1,33 +1,39 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "base/result.hpp"
+#include "command_line/command_line.hpp"
 
 namespace tv::feed_tool {
 
+// The defaults are those of serve_options_table(), set by the parser.
 struct ServeOptions {
-    std::string host = "127.0.0.1";  // an IP address literal
-    std::uint16_t port = 30106;      // 0 lets the system pick one
-    std::uint64_t seed = 1;
-    std::uint32_t symbols = 500;
-    std::uint32_t interval_ms = 250;
-    std::uint32_t snapshot_every_seconds = 60;
-    std::uint32_t ping_every_seconds = 15;
-    std::uint32_t max_backlog_mib = 64;
+    std::string host;        // an IP address literal
+    std::uint16_t port = 0;  // 0 lets the system pick one
+    std::uint64_t seed = 0;
+    std::uint32_t symbols = 0;
+    std::uint32_t interval_ms = 0;
+    std::uint32_t snapshot_every_seconds = 0;
+    std::uint32_t ping_every_seconds = 0;
+    std::uint32_t max_backlog_mib = 0;
     std::string tls_cert;  // both empty: plain ws
     std::string tls_key;
     bool stats = false;
     bool help = false;
     std::string replay;  // a recording to serve instead of the simulated market
-    double speed = 1;
+    double speed = 0;
     bool loop = false;
 };
 
-extern const char* const serve_usage;
+// serve's options, from which its parser and its help are made.
+std::span<const OptionSpec> serve_options_table();
+
+std::string serve_usage();
 
 // Reads `serve [OPTIONS]`; argv[0] is "serve". Options take their value as the
 // next argument or after "=".

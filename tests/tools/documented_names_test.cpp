@@ -7,11 +7,13 @@
 #include <fstream>
 #include <map>
 #include <set>
+#include <span>
 #include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "client/verb_options.hpp"
 #include "model/key_bindings.hpp"
 #include "server/serve_options.hpp"
 #include "shell/command_line_options.hpp"
@@ -208,10 +210,11 @@ void expect_same(const Names& documented, const Names& program, std::string_view
 // "--help" is left out of the tables, as every command has it.
 struct VerbOptions {
     std::string_view verb;
-    std::vector<std::string_view> (*names)();
+    std::span<const OptionSpec> (*table)();
 };
 const VerbOptions tool_verbs[] = {
-    {"serve", serve_option_names},
+    {"serve", serve_options_table},   {"probe", probe_options_table},     {"check", check_options_table},
+    {"record", record_options_table}, {"receive", receive_options_table},
 };
 
 }  // namespace
@@ -240,7 +243,10 @@ TEST(DocumentedNames, ToolOptionsInManual) {
     const std::string manual = source_file("docs/man/tickvane-feed.1.in");
     for (const VerbOptions& verb : tool_verbs) {
         Names program;
-        for (std::string_view name : verb.names()) program.insert(std::string(name));
+        for (const OptionSpec& option : verb.table()) {
+            program.insert(std::string(option.name));
+            if (!option.short_name.empty()) program.insert(std::string(option.short_name));
+        }
         Names documented = man_names(section(manual, ".SS " + std::string(verb.verb), {".SS", ".SH"}));
         documented.erase("--help");
         documented.erase("-h");

@@ -6,7 +6,7 @@
 #include <variant>
 #include <vector>
 
-#include "shell/command_line.hpp"
+#include "cli/command_line.hpp"
 
 namespace {
 

@@ -3,9 +3,9 @@
 #include <memory>
 #include <utility>
 
+#include "cli/args.hpp"
 #include "feed/connect/feed_task.hpp"
 #include "model/app.hpp"
-#include "shell/args.hpp"
 #include "shell/loop_signals.hpp"
 #include "shell/main_loop.hpp"
 #include "shell/signals.hpp"

@@ -1,4 +1,4 @@
-#include "shell/command_line_text.hpp"
+#include "cli/command_line_text.hpp"
 
 #include <cstdio>
 

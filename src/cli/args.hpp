@@ -17,7 +17,7 @@ inline constexpr std::uint64_t default_max_rows = 50;
 // Reads the process arguments into Args. For help and version it prints the text
 // and ends the process with status 0; for any error it prints the report and ends
 // the process with status 2. The terminal is untouched in every case.
-// parse_command_line (shell/command_line.hpp) does the work without printing or exiting.
+// parse_command_line (cli/command_line.hpp) does the work without printing or exiting.
 Args read_command_line(int argc, char** argv);
 
 }  // namespace tv::shell

@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "shell/command_line_options.hpp"
+#include "cli/command_line_options.hpp"
 
 namespace tv::shell {
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <variant>
 
-#include "shell/args.hpp"
+#include "cli/args.hpp"
 
 namespace tv::shell {
 

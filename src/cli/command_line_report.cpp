@@ -1,8 +1,8 @@
-#include "shell/command_line_report.hpp"
+#include "cli/command_line_report.hpp"
 
 #include <algorithm>
 
-#include "shell/command_line_text.hpp"
+#include "cli/command_line_text.hpp"
 #include "tickvane_version.hpp"
 
 namespace tv::shell {

@@ -1,9 +1,9 @@
-#include "shell/command_line_suggest.hpp"
+#include "cli/command_line_suggest.hpp"
 
 #include <algorithm>
 #include <vector>
 
-#include "shell/command_line_text.hpp"
+#include "cli/command_line_text.hpp"
 
 namespace tv::shell {
 

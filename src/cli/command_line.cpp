@@ -1,4 +1,4 @@
-#include "shell/command_line.hpp"
+#include "cli/command_line.hpp"
 
 #include <array>
 #include <cstdint>
@@ -8,10 +8,10 @@
 #include <utility>
 
 #include "base/result.hpp"
-#include "shell/command_line_options.hpp"
-#include "shell/command_line_report.hpp"
-#include "shell/command_line_suggest.hpp"
-#include "shell/command_line_text.hpp"
+#include "cli/command_line_options.hpp"
+#include "cli/command_line_report.hpp"
+#include "cli/command_line_suggest.hpp"
+#include "cli/command_line_text.hpp"
 
 namespace tv::shell {
 

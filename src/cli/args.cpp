@@ -1,4 +1,4 @@
-#include "shell/args.hpp"
+#include "cli/args.hpp"
 
 #include <csignal>
 #include <cstdio>
@@ -9,7 +9,7 @@
 
 #include <unistd.h>
 
-#include "shell/command_line.hpp"
+#include "cli/command_line.hpp"
 
 namespace tv::shell {
 

@@ -1,4 +1,4 @@
-#include "shell/command_line_options.hpp"
+#include "cli/command_line_options.hpp"
 
 namespace tv::shell {
 

@@ -11,7 +11,7 @@
 
 #include "cli/command_line.hpp"
 
-namespace tv::shell {
+namespace tv::cli {
 
 namespace {
 
@@ -49,4 +49,4 @@ Args read_command_line(int argc, char** argv) {
     std::exit(exit.status);
 }
 
-}  // namespace tv::shell
+}  // namespace tv::cli

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-namespace tv::shell {
+namespace tv::cli {
 
 // The program's two settings, read from the command line.
 struct Args {
@@ -20,4 +20,4 @@ inline constexpr std::uint64_t default_max_rows = 50;
 // parse_command_line (cli/command_line.hpp) does the work without printing or exiting.
 Args read_command_line(int argc, char** argv);
 
-}  // namespace tv::shell
+}  // namespace tv::cli

@@ -13,7 +13,7 @@
 #include "cli/command_line_suggest.hpp"
 #include "cli/command_line_text.hpp"
 
-namespace tv::shell {
+namespace tv::cli {
 
 namespace {
 
@@ -190,4 +190,4 @@ CommandLineOutcome parse_command_line(std::span<const std::string> argv, StreamS
     return Args{state.url.value_or(std::string(default_url)), state.max_rows.value_or(default_max_rows)};
 }
 
-}  // namespace tv::shell
+}  // namespace tv::cli

@@ -5,7 +5,7 @@
 
 #include "cli/command_line_text.hpp"
 
-namespace tv::shell {
+namespace tv::cli {
 
 namespace {
 
@@ -68,4 +68,4 @@ std::optional<std::string_view> most_similar(std::string_view given, std::span<c
     return best;
 }
 
-}  // namespace tv::shell
+}  // namespace tv::cli

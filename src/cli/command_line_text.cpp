@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-namespace tv::shell {
+namespace tv::cli {
 
 namespace {
 
@@ -44,4 +44,4 @@ std::string invoked_name(std::string_view argv0, std::string_view fallback) {
     return std::string(last);
 }
 
-}  // namespace tv::shell
+}  // namespace tv::cli

@@ -13,7 +13,7 @@
 #include "cli/command_line_text.hpp"
 #include "tickvane_version.hpp"
 
-namespace tv::shell {
+namespace tv::cli {
 
 namespace {
 
@@ -259,4 +259,4 @@ TEST(CommandLineSuggest, PicksTheMostSimilarCandidateAboveTheThreshold) {
 
 }  // namespace
 
-}  // namespace tv::shell
+}  // namespace tv::cli

@@ -1,4 +1,4 @@
-#include "feed/decode/usual_message.hpp"
+#include "feed/decode/usual_reader.hpp"
 
 #include <algorithm>
 #include <array>
@@ -636,7 +636,7 @@ std::optional<WsMessage> UsualReader::message(std::vector<model::SymbolRow>&& re
 
 }  // namespace
 
-std::optional<WsMessage> decode_usual_message(std::string_view text, std::vector<model::SymbolRow>&& reused) {
+std::optional<WsMessage> read_usual_message(std::string_view text, std::vector<model::SymbolRow>&& reused) {
     return UsualReader(text).message(std::move(reused));
 }
 

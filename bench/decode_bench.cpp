@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "feed/decode/decode.hpp"
-#include "feed/decode/message_stream.hpp"
+#include "feed/decode/streamed_reader.hpp"
 #include "feed_text.hpp"
 
 #include <simdjson.h>
@@ -65,7 +65,7 @@ void decode_streamed(benchmark::State& state, int rows) {
     const std::string text = tv::test_support::market_message("snapshot", rows, 0, 42);
     constexpr std::size_t piece = 64 * 1024;
     for (auto _ : state) {
-        tv::feed::MessageStream stream;
+        tv::feed::StreamedReader stream;
         for (std::size_t at = 0; at < text.size(); at += piece) stream.append(std::string_view(text).substr(at, piece));
         tv::feed::StreamedMessage result = stream.finish();
         const auto* staged = std::get_if<tv::feed::StagedSnapshot>(&result);

@@ -50,7 +50,7 @@ void BM_FeedBurstLongestWait(benchmark::State& state) {
         }
     });
     for (auto _ : state) {
-        tv::feed::MessageStream stream;
+        tv::feed::StreamedReader stream;
         for (std::size_t at = 0; at < snapshot.size(); at += 64 * 1024)
             stream.append(std::string_view(snapshot).substr(at, 64 * 1024));
         tv::feed::apply_streamed_message(shared, stream.finish());

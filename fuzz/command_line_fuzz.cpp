@@ -6,7 +6,7 @@
 #include <variant>
 #include <vector>
 
-#include "shell/command_line.hpp"
+#include "cli/command_line.hpp"
 
 namespace {
 
@@ -36,9 +36,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
     }
     argv.push_back(current);
-    const tv::shell::StreamStyles styles{.out = size % 2 == 0, .err = size % 3 == 0};
-    const tv::shell::CommandLineOutcome outcome = tv::shell::parse_command_line(argv, styles);
-    if (const auto* exit = std::get_if<tv::shell::CommandLineExit>(&outcome)) {
+    const tv::cli::StreamStyles styles{.out = size % 2 == 0, .err = size % 3 == 0};
+    const tv::cli::CommandLineOutcome outcome = tv::cli::parse_command_line(argv, styles);
+    if (const auto* exit = std::get_if<tv::cli::CommandLineExit>(&outcome)) {
         if (exit->out.empty() && exit->err.empty()) __builtin_trap();  // an exit always explains itself
         if (!holds_no_stray_control(exit->out, styles.out) || !holds_no_stray_control(exit->err, styles.err)) {
             __builtin_trap();

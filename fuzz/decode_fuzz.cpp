@@ -1,7 +1,15 @@
-// Any bytes given to the message decoder give a message or a rejection, and a
-// message holds only rows that carry a symbol. The reader of the usual message
-// shape reads nothing the general decoder would refuse or read otherwise, and
-// the text streamed in pieces decodes as the whole.
+// The rule the decoder's three readers share, written here once, where any
+// bytes are held to it:
+// - the general reader (general_reader.hpp, driven by decode_parts.hpp) reads
+//   any text, and its verdict is the text's: a message, or a rejection that
+//   says why;
+// - the usual reader (usual_reader.hpp) reads only valid texts of the shape
+//   the server sends and returns nothing for any other: it rejects nothing,
+//   and what it reads is the general reader's message for the same text, also
+//   when it reads into the rows of an earlier message;
+// - the streamed reader (streamed_reader.hpp), given the text in any pieces,
+//   gives the general reader's verdict and message for the whole text; only a
+//   rejection's reason and byte may differ.
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -11,8 +19,8 @@
 
 #include "feed/decode/decode.hpp"
 #include "feed/decode/decode_parts.hpp"
-#include "feed/decode/message_stream.hpp"
-#include "feed/decode/usual_message.hpp"
+#include "feed/decode/streamed_reader.hpp"
+#include "feed/decode/usual_reader.hpp"
 
 namespace {
 
@@ -38,7 +46,7 @@ std::vector<tv::model::SymbolRow> earlier_rows() {
 // The message of a streamed decode, in pieces and with a row limit that the
 // text's length chooses, so that rows are handed over at varied points.
 std::optional<tv::feed::WsMessage> streamed(std::string_view text) {
-    tv::feed::MessageStream stream(1 + text.size() % 97);
+    tv::feed::StreamedReader stream(1 + text.size() % 97);
     const std::size_t piece = 1 + text.size() % 13;
     for (std::size_t at = 0; at < text.size(); at += piece) stream.append(text.substr(at, piece));
     tv::feed::StreamedMessage outcome = stream.finish();
@@ -60,13 +68,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto* whole = std::get_if<tv::feed::WsMessage>(&result);
     const std::optional<tv::feed::WsMessage> in_pieces = streamed(text);
     if (in_pieces.has_value() != (whole != nullptr) || (whole != nullptr && !(*whole == *in_pieces))) __builtin_trap();
-    if (const std::optional<tv::feed::WsMessage> usual = tv::feed::decode_usual_message(text)) {
+    if (const std::optional<tv::feed::WsMessage> usual = tv::feed::read_usual_message(text)) {
         const tv::feed::DecodeResult general = tv::feed::decode_message_parts({&text, 1});
         const auto* message = std::get_if<tv::feed::WsMessage>(&general);
         if (message == nullptr || !(*message == *usual)) __builtin_trap();
         // Read into rows of an earlier message, whose every member is set, the
         // same text gives the same message.
-        const std::optional<tv::feed::WsMessage> reusing = tv::feed::decode_usual_message(text, earlier_rows());
+        const std::optional<tv::feed::WsMessage> reusing = tv::feed::read_usual_message(text, earlier_rows());
         if (!reusing || !(*reusing == *usual)) __builtin_trap();
     }
     return 0;

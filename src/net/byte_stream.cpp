@@ -29,6 +29,7 @@ auto on_stream_executor(Handler handler) {
 }  // namespace
 
 struct ByteStream::Parts {
+    std::unique_ptr<asio::ssl::context> owned_context;  // declared first: the TLS stream goes before it
     std::optional<beast::tcp_stream> plain;
     std::optional<beast::ssl_stream<beast::tcp_stream>> tls;
 
@@ -41,6 +42,11 @@ ByteStream::ByteStream(asio::ip::tcp::socket socket, asio::ssl::context* tls) : 
     } else {
         parts_->plain.emplace(std::move(socket));
     }
+}
+
+ByteStream::ByteStream(asio::ip::tcp::socket socket, std::unique_ptr<asio::ssl::context> tls)
+    : ByteStream(std::move(socket), tls.get()) {
+    parts_->owned_context = std::move(tls);
 }
 
 ByteStream::ByteStream(ByteStream&&) noexcept = default;

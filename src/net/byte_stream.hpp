@@ -21,7 +21,8 @@ struct ssl_st;
 namespace tv::net {
 
 // A byte stream for Beast's HTTP and WebSocket code: a TCP stream with time
-// limits, or TLS over one, in either role. Its operations are type-erased, so
+// limits, or TLS over one, in either role; the client's feed connection and
+// the tool's server both run on it. Its operations are type-erased, so
 // that code is compiled once for both kinds and never sees the TLS templates.
 // Reads and writes take the first non-empty buffer only, which a read_some or
 // write_some may always do.
@@ -31,8 +32,10 @@ public:
     using Handler = boost::asio::any_completion_handler<void(boost::system::error_code, std::size_t)>;
     using DoneHandler = boost::asio::any_completion_handler<void(boost::system::error_code)>;
 
-    // TLS over the socket when `tls` is given, else plain TCP.
+    // TLS over the socket when `tls` is given, else plain TCP. A borrowed
+    // context must outlive the stream; an owned one lives as long as it.
     ByteStream(boost::asio::ip::tcp::socket socket, boost::asio::ssl::context* tls);
+    ByteStream(boost::asio::ip::tcp::socket socket, std::unique_ptr<boost::asio::ssl::context> tls);
     ByteStream(ByteStream&&) noexcept;
     ~ByteStream();
 

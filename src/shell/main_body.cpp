@@ -3,9 +3,9 @@
 #include <memory>
 #include <utility>
 
+#include "cli/args.hpp"
 #include "feed/connect/feed_task.hpp"
 #include "model/app.hpp"
-#include "shell/args.hpp"
 #include "shell/loop_signals.hpp"
 #include "shell/main_loop.hpp"
 #include "shell/signals.hpp"
@@ -22,7 +22,7 @@ namespace {
 // Everything after raw mode: the screen set-up, the state, the feed task, the
 // loop and the quit sequence. The terminal object is handed out so that a
 // failure can still show the cursor through it.
-base::Result<void> run_on_terminal(const Args& args, feed::Runtime& runtime, const ProgramWaits& waits,
+base::Result<void> run_on_terminal(const cli::Args& args, feed::Runtime& runtime, const ProgramWaits& waits,
                                    std::unique_ptr<Terminal>& terminal) {
     // Only once raw mode is on: started in the background, the program stops
     // on that first change of the terminal by default, and goes on from
@@ -49,7 +49,7 @@ base::Result<void> run_on_terminal(const Args& args, feed::Runtime& runtime, con
 }  // namespace
 
 base::Result<void> run_main_body(int argc, char** argv, feed::Runtime& runtime, const ProgramWaits& waits) {
-    Args args = read_command_line(argc, argv);
+    cli::Args args = cli::read_command_line(argc, argv);
     if (base::Result<void> terminals = check_terminals(); !terminals) return terminals;
     RestoreTerminalOnSignals restore_on_signals;
     if (base::Result<void> raw = tui::enable_raw_mode(); !raw) return raw;

@@ -11,8 +11,8 @@
 
 #include "decode_testing.hpp"
 #include "feed/decode/decode_parts.hpp"
-#include "feed/decode/message_stream.hpp"
-#include "feed/decode/usual_message.hpp"
+#include "feed/decode/streamed_reader.hpp"
+#include "feed/decode/usual_reader.hpp"
 
 namespace tv::feed {
 
@@ -54,7 +54,7 @@ const std::vector<std::string>& split_samples() {
 // `most_piece` bytes, a staged snapshot read back into rows; empty when rejected.
 std::optional<WsMessage> streamed(std::string_view text, std::size_t row_limit, std::size_t most_piece,
                                   std::mt19937& random, std::size_t* most_held = nullptr) {
-    MessageStream stream(row_limit);
+    StreamedReader stream(row_limit);
     for (std::size_t at = 0; at < text.size();) {
         const std::size_t piece = 1 + random() % most_piece;
         stream.append(text.substr(at, piece));
@@ -151,7 +151,7 @@ TEST(StreamedInput, DecodesLikeTheWhole) {
     for (int i = 0; i < 20000; ++i) texts.push_back(mutate(seeds[i % seeds.size()], random));
     for (const std::string& text : texts) {
         const std::optional<WsMessage> whole = summarise(decode_message(text)).message;
-        const std::size_t row_limit = random() % 3 == 0 ? MessageStream::default_row_limit : 1 + random() % 64;
+        const std::size_t row_limit = random() % 3 == 0 ? StreamedReader::default_row_limit : 1 + random() % 64;
         const std::size_t most_piece = 1 + random() % 48;
         ASSERT_EQ(streamed(text, row_limit, most_piece, random), whole)
             << text << "\n  row limit " << row_limit << ", pieces up to " << most_piece;
@@ -178,7 +178,7 @@ TEST(StreamedInput, LargeSnapshotsAreHeldARowAtATime) {
         SCOPED_TRACE(text.substr(0, 40));
         const std::optional<WsMessage> whole = summarise(decode_message(text)).message;
         std::size_t most_held = 0;
-        EXPECT_EQ(streamed(text, MessageStream::default_row_limit, 4096, random, &most_held), whole);
+        EXPECT_EQ(streamed(text, StreamedReader::default_row_limit, 4096, random, &most_held), whole);
         if (text == usual || text == tag_last) {
             EXPECT_LT(most_held, 16u * 1024);
         }
@@ -225,8 +225,8 @@ TEST(UsualReader, AcceptsOnlyWhatTheGeneralDecoderAcceptsAndReadsItAlike) {
     int read = 0;
     std::vector<model::SymbolRow> rows_before;
     const auto check = [&](const std::string& text) {
-        const std::optional<WsMessage> usual = decode_usual_message(text);
-        const std::optional<WsMessage> reusing = decode_usual_message(text, std::vector(rows_before));
+        const std::optional<WsMessage> usual = read_usual_message(text);
+        const std::optional<WsMessage> reusing = read_usual_message(text, std::vector(rows_before));
         ASSERT_EQ(reusing.has_value(), usual.has_value()) << text;
         if (!usual) return;
         ASSERT_TRUE(*reusing == *usual) << text;

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "feed/decode/decode.hpp"
-#include "feed/decode/message_stream.hpp"
+#include "feed/decode/streamed_reader.hpp"
 #include "model/app.hpp"
 
 namespace tv::feed {

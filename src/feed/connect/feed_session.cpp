@@ -23,7 +23,7 @@
 #include "feed/connect/frame_guard_stream.hpp"
 #include "feed/connect/frame_limiter.hpp"
 #include "feed/connect/message_buffer.hpp"
-#include "feed/decode/message_stream.hpp"
+#include "feed/decode/streamed_reader.hpp"
 
 namespace asio = boost::asio;
 namespace beast = boost::beast;
@@ -175,7 +175,7 @@ asio::awaitable<SessionEnd> run_feed_session(std::string url, model::SharedAppHa
     // unless a hook or an observer needs its text.
     const bool may_stream = app && !before_apply && (observer == nullptr || !observer->needs_texts());
     MessageBuffer buffer;
-    std::optional<MessageStream> stream;
+    std::optional<StreamedReader> stream;
     std::size_t streamed_bytes = 0;
     std::vector<model::SymbolRow> reused;  // the last applied update's rows, read into again
     for (;;) {

@@ -10,7 +10,7 @@ constexpr std::size_t first_bytes_capacity = 64;
 
 }  // namespace
 
-void FrameGuardStream::start_read(boost::asio::mutable_buffer buffer, FeedTransport::Handler handler) {
+void FrameGuardStream::start_read(boost::asio::mutable_buffer buffer, net::ByteStream::Handler handler) {
     transport_->async_read_some(buffer, [this, buffer, handler = std::move(handler)](boost::system::error_code error,
                                                                                      std::size_t size) mutable {
         if (!error) {
@@ -24,7 +24,7 @@ void FrameGuardStream::start_read(boost::asio::mutable_buffer buffer, FeedTransp
     });
 }
 
-void FrameGuardStream::start_write(boost::asio::const_buffer buffer, FeedTransport::Handler handler) {
+void FrameGuardStream::start_write(boost::asio::const_buffer buffer, net::ByteStream::Handler handler) {
     transport_->async_write_some(buffer, std::move(handler));
 }
 

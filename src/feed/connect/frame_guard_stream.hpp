@@ -8,8 +8,8 @@
 #include <boost/asio/async_result.hpp>
 #include <boost/asio/buffer.hpp>
 
-#include "feed/connect/feed_transport.hpp"
 #include "feed/connect/frame_limiter.hpp"
+#include "net/byte_stream.hpp"
 #include "net/first_buffer.hpp"
 
 namespace tv::feed {
@@ -22,7 +22,7 @@ class FrameGuardStream {
 public:
     using executor_type = boost::asio::any_io_executor;
 
-    explicit FrameGuardStream(std::unique_ptr<FeedTransport> transport) : transport_(std::move(transport)) {}
+    explicit FrameGuardStream(std::unique_ptr<net::ByteStream> transport) : transport_(std::move(transport)) {}
 
     executor_type get_executor() const { return transport_->get_executor(); }
 
@@ -47,10 +47,10 @@ public:
     bool mid_message() const { return limiter_.mid_message(); }
 
 private:
-    void start_read(boost::asio::mutable_buffer buffer, FeedTransport::Handler handler);
-    void start_write(boost::asio::const_buffer buffer, FeedTransport::Handler handler);
+    void start_read(boost::asio::mutable_buffer buffer, net::ByteStream::Handler handler);
+    void start_write(boost::asio::const_buffer buffer, net::ByteStream::Handler handler);
 
-    std::unique_ptr<FeedTransport> transport_;
+    std::unique_ptr<net::ByteStream> transport_;
     FrameLimiter limiter_;
     std::string first_bytes_;
 };

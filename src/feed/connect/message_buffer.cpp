@@ -33,7 +33,7 @@ std::string_view MessageBuffer::text() {
     return joined_;
 }
 
-void MessageBuffer::append_to(MessageStream& stream) {
+void MessageBuffer::append_to(StreamedReader& stream) {
     for (const auto& block : storage_.data()) stream.append(block_text(block));
     storage_.consume(storage_.size());
 }

@@ -6,7 +6,7 @@
 
 #include <boost/beast/core/multi_buffer.hpp>
 
-#include "feed/decode/message_stream.hpp"
+#include "feed/decode/streamed_reader.hpp"
 
 namespace tv::feed {
 
@@ -31,7 +31,7 @@ public:
     std::size_t size() const { return storage_.size(); }
 
     // Hands the bytes read so far to `stream` and forgets them.
-    void append_to(MessageStream& stream);
+    void append_to(StreamedReader& stream);
 
     // Forgets the message; the memory of a large one is freed.
     void clear();

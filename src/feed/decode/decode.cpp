@@ -7,9 +7,9 @@
 #include <boost/json/parse_options.hpp>
 
 #include "feed/decode/decode_parts.hpp"
+#include "feed/decode/general_reader.hpp"
 #include "feed/decode/json_bytes.hpp"
-#include "feed/decode/message_handler.hpp"
-#include "feed/decode/usual_message.hpp"
+#include "feed/decode/usual_reader.hpp"
 
 namespace tv::feed {
 
@@ -32,8 +32,7 @@ DecodeResult decode_message(std::string_view text) { return decode_message(text,
 // other text, and every rejection, goes through the general decoder.
 DecodeResult decode_message(std::string_view text, std::vector<model::SymbolRow>&& reused) {
     try {
-        if (std::optional<WsMessage> message = decode_usual_message(text, std::move(reused)))
-            return std::move(*message);
+        if (std::optional<WsMessage> message = read_usual_message(text, std::move(reused))) return std::move(*message);
     } catch (const std::bad_alloc&) {
         return out_of_memory();
     }
@@ -41,7 +40,7 @@ DecodeResult decode_message(std::string_view text, std::vector<model::SymbolRow>
 }
 
 struct PartsDecoder::State {
-    boost::json::basic_parser<MessageHandler> parser{parse_options()};
+    boost::json::basic_parser<GeneralReader> parser{parse_options()};
     std::size_t offset = 0;  // bytes written before the next part
     bool written_last = false;
     std::optional<DecodeResult> outcome;  // settled early by a rejection

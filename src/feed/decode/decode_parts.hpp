@@ -9,8 +9,9 @@
 
 namespace tv::feed {
 
-// Decodes one message whose text arrives as consecutive parts, exactly as
-// `decode_message` decodes their concatenation. Strings, keys and numbers may
+// The general decoder: the general reader (general_reader.hpp) under
+// Boost.JSON's parser, for any text. Decodes one message whose text arrives
+// as consecutive parts, exactly as `decode_message` decodes their concatenation. Strings, keys and numbers may
 // be cut anywhere between parts.
 DecodeResult decode_message_parts(std::span<const std::string_view> parts);
 

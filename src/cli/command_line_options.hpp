@@ -4,9 +4,9 @@
 #include <string>
 #include <string_view>
 
-#include "shell/args.hpp"
+#include "cli/args.hpp"
 
-namespace tv::shell {
+namespace tv::cli {
 
 inline constexpr std::string_view command_name = "tickvane";
 inline constexpr std::string_view command_about = "Terminal UI for Korvelle market scanner";
@@ -42,4 +42,4 @@ std::string option_display(const OptionSpec& option);
 const OptionSpec* find_long_option(std::string_view long_name);
 const OptionSpec* find_short_option(char32_t short_name);
 
-}  // namespace tv::shell
+}  // namespace tv::cli

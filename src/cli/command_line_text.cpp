@@ -1,8 +1,8 @@
-#include "shell/command_line_text.hpp"
+#include "cli/command_line_text.hpp"
 
 #include <cstdio>
 
-namespace tv::shell {
+namespace tv::cli {
 
 namespace {
 
@@ -44,4 +44,4 @@ std::string invoked_name(std::string_view argv0, std::string_view fallback) {
     return std::string(last);
 }
 
-}  // namespace tv::shell
+}  // namespace tv::cli

@@ -8,7 +8,7 @@
 #include "support/program_run.hpp"
 #include "tickvane_version.hpp"
 
-namespace tv::shell {
+namespace tv::cli {
 
 namespace {
 
@@ -208,4 +208,4 @@ TEST(BinaryStart, RuntimeThatCannotBeBuiltComesFirst) {
 
 }  // namespace
 
-}  // namespace tv::shell
+}  // namespace tv::cli

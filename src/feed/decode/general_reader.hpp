@@ -16,16 +16,18 @@
 
 namespace tv::feed {
 
-// Event handler for boost::json::basic_parser that builds the rows of one feed
-// message straight from the parse events, with no DOM in between, and applies
-// every rule of the message format as the events arrive.
+// The general reader: an event handler for boost::json::basic_parser that
+// builds the rows of one feed message straight from the parse events, with no
+// DOM in between, and applies every rule of the message format as the events
+// arrive. It reads any text and gives every rejection its reason; the other
+// readers agree with it by the rule in fuzz/decode_fuzz.cpp.
 //
 // The tag may follow "symbols", so while it is unknown the rows are decoded
 // tentatively: the first row error is remembered rather than raised, and
 // judged when the message object ends (a ping ignores it, a snapshot or an
 // update is rejected by it). What a value is stored as comes from the row
 // table (member_store.hpp); what a rejection says, from rejection_reasons.hpp.
-class MessageHandler : public JsonEventsIgnored {
+class GeneralReader : public JsonEventsIgnored {
 public:
     bool on_object_begin(error_code& ec);
     bool on_object_end(std::size_t, error_code& ec);
@@ -119,4 +121,4 @@ private:
 }  // namespace tv::feed
 
 // Instantiated once, beside the handler, so the parser's calls into it inline.
-extern template class boost::json::basic_parser<tv::feed::MessageHandler>;
+extern template class boost::json::basic_parser<tv::feed::GeneralReader>;

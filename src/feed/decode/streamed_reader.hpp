@@ -21,19 +21,19 @@ struct StagedSnapshot {
 
 using StreamedMessage = std::variant<StagedSnapshot, DecodeResult>;
 
-// Decodes one message as its text arrives, so that a large one is never held
-// whole: rows of the usual shape are staged compactly as soon as each is
-// complete and their text dropped; anything else goes on to the general
-// decoder, given the text read so far as the rows staged from it and what is
-// still held. The outcome is the one decode_message gives for the whole text:
-// a snapshot, staged, or the message or rejection (whose reason and byte may
-// differ from the whole text's, the verdict and the message not).
-class MessageStream {
+// The streamed reader: decodes one message as its text arrives, so that a
+// large one is never held whole: rows of the usual shape are staged compactly
+// as soon as each is complete and their text dropped; anything else goes on
+// to the general reader, given the text read so far as the rows staged from
+// it and what is still held. The outcome is the whole text's, a snapshot
+// staged or the message or rejection, by the rule the readers share
+// (fuzz/decode_fuzz.cpp).
+class StreamedReader {
 public:
     // A row still incomplete after this many bytes is left to the general decoder.
     static constexpr std::size_t default_row_limit = 64 * 1024;
 
-    explicit MessageStream(std::size_t row_limit = default_row_limit) : row_limit_(row_limit) {}
+    explicit StreamedReader(std::size_t row_limit = default_row_limit) : row_limit_(row_limit) {}
 
     // The next piece of the text.
     void append(std::string_view piece);

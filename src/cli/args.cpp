@@ -1,4 +1,4 @@
-#include "shell/args.hpp"
+#include "cli/args.hpp"
 
 #include <csignal>
 #include <cstdio>
@@ -9,9 +9,9 @@
 
 #include <unistd.h>
 
-#include "shell/command_line.hpp"
+#include "cli/command_line.hpp"
 
-namespace tv::shell {
+namespace tv::cli {
 
 namespace {
 
@@ -49,4 +49,4 @@ Args read_command_line(int argc, char** argv) {
     std::exit(exit.status);
 }
 
-}  // namespace tv::shell
+}  // namespace tv::cli

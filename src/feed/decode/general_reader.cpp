@@ -1,11 +1,11 @@
-#include "feed/decode/message_handler.hpp"
+#include "feed/decode/general_reader.hpp"
 
 #include <bit>
 #include <boost/json/basic_parser_impl.hpp>
 #include <boost/system/errc.hpp>
 
-template class boost::json::basic_parser<tv::feed::MessageHandler>;
-template boost::json::basic_parser<tv::feed::MessageHandler>::basic_parser(const boost::json::parse_options&);
+template class boost::json::basic_parser<tv::feed::GeneralReader>;
+template boost::json::basic_parser<tv::feed::GeneralReader>::basic_parser(const boost::json::parse_options&);
 
 namespace tv::feed {
 
@@ -15,7 +15,7 @@ std::size_t container_count(Found found) { return found == Found::object || foun
 
 }  // namespace
 
-WsMessage MessageHandler::take_message() {
+WsMessage GeneralReader::take_message() {
     switch (tag_) {
         case Tag::snapshot: return Snapshot{std::move(rows_)};
         case Tag::update: return Update{std::move(rows_)};
@@ -25,7 +25,7 @@ WsMessage MessageHandler::take_message() {
 
 // ---- where a value belongs
 
-MessageHandler::Slot MessageHandler::begin_value() {
+GeneralReader::Slot GeneralReader::begin_value() {
     switch (level_) {
         case Level::top: return Slot::message;
         case Level::message:
@@ -49,7 +49,7 @@ MessageHandler::Slot MessageHandler::begin_value() {
     return Slot::skip;
 }
 
-MessageHandler::Slot MessageHandler::partial_value() {
+GeneralReader::Slot GeneralReader::partial_value() {
     if (!partial_) {
         partial_ = true;
         partial_slot_ = begin_value();
@@ -57,7 +57,7 @@ MessageHandler::Slot MessageHandler::partial_value() {
     return partial_slot_;
 }
 
-MessageHandler::Slot MessageHandler::finish_value() {
+GeneralReader::Slot GeneralReader::finish_value() {
     if (partial_) {
         partial_ = false;
         return partial_slot_;
@@ -67,7 +67,7 @@ MessageHandler::Slot MessageHandler::finish_value() {
 
 // ---- failures
 
-bool MessageHandler::fail(std::string reason, error_code& ec) {
+bool GeneralReader::fail(std::string reason, error_code& ec) {
     failure_ = std::move(reason);
     ec = boost::system::errc::make_error_code(boost::system::errc::invalid_argument);
     return false;
@@ -76,7 +76,7 @@ bool MessageHandler::fail(std::string reason, error_code& ec) {
 // An error inside "symbols" rejects a snapshot or an update at once. While the
 // tag is unknown the message may still turn out a ping, which ignores
 // "symbols": remember the first error and skip the rest of the row list.
-bool MessageHandler::message_error(std::string reason, std::size_t open_containers, error_code& ec) {
+bool GeneralReader::message_error(std::string reason, std::size_t open_containers, error_code& ec) {
     if (tag_ != Tag::unknown) return fail(std::move(reason), ec);
     if (deferred_.empty()) deferred_ = std::move(reason);
     level_ = Level::message;
@@ -85,15 +85,15 @@ bool MessageHandler::message_error(std::string reason, std::size_t open_containe
     return true;
 }
 
-bool MessageHandler::row_error(const std::string& reason, std::size_t open_containers, error_code& ec) {
+bool GeneralReader::row_error(const std::string& reason, std::size_t open_containers, error_code& ec) {
     return message_error(reason::in_row(row_index(), reason), open_containers, ec);
 }
 
-bool MessageHandler::member_error(const std::string& reason, std::size_t open_containers, error_code& ec) {
+bool GeneralReader::member_error(const std::string& reason, std::size_t open_containers, error_code& ec) {
     return row_error(reason::in_member(member().key, reason), open_containers, ec);
 }
 
-bool MessageHandler::unexpected(Slot slot, Found found, error_code& ec) {
+bool GeneralReader::unexpected(Slot slot, Found found, error_code& ec) {
     const std::size_t opened = container_count(found);
     switch (slot) {
         case Slot::skip: return true;
@@ -113,7 +113,7 @@ bool MessageHandler::unexpected(Slot slot, Found found, error_code& ec) {
 
 // ---- containers
 
-bool MessageHandler::on_object_begin(error_code& ec) {
+bool GeneralReader::on_object_begin(error_code& ec) {
     if (skip_depth_ != 0) {
         ++skip_depth_;
         return true;
@@ -121,7 +121,7 @@ bool MessageHandler::on_object_begin(error_code& ec) {
     return begin_container(Found::object, ec);
 }
 
-bool MessageHandler::on_array_begin(error_code& ec) {
+bool GeneralReader::on_array_begin(error_code& ec) {
     if (skip_depth_ != 0) {
         ++skip_depth_;
         return true;
@@ -129,7 +129,7 @@ bool MessageHandler::on_array_begin(error_code& ec) {
     return begin_container(Found::array, ec);
 }
 
-bool MessageHandler::begin_container(Found found, error_code& ec) {
+bool GeneralReader::begin_container(Found found, error_code& ec) {
     const Slot slot = begin_value();
     switch (slot) {
         case Slot::skip: skip_depth_ = 1; return true;
@@ -151,7 +151,7 @@ bool MessageHandler::begin_container(Found found, error_code& ec) {
     return unexpected(slot, found, ec);
 }
 
-bool MessageHandler::on_object_end(std::size_t, error_code& ec) {
+bool GeneralReader::on_object_end(std::size_t, error_code& ec) {
     if (skip_depth_ != 0) {
         --skip_depth_;
         return true;
@@ -159,7 +159,7 @@ bool MessageHandler::on_object_end(std::size_t, error_code& ec) {
     return end_container(ec);
 }
 
-bool MessageHandler::on_array_end(std::size_t, error_code& ec) {
+bool GeneralReader::on_array_end(std::size_t, error_code& ec) {
     if (skip_depth_ != 0) {
         --skip_depth_;
         return true;
@@ -169,7 +169,7 @@ bool MessageHandler::on_array_end(std::size_t, error_code& ec) {
 
 // The parser pairs every end with its begin, so the level tells which
 // container closes.
-bool MessageHandler::end_container(error_code& ec) {
+bool GeneralReader::end_container(error_code& ec) {
     switch (level_) {
         case Level::message: return message_is_array_ ? end_message_array(ec) : end_message_object(ec);
         case Level::rows: level_ = Level::message; return true;
@@ -178,7 +178,7 @@ bool MessageHandler::end_container(error_code& ec) {
     }
 }
 
-void MessageHandler::start_row(bool positional) {
+void GeneralReader::start_row(bool positional) {
     rows_.emplace_back();
     level_ = Level::row;
     row_is_array_ = positional;
@@ -186,7 +186,7 @@ void MessageHandler::start_row(bool positional) {
     seen_ = 0;
 }
 
-bool MessageHandler::end_row(error_code& ec) {
+bool GeneralReader::end_row(error_code& ec) {
     if (row_is_array_) {
         if (row_element_ != row_member_count) return row_error(reason::row_array_size(row_element_), 1, ec);
     } else if (const MemberMask missing = required_members & MemberMask(~seen_); missing != 0) {
@@ -196,7 +196,7 @@ bool MessageHandler::end_row(error_code& ec) {
     return true;
 }
 
-bool MessageHandler::end_message_object(error_code& ec) {
+bool GeneralReader::end_message_object(error_code& ec) {
     level_ = Level::done;
     if (!tag_seen_) return fail(reason::missing_key("type"), ec);
     if (tag_ == Tag::ping) return true;
@@ -205,7 +205,7 @@ bool MessageHandler::end_message_object(error_code& ec) {
     return true;
 }
 
-bool MessageHandler::end_message_array(error_code& ec) {
+bool GeneralReader::end_message_array(error_code& ec) {
     level_ = Level::done;
     if (element_ == 0) return fail(reason::empty_message_array(), ec);
     if (tag_decided() && element_ < 2) return fail(reason::message_array_without_rows(), ec);
@@ -214,12 +214,12 @@ bool MessageHandler::end_message_array(error_code& ec) {
 
 // ---- keys
 
-bool MessageHandler::on_key_part(string_view s, std::size_t, error_code&) {
+bool GeneralReader::on_key_part(string_view s, std::size_t, error_code&) {
     if (skip_depth_ == 0) key_parts_.append(s.data(), s.size());
     return true;
 }
 
-bool MessageHandler::on_key(string_view s, std::size_t, error_code& ec) {
+bool GeneralReader::on_key(string_view s, std::size_t, error_code& ec) {
     if (skip_depth_ != 0) return true;
     std::string_view key(s.data(), s.size());
     if (!key_parts_.empty()) {
@@ -231,7 +231,7 @@ bool MessageHandler::on_key(string_view s, std::size_t, error_code& ec) {
     return ok;
 }
 
-bool MessageHandler::message_key(std::string_view key, error_code& ec) {
+bool GeneralReader::message_key(std::string_view key, error_code& ec) {
     pending_ = Slot::skip;
     if (key == "type") {
         if (tag_seen_) return fail(reason::key_twice("type"), ec);
@@ -247,7 +247,7 @@ bool MessageHandler::message_key(std::string_view key, error_code& ec) {
     return true;
 }
 
-bool MessageHandler::row_key(std::string_view key, error_code& ec) {
+bool GeneralReader::row_key(std::string_view key, error_code& ec) {
     pending_ = Slot::skip;
     const int index = find_row_member(key);
     if (index == no_member) return true;
@@ -261,7 +261,7 @@ bool MessageHandler::row_key(std::string_view key, error_code& ec) {
 
 // ---- strings
 
-bool MessageHandler::on_string_part(string_view s, std::size_t, error_code&) {
+bool GeneralReader::on_string_part(string_view s, std::size_t, error_code&) {
     if (skip_depth_ != 0) return true;
     const Slot slot = partial_value();
     if (slot == Slot::member && member().kind == MemberKind::text)
@@ -271,7 +271,7 @@ bool MessageHandler::on_string_part(string_view s, std::size_t, error_code&) {
     return true;
 }
 
-bool MessageHandler::on_string(string_view s, std::size_t, error_code& ec) {
+bool GeneralReader::on_string(string_view s, std::size_t, error_code& ec) {
     if (skip_depth_ != 0) return true;
     const Slot slot = finish_value();
     switch (slot) {
@@ -292,7 +292,7 @@ bool MessageHandler::on_string(string_view s, std::size_t, error_code& ec) {
     return unexpected(slot, Found::string, ec);
 }
 
-bool MessageHandler::take_tag(std::string_view text, error_code& ec) {
+bool GeneralReader::take_tag(std::string_view text, error_code& ec) {
     tag_ = message_tag(text);
     if (tag_ == Tag::unknown) return fail(reason::unknown_type(text), ec);
     return true;
@@ -300,29 +300,29 @@ bool MessageHandler::take_tag(std::string_view text, error_code& ec) {
 
 // ---- numbers, booleans, null
 
-bool MessageHandler::on_number_part(string_view s, error_code&) {
+bool GeneralReader::on_number_part(string_view s, error_code&) {
     if (skip_depth_ != 0) return true;
     partial_value();
     value_parts_.append(s.data(), s.size());
     return true;
 }
 
-bool MessageHandler::on_int64(std::int64_t i, string_view s, error_code& ec) {
+bool GeneralReader::on_int64(std::int64_t i, string_view s, error_code& ec) {
     if (skip_depth_ != 0) return true;
     return number({.form = JsonNumber::Form::signed_integer, .i = i}, s, ec);
 }
 
-bool MessageHandler::on_uint64(std::uint64_t u, string_view s, error_code& ec) {
+bool GeneralReader::on_uint64(std::uint64_t u, string_view s, error_code& ec) {
     if (skip_depth_ != 0) return true;
     return number({.form = JsonNumber::Form::unsigned_integer, .u = u}, s, ec);
 }
 
-bool MessageHandler::on_double(double d, string_view s, error_code& ec) {
+bool GeneralReader::on_double(double d, string_view s, error_code& ec) {
     if (skip_depth_ != 0) return true;
     return number({.form = JsonNumber::Form::floating, .d = d}, s, ec);
 }
 
-bool MessageHandler::number(JsonNumber value, string_view last_part, error_code& ec) {
+bool GeneralReader::number(JsonNumber value, string_view last_part, error_code& ec) {
     const Slot slot = finish_value();
     if (slot == Slot::skip) {
         value_parts_.clear();
@@ -342,12 +342,12 @@ bool MessageHandler::number(JsonNumber value, string_view last_part, error_code&
     return ok;
 }
 
-bool MessageHandler::on_bool(bool, error_code& ec) {
+bool GeneralReader::on_bool(bool, error_code& ec) {
     if (skip_depth_ != 0) return true;
     return unexpected(begin_value(), Found::boolean, ec);
 }
 
-bool MessageHandler::on_null(error_code& ec) {
+bool GeneralReader::on_null(error_code& ec) {
     if (skip_depth_ != 0) return true;
     const Slot slot = begin_value();
     // An optional member written null stays absent.

@@ -1,10 +1,10 @@
-#include "feed/decode/message_stream.hpp"
+#include "feed/decode/streamed_reader.hpp"
 
 #include <utility>
 
 #include "feed/decode/feed_json.hpp"
 #include "feed/decode/json_bytes.hpp"
-#include "feed/decode/usual_message.hpp"
+#include "feed/decode/usual_reader.hpp"
 
 namespace tv::feed {
 
@@ -48,7 +48,7 @@ constexpr std::size_t general_piece = 64 * 1024;
 
 }  // namespace
 
-void MessageStream::append(std::string_view piece) {
+void StreamedReader::append(std::string_view piece) {
     if (place_ == Place::general) {
         general_->write(piece, false);
         return;
@@ -57,7 +57,7 @@ void MessageStream::append(std::string_view piece) {
     read(false);
 }
 
-StreamedMessage MessageStream::finish() {
+StreamedMessage StreamedReader::finish() {
     if (place_ != Place::general) read(true);
     if (place_ == Place::general) return general_->finish();
     // Read whole in the usual shape.
@@ -65,7 +65,7 @@ StreamedMessage MessageStream::finish() {
     return DecodeResult{Update{staged_.records()}};
 }
 
-void MessageStream::read(bool last) {
+void StreamedReader::read(bool last) {
     for (;;) {
         // A row cut by the end of what is held is tried again once the held
         // text has doubled, not at every piece: a server that sends a byte at
@@ -98,7 +98,7 @@ void MessageStream::read(bool last) {
 }
 
 // {"type":"snapshot","symbols":[ or {"symbols":[, spaced as JSON allows.
-MessageStream::Step MessageStream::opening() {
+StreamedReader::Step StreamedReader::opening() {
     Cursor at{pending_.data() + cursor_, pending_.data() + pending_.size()};
     if (!at.more()) return Step::more;
     if (*at.p++ != '{') return Step::unusual;
@@ -131,7 +131,7 @@ MessageStream::Step MessageStream::opening() {
 }
 
 // The next row, or the end of the list.
-MessageStream::Step MessageStream::row(bool first) {
+StreamedReader::Step StreamedReader::row(bool first) {
     Cursor at{pending_.data() + cursor_, pending_.data() + pending_.size()};
     if (!at.more()) return Step::more;
     if (*at.p == ']') {
@@ -154,7 +154,7 @@ MessageStream::Step MessageStream::row(bool first) {
 
 // What follows the list: the tag unless it came first, the object's end, and
 // whitespace only. Judged once the text is whole.
-MessageStream::Step MessageStream::closing(bool last) {
+StreamedReader::Step StreamedReader::closing(bool last) {
     if (!last) return Step::more;
     Cursor at{pending_.data() + cursor_, pending_.data() + pending_.size()};
     if (!at.more()) return Step::unusual;
@@ -174,7 +174,7 @@ MessageStream::Step MessageStream::closing(bool last) {
 // The general decoder reads the message from its start: the text read so far
 // rebuilt from the staged rows (content the general decoder reads as the
 // same rows), then what is held, then every later piece.
-void MessageStream::hand_to_general(bool last) {
+void StreamedReader::hand_to_general(bool last) {
     general_ = std::make_unique<PartsDecoder>(staged_.bytes() + pending_.size());
     if (place_ != Place::opening) {
         std::string text = "{";

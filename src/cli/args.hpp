@@ -7,7 +7,7 @@
 #include "base/feed_defaults.hpp"
 #include "base/fixed_text.hpp"
 
-namespace tv::shell {
+namespace tv::cli {
 
 // The program's two settings, read from the command line.
 struct Args {
@@ -25,7 +25,7 @@ inline constexpr auto default_max_rows_text = base::decimal_text(default_max_row
 // Reads the process arguments into Args. For help and version it prints the text
 // and ends the process with status 0; for any error it prints the report and ends
 // the process with status 2. The terminal is untouched in every case.
-// parse_command_line (shell/command_line.hpp) does the work without printing or exiting.
+// parse_command_line (cli/command_line.hpp) does the work without printing or exiting.
 Args read_command_line(int argc, char** argv);
 
-}  // namespace tv::shell
+}  // namespace tv::cli

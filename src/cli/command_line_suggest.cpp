@@ -1,11 +1,11 @@
-#include "shell/command_line_suggest.hpp"
+#include "cli/command_line_suggest.hpp"
 
 #include <algorithm>
 #include <vector>
 
-#include "shell/command_line_text.hpp"
+#include "cli/command_line_text.hpp"
 
-namespace tv::shell {
+namespace tv::cli {
 
 namespace {
 
@@ -68,4 +68,4 @@ std::optional<std::string_view> most_similar(std::string_view given, std::span<c
     return best;
 }
 
-}  // namespace tv::shell
+}  // namespace tv::cli

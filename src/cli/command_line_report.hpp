@@ -3,9 +3,9 @@
 #include <string>
 #include <string_view>
 
-#include "shell/command_line_options.hpp"
+#include "cli/command_line_options.hpp"
 
-namespace tv::shell {
+namespace tv::cli {
 
 // Why a command line was refused.
 enum class CommandLineFault {
@@ -31,4 +31,4 @@ std::string help_text(std::string_view program, bool styled);
 std::string version_text();
 std::string error_report(const CommandLineError& error, std::string_view program, bool styled);
 
-}  // namespace tv::shell
+}  // namespace tv::cli

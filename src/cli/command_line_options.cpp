@@ -1,6 +1,6 @@
-#include "shell/command_line_options.hpp"
+#include "cli/command_line_options.hpp"
 
-namespace tv::shell {
+namespace tv::cli {
 
 std::string option_display(const OptionSpec& option) {
     std::string text = "--" + std::string(option.long_name);
@@ -22,4 +22,4 @@ const OptionSpec* find_short_option(char32_t short_name) {
     return nullptr;
 }
 
-}  // namespace tv::shell
+}  // namespace tv::cli

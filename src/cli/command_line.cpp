@@ -1,4 +1,4 @@
-#include "shell/command_line.hpp"
+#include "cli/command_line.hpp"
 
 #include <array>
 #include <cstdint>
@@ -8,12 +8,12 @@
 #include <utility>
 
 #include "base/result.hpp"
-#include "shell/command_line_options.hpp"
-#include "shell/command_line_report.hpp"
-#include "shell/command_line_suggest.hpp"
-#include "shell/command_line_text.hpp"
+#include "cli/command_line_options.hpp"
+#include "cli/command_line_report.hpp"
+#include "cli/command_line_suggest.hpp"
+#include "cli/command_line_text.hpp"
 
-namespace tv::shell {
+namespace tv::cli {
 
 namespace {
 
@@ -190,4 +190,4 @@ CommandLineOutcome parse_command_line(std::span<const std::string> argv, StreamS
     return Args{state.url.value_or(std::string(default_url)), state.max_rows.value_or(default_max_rows)};
 }
 
-}  // namespace tv::shell
+}  // namespace tv::cli

@@ -8,12 +8,12 @@
 #include <vector>
 
 #include "base/utf8.hpp"
-#include "shell/command_line.hpp"
-#include "shell/command_line_suggest.hpp"
-#include "shell/command_line_text.hpp"
+#include "cli/command_line.hpp"
+#include "cli/command_line_suggest.hpp"
+#include "cli/command_line_text.hpp"
 #include "tickvane_version.hpp"
 
-namespace tv::shell {
+namespace tv::cli {
 
 namespace {
 
@@ -259,4 +259,4 @@ TEST(CommandLineSuggest, PicksTheMostSimilarCandidateAboveTheThreshold) {
 
 }  // namespace
 
-}  // namespace tv::shell
+}  // namespace tv::cli

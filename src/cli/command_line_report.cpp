@@ -1,11 +1,11 @@
-#include "shell/command_line_report.hpp"
+#include "cli/command_line_report.hpp"
 
 #include <algorithm>
 
-#include "shell/command_line_text.hpp"
+#include "cli/command_line_text.hpp"
 #include "tickvane_version.hpp"
 
-namespace tv::shell {
+namespace tv::cli {
 
 namespace {
 
@@ -127,4 +127,4 @@ std::string error_report(const CommandLineError& error, std::string_view program
     return std::move(out.text);
 }
 
-}  // namespace tv::shell
+}  // namespace tv::cli

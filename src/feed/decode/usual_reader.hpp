@@ -9,15 +9,15 @@
 
 namespace tv::feed {
 
-// Decodes a message of the shape the server sends, reading the text once with
-// the row table's keys and kinds in mind: an object of "type" and "symbols"
-// (in either order) whose rows are objects of the table's keys, or a ping
-// object of "type" alone, with no other key. Returns empty for any other text,
-// valid or not: the general decoder then decides, with its reason. What this
-// returns is exactly what the general decoder makes of the same text.
+// The usual reader: decodes a message of the shape the server sends, reading
+// the text once with the row table's keys and kinds in mind: an object of
+// "type" and "symbols" (in either order) whose rows are objects of the table's
+// keys, or a ping object of "type" alone, with no other key. Returns empty for
+// any other text, valid or not, which the general reader then decides. It
+// agrees with the other readers by the rule in fuzz/decode_fuzz.cpp.
 // `reused` may hold the rows of an earlier message: the rows are read into
 // them, reusing their storage.
-std::optional<WsMessage> decode_usual_message(std::string_view text, std::vector<model::SymbolRow>&& reused = {});
+std::optional<WsMessage> read_usual_message(std::string_view text, std::vector<model::SymbolRow>&& reused = {});
 
 // Reads one row of such a message from the start of `text` (whitespace before
 // it allowed) into `row`, whose every member is written or emptied, as the

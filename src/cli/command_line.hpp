@@ -4,9 +4,9 @@
 #include <string>
 #include <variant>
 
-#include "shell/args.hpp"
+#include "cli/args.hpp"
 
-namespace tv::shell {
+namespace tv::cli {
 
 // How a command line ends the process instead of yielding Args: help, version
 // or an error report, with the status to exit with.
@@ -28,4 +28,4 @@ struct StreamStyles {
 // total: any bytes give either Args or the texts and status to exit with.
 CommandLineOutcome parse_command_line(std::span<const std::string> argv, StreamStyles styles);
 
-}  // namespace tv::shell
+}  // namespace tv::cli

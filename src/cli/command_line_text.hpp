@@ -6,7 +6,7 @@
 
 #include "base/utf8.hpp"
 
-namespace tv::shell {
+namespace tv::cli {
 
 // Process arguments are raw bytes: these helpers, and the lossy decoding in
 // base/utf8.hpp, read them as UTF-8 without ever trusting them to be well
@@ -23,4 +23,4 @@ std::string escape_controls(std::string_view utf8);
 // process argument, or `fallback` when that has none or is not valid UTF-8.
 std::string invoked_name(std::string_view argv0, std::string_view fallback);
 
-}  // namespace tv::shell
+}  // namespace tv::cli

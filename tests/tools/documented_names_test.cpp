@@ -16,7 +16,7 @@
 #include "client/verb_options.hpp"
 #include "model/key_bindings.hpp"
 #include "server/serve_options.hpp"
-#include "shell/command_line_options.hpp"
+#include "cli/command_line_options.hpp"
 
 namespace tv::feed_tool {
 
@@ -173,7 +173,7 @@ Defaults man_defaults(const std::vector<std::string>& lines) {
 
 Names client_options() {
     Names names;
-    for (const shell::OptionSpec& option : shell::command_options) {
+    for (const cli::OptionSpec& option : cli::command_options) {
         names.insert("--" + std::string(option.long_name));
         if (option.short_name != '\0') names.insert(std::string{'-', option.short_name});
     }
@@ -231,8 +231,8 @@ TEST(DocumentedNames, ClientOptionsAndKeysInReadmeAndManual) {
 TEST(DocumentedNames, ClientDefaultsInReadmeAndManual) {
     const Defaults readme = readme_defaults(section(source_file("README.md"), "### Options", {"#"}));
     const Defaults manual = man_defaults(section(source_file("docs/man/tickvane.1.in"), ".SH OPTIONS", {".SH"}));
-    for (const shell::OptionSpec& option : shell::command_options) {
-        if (!shell::takes_value(option)) continue;
+    for (const cli::OptionSpec& option : cli::command_options) {
+        if (!cli::takes_value(option)) continue;
         const std::string name = "--" + std::string(option.long_name);
         EXPECT_EQ(readme.contains(name) ? readme.at(name) : "(none)", option.default_value) << "README.md, " << name;
         EXPECT_EQ(manual.contains(name) ? manual.at(name) : "(none)", option.default_value) << "tickvane(1), " << name;

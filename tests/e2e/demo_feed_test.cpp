@@ -113,7 +113,7 @@ protected:
 
     static bool status_is(const test_support::PtySession& s, std::string_view status) {
         const std::string line = s.line(status_row);
-        const bool disconnected = line.find("● Disconnected  │") != std::string::npos;
+        const bool disconnected = line.find("● Disconnected ") != std::string::npos;
         return status == "Connected" ? !disconnected && line.find("● Connected  │") != std::string::npos : disconnected;
     }
 

@@ -95,7 +95,11 @@ TEST(JobControl, AStoppedClientThatIsEndedWritesNothing) {
     for (int signal_number : {SIGTERM, SIGHUP, SIGINT}) {
         SCOPED_TRACE(strsignal(signal_number));
         test_support::PtyOptions options = job_in_shell();
-        options.args[3] = "set -m; \"$0\" --url \"$1\"; echo \"stopped=$?\"; read -r; wait %1; echo \"ended=$?\"";
+        // The shell's own `kill` ends the stopped job; until it has seen the
+        // end, `wait` finds the job still stopped and says 148.
+        options.args[3] =
+            "set -m; \"$0\" --url \"$1\"; echo \"stopped=$?\"; read -r sig; kill -\"$sig\" %1; kill -CONT %1; "
+            "while :; do wait %1; s=$?; [ \"$s\" -ne 148 ] && break; sleep 0.05; done 2>/dev/null; echo \"ended=$s\"";
         test_support::PtySession session(options);
         ASSERT_TRUE(session.started()) << session.start_error();
         ASSERT_TRUE(session.wait_until(boxes_drawn, limit));
@@ -106,9 +110,7 @@ TEST(JobControl, AStoppedClientThatIsEndedWritesNothing) {
         ASSERT_TRUE(session.wait_for_text("stopped=" + std::to_string(128 + SIGTSTP), limit)) << session.output();
         const std::size_t stopped_at = session.output().size();
 
-        ASSERT_EQ(kill(-client, signal_number), 0);
-        ASSERT_EQ(kill(-client, SIGCONT), 0);
-        ASSERT_TRUE(session.send("\n"));
+        ASSERT_TRUE(session.send(std::string(sigabbrev_np(signal_number)) + "\n"));
         const std::string ended = "ended=" + std::to_string(128 + signal_number);
         ASSERT_TRUE(session.wait_for_text(ended, limit)) << session.output().substr(stopped_at);
         EXPECT_EQ(session.wait_exit(limit), (test_support::PtyExit{false, 0}));

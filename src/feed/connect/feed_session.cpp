@@ -85,12 +85,9 @@ asio::awaitable<SessionEnd> run_feed_session(std::string url, model::SharedAppHa
     ws.read_message_max(FrameLimiter::max_message);
     ws.set_option(websocket::stream_base::decorator(write_request_headers));
 
-    auto apply = [&](std::string_view text) {
+    auto apply_control = [&](std::string_view text) {
         if (before_apply) before_apply(text);
-        if (app) apply_feed_text(*app, text);
-    };
-    auto heard = [&] {
-        if (app) note_heard(*app);
+        if (app) apply_feed_text(*app, text, TextOrigin::control);
     };
 
     // Ping, pong and close payloads reach the decoder like messages do. The
@@ -100,11 +97,7 @@ asio::awaitable<SessionEnd> run_feed_session(std::string url, model::SharedAppHa
     ws.control_callback([&](websocket::frame_type, beast::string_view payload) {
         std::string_view text(payload.data(), payload.size());
         try {
-            if (base::is_valid_utf8(text)) {
-                apply(text);
-            } else {
-                heard();
-            }
+            if (base::is_valid_utf8(text)) apply_control(text);
         } catch (...) {
             callback_failure = std::current_exception();
             ws.next_layer().close();
@@ -177,8 +170,8 @@ asio::awaitable<SessionEnd> run_feed_session(std::string url, model::SharedAppHa
                 buffer.clear();
                 reused = apply_feed_message(*app, std::move(decoded));
             }
-        } else {
-            heard();
+        } else if (app) {
+            note_rejected(*app);
         }
         buffer.clear();
     }

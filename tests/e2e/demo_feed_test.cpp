@@ -212,7 +212,7 @@ TEST_F(DemoFeed, ShowsTheServedMarketAndAnswersTabSearchAndPageKeys) {
 
     // The mouse, in SGR reports: a notch of the wheel scrolls three rows, a
     // click on a row shows its details in place of the key help, Esc brings
-    // the help back.
+    // the help back and leaves the scroll as it was.
     const std::string first_row = std::to_string(first_table_row + 1);  // SGR counts from 1
     ASSERT_TRUE(session->send("\x1b[<65;20;" + first_row + "M"));
     EXPECT_TRUE(wait_for_footer("4/" + count)) << dump();
@@ -222,7 +222,7 @@ TEST_F(DemoFeed, ShowsTheServedMarketAndAnswersTabSearchAndPageKeys) {
         screen_limit))
         << dump();
     ASSERT_TRUE(session->send("\x1b"));
-    EXPECT_TRUE(wait_for_footer("1/" + count)) << dump();
+    EXPECT_TRUE(wait_for_footer("4/" + count)) << dump();
 }
 
 TEST_F(DemoFeed, ServerStopTurnsDisconnectedAndItsReturnReconnects) {

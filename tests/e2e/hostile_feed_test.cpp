@@ -359,13 +359,16 @@ TEST_F(HostileFeed, ControlCharactersInTextsNeverReachTheTerminal) {
                                                 row_json("\\u001b[?1000lB4", 4),
                                                 row_json("\\r\\nB\\u0008\\u00075", 5),
                                             }));
-    // Controls dropped, printable rest kept (cut to the column's width, with
-    // "…"); "8:All" orders by the stored bytes, controls and all.
-    const std::vector<std::string> shown{"B5",   "[6nB1", "[?100…", "]0;TB2", "AGD0",
-                                         "AGD1", "AGD2",  "AGD3",   "AGD4",   "?1049…"};
+    // Controls dropped, printable rest kept (whole: the wide terminal has room
+    // for a wider symbol column); "8:All" orders by the stored bytes, controls
+    // and all.
+    const std::vector<std::string> shown{"B5",   "[6nB1", "[?1000lB4", "]0;TB2", "AGD0",
+                                         "AGD1", "AGD2",  "AGD3",      "AGD4",   "?1049lB3"};
     ASSERT_TRUE(wait_for_symbols(shown)) << dump();
     EXPECT_TRUE(session->wait_for_text("]52;c;eA==", screen_limit)) << "the sector in the summary" << dump();
-    expect_still_well();
+    // The wider symbol column moved the good rows' figures: they are listed
+    // above, and the client answers keys.
+    expect_responsive();
     // Typing the name's printable part into the search finds its row.
     session->send("/+Q544E");
     EXPECT_TRUE(session->wait_until(

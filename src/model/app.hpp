@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -26,15 +27,36 @@ struct ViewState {
     bool operator==(const ViewState&) const = default;
 };
 
+// What the feed task knows about the connection beyond whether it is open,
+// for the status line. Counters, not times: the screen dates each change by
+// its own clock when a frame first sees it.
+struct FeedState {
+    // Snapshots and updates applied to the rows, over all connections: how
+    // old the figures are is counted from the last change of this.
+    std::uint64_t applied = 0;
+    // Data messages of the open connection that were rejected or skipped;
+    // a new connection starts from zero.
+    std::uint64_t rejected = 0;
+    // Connections opened, attempts begun, and attempts ended (failed, or
+    // connections lost).
+    std::uint64_t opened = 0;
+    std::uint64_t attempts = 0;
+    std::uint64_t ended = 0;
+    // Why the last ended attempt ended, in a few plain words; empty before any.
+    std::string failure;
+    // The pause after the last ended attempt before the next one begins.
+    std::chrono::steady_clock::duration retry_wait{};
+
+    bool attempting() const { return attempts != ended; }
+};
+
 // The one state record: every known row plus the view state.
 struct App {
     RowMap rows;
     ViewState view;
     std::uint64_t max_rows = 0;
     bool connected = false;
-    // Counts whatever has arrived from the server (messages of every kind and
-    // control frames), so that the screen can tell how long it has been quiet.
-    std::uint64_t heard = 0;
+    FeedState feed;
 
     // `new` is reserved in C++, so the constructor function is `create`.
     static App create(std::uint64_t max_rows);

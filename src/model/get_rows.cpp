@@ -76,6 +76,22 @@ std::uint64_t count_rows(const App& app) {
     return count;
 }
 
+std::vector<std::string_view> long_listed_symbols(const App& app) {
+    std::vector<std::string_view> symbols;
+    if (app.rows.flag_count(row_flags::long_symbol) == 0) return symbols;
+    const std::span<const std::uint8_t> flags = app.rows.flags();
+    const std::uint8_t bit = current_tab_bit(app);
+    const std::span<const std::uint8_t> tab_bits = app.rows.tab_bits();
+    const RowSearch search{app.view.search};
+    const bool searching = !app.view.search.empty();
+    for (std::size_t place = 0; place < flags.size(); ++place) {
+        if ((flags[place] & row_flags::long_symbol) == 0 || (tab_bits[place] & bit) == 0) continue;
+        const std::string_view sym = app.rows[place].sym;
+        if (!searching || search.matches(sym, app.rows.upper_name(place))) symbols.push_back(sym);
+    }
+    return symbols;
+}
+
 RankScan::RankScan(const App& app, std::uint64_t limit)
     : app_(app),
       limit_(std::min(limit, app.max_rows)),

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <limits>
 #include <span>
+#include <string_view>
 #include <vector>
 
 #include "base/prefetch.hpp"
@@ -29,6 +30,12 @@ std::vector<const SymbolRow*> get_row_refs_window(const App& app, std::uint64_t 
 
 // get_rows(app).size(), without sorting or copying any row.
 std::uint64_t count_rows(const App& app);
+
+// The symbols longer than long_symbol_bytes of the rows the current tab lists
+// and the search matches, the `max_rows` cut aside: what may need a wider
+// symbol column. Views into the record, valid while the mutex is held. Costs
+// a pass over one byte per row when there is such a symbol at all.
+std::vector<std::string_view> long_listed_symbols(const App& app);
 
 // The ranking behind get_row_refs_window, which can be fed by a pass that
 // visits every row anyway, so that a frame reads the rows once: the pass hands

@@ -11,12 +11,16 @@ namespace {
 
 bool is_scalar_value(char32_t c) { return c <= 0x10FFFF && (c < 0xD800 || c > 0xDFFF); }
 
-// Esc in either mode: no search, the list from its top, no details.
+// Esc in either mode: an open details line closes, and only it; without one,
+// no search and the list from its top.
 void clear_view(ViewState& view) {
+    if (view.details) {
+        view.details.reset();
+        return;
+    }
     view.search_mode = false;
     view.search.clear();
     view.scroll = 0;
-    view.details.reset();
 }
 
 void do_action(const KeyPress& press, const base::KeyEvent& key, App& app, std::uint64_t page) {

@@ -52,6 +52,7 @@ std::uint8_t make_row_flags(const SymbolRow& row) {
     if (row.chg && *row.chg > 0) flags |= row_flags::up;
     if (row.chg && *row.chg < 0) flags |= row_flags::down;
     if (row.hodc != 0) flags |= row_flags::new_high;
+    if (row.sym.size() > long_symbol_bytes) flags |= row_flags::long_symbol;
     return flags;
 }
 

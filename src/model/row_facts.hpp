@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "model/symbol_row.hpp"
@@ -22,12 +23,17 @@ struct RowFacts {
 static_assert(sizeof(RowFacts) == 24);
 
 namespace row_flags {
-inline constexpr std::uint8_t listed = 1;     // last > 0
-inline constexpr std::uint8_t has_chg = 2;    // chg present
-inline constexpr std::uint8_t up = 4;         // chg > 0
-inline constexpr std::uint8_t down = 8;       // chg < 0
-inline constexpr std::uint8_t new_high = 16;  // hodc > 0
+inline constexpr std::uint8_t listed = 1;        // last > 0
+inline constexpr std::uint8_t has_chg = 2;       // chg present
+inline constexpr std::uint8_t up = 4;            // chg > 0
+inline constexpr std::uint8_t down = 8;          // chg < 0
+inline constexpr std::uint8_t new_high = 16;     // hodc > 0
+inline constexpr std::uint8_t long_symbol = 32;  // sym longer than long_symbol_bytes
 }  // namespace row_flags
+
+// Symbols of at most this many bytes fit the table's narrowest symbol column,
+// whatever their characters; a longer one may not, and is flagged.
+inline constexpr std::size_t long_symbol_bytes = 6;
 
 RowFacts make_row_facts(const SymbolRow& row, std::uint32_t sector);
 std::uint8_t make_row_flags(const SymbolRow& row);

@@ -6,7 +6,7 @@
 #include "model/get_rows.hpp"
 #include "shell/frame_layout.hpp"
 #include "tui/diff_writer.hpp"
-#include "view/format.hpp"
+#include "view/status_lead.hpp"
 #include "view/summary_figures.hpp"
 #include "view/summary_view.hpp"
 #include "view/table_view.hpp"
@@ -29,15 +29,15 @@ void compose_frame(Screen& screen, tui::TerminalSize size, model::SharedApp& sha
     bool unchanged = false;
     {
         std::lock_guard lock(shared.mutex);
-        const auto quiet = screen.feed_quiet.update(shared.app, now);
+        const view::FeedTimes times = screen.feed_timing.update(shared.app, now);
         FrameInputs inputs = frame_inputs(shared.app, no_color);
-        if (shared.app.connected) inputs.quiet_note = view::fmt_quiet(quiet);
+        inputs.status = view::status_lead(shared.app, times).text;
         unchanged = screen.shown == inputs;
         if (!unchanged) {
             // One pass over the rows gives the summary's figures and the table's list.
             model::RankScan table_rows(shared.app, view::table_rank_limit(shared.app, regions.table));
             const view::SummaryFigures figures = view::summarize(shared.app, &table_rows);
-            view::render_summary(shared.app, regions.summary, screen.next, quiet, figures);
+            view::render_summary(shared.app, regions.summary, screen.next, times, figures);
             view::render_table(shared.app, regions.table, screen.next, table_rows);
             screen.shown = std::move(inputs);
         }

@@ -12,9 +12,9 @@ namespace tv::shell {
 // changed, the cells that differ from what the terminal shows, and the cursor
 // hide. The renderers run with the state mutex held, and only while they run.
 // Afterwards the new frame is what `screen` shows. A frame drawn from the
-// same inputs as the one on screen (rows, view state, connection flag, how
-// long the feed has been quiet as shown, size) is not composed at all: only the
-// closing reset and the cursor hide. `now` dates what the feed brought.
+// same inputs as the one on screen (rows, view state, connection flag, the
+// status words as shown, size) is not composed at all: only the closing reset
+// and the cursor hide. `now` dates what the feed brought.
 void compose_frame(Screen& screen, tui::TerminalSize size, model::SharedApp& shared, bool no_color, std::string& out,
                    std::chrono::steady_clock::time_point now = std::chrono::steady_clock::now());
 

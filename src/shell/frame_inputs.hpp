@@ -16,7 +16,7 @@ struct FrameInputs {
     std::uint64_t max_rows = 0;
     model::ViewState view;
     bool no_color = false;
-    std::string quiet_note;  // how long the feed has been quiet, as shown: changes with the clock alone
+    std::string status;  // the status words as shown: they change with the clock alone
 
     bool operator==(const FrameInputs&) const = default;
 };

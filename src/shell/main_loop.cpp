@@ -15,7 +15,14 @@
 namespace tv::shell {
 
 namespace {
+
 constexpr std::uint64_t rows_when_size_unknown = 20;
+
+// Ctrl+L (the byte 0x0C), in either mode: it repaints and types nothing.
+bool is_repaint_key(const base::KeyEvent& key) {
+    return key.code == base::KeyCode::Char && key.ch == U'l' && (key.modifiers & base::Control) != 0;
+}
+
 }  // namespace
 
 std::uint64_t visible_rows_for(const base::Result<tui::TerminalSize>& size) {
@@ -57,6 +64,11 @@ base::Result<void> run_main_loop(Terminal& terminal, model::SharedApp& shared, t
         // Resize and focus events only cause the next frame.
         const auto* key = std::get_if<base::KeyEvent>(&event.value());
         if (key == nullptr) continue;
+        if (is_repaint_key(*key)) {
+            // Whatever else wrote to the terminal is painted over by the next frame.
+            terminal.screen().forget();
+            continue;
+        }
         bool quit = false;
         {
             std::lock_guard lock(shared.mutex);

@@ -135,10 +135,13 @@ void restore_terminal_from_signal() {
     // Set-up switches raw mode on before anything else, so a process that
     // never did has nothing to put back.
     if (!state.ever_raw.load(std::memory_order_acquire)) return;
+    // Raw mode is on exactly while the program holds the terminal. Off, the
+    // terminal was given back already (a stop, the quit sequence), and the
+    // shell may have written since: the leave sequence would restore a stale
+    // cursor position over its screen.
+    if (!state.raw_on.exchange(false, std::memory_order_acq_rel)) return;
     int saved_errno = errno;
-    if (state.raw_on.exchange(false, std::memory_order_acq_rel)) {
-        ::tcsetattr(state.raw_fd.load(std::memory_order_relaxed), TCSANOW, &state.saved);
-    }
+    ::tcsetattr(state.raw_fd.load(std::memory_order_relaxed), TCSANOW, &state.saved);
     if (write_all(STDOUT_FILENO, leave_screen_sequence.data(), leave_screen_sequence.size()) == 0) {
         write_all(STDOUT_FILENO, show_cursor_sequence.data(), show_cursor_sequence.size());
     }

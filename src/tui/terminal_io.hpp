@@ -37,8 +37,9 @@ base::Result<void> write_stdout(std::string_view bytes);
 base::Result<void> flush_stdout();
 
 // Async-signal-safe best effort, for signal handlers and error paths: raw mode
-// off, then leave_screen_sequence and show_cursor_sequence (screen_modes.hpp). Uses only write(2) and tcsetattr(3);
-// harmless when nothing was changed.
+// off, then leave_screen_sequence and show_cursor_sequence (screen_modes.hpp).
+// Uses only write(2) and tcsetattr(3). Does nothing while raw mode is off, so
+// a terminal already given back (a stopped program) is left as it is.
 void restore_terminal_from_signal();
 
 }  // namespace tv::tui

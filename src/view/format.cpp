@@ -1,5 +1,6 @@
 #include "view/format.hpp"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <optional>
@@ -128,13 +129,17 @@ std::string fmt_new_highs(std::uint32_t n) {
     return fmt_count(n);
 }
 
-std::string fmt_quiet(std::chrono::steady_clock::duration quiet) {
+std::string fmt_age(std::chrono::steady_clock::duration age) {
     using namespace std::chrono;
-    const auto seconds = duration_cast<std::chrono::seconds>(quiet);
-    if (seconds < quiet_shown_from) return {};
-    if (seconds < minutes(2)) return "quiet " + std::to_string(seconds.count()) + " s";
-    if (seconds < hours(2)) return "quiet " + std::to_string(duration_cast<minutes>(seconds).count()) + " min";
-    return "quiet " + std::to_string(duration_cast<hours>(seconds).count()) + " h";
+    const auto seconds = duration_cast<std::chrono::seconds>(std::max(age, steady_clock::duration::zero()));
+    if (seconds < minutes(2)) return std::to_string(seconds.count()) + " s";
+    if (seconds < hours(2)) return std::to_string(duration_cast<minutes>(seconds).count()) + " min";
+    return std::to_string(duration_cast<hours>(seconds).count()) + " h";
+}
+
+std::string fmt_quiet(std::chrono::steady_clock::duration quiet) {
+    if (quiet < quiet_shown_from) return {};
+    return "quiet " + fmt_age(quiet);
 }
 
 tui::Color sign_color(double x) {

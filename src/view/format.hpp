@@ -42,9 +42,11 @@ std::string fmt_ratio(double x);
 // Number of new highs of the day: plain decimal, in the count form once that
 // no longer fits.
 std::string fmt_new_highs(std::uint32_t n);
-// How long an open connection has brought nothing: nothing under 30 seconds,
-// then "quiet 47 s", from two minutes "quiet 3 min", from two hours "quiet 2 h",
-// each counted down to the whole unit.
+// A time span: "47 s", from two minutes "3 min", from two hours "2 h", each
+// counted down to the whole unit; a negative span reads "0 s".
+std::string fmt_age(std::chrono::steady_clock::duration age);
+// How long an open connection has brought no rows: nothing under 30 seconds,
+// then "quiet 47 s", "quiet 3 min", "quiet 2 h".
 inline constexpr std::chrono::seconds quiet_shown_from{30};
 std::string fmt_quiet(std::chrono::steady_clock::duration quiet);
 // Green above zero, Red below, White at zero.

@@ -4,7 +4,6 @@
 #include <string>
 #include <utility>
 
-#include "base/utf8.hpp"
 #include "tui/width.hpp"
 #include "view/format.hpp"
 
@@ -12,10 +11,10 @@ namespace tv::view {
 
 namespace {
 
-constexpr std::size_t sector_name_bytes = 12;
-// A longer symbol is cut to this many cells with "…", so that one long symbol
-// cannot push the figures of the others off the line.
+// A longer symbol or sector name is cut to this many cells with "…", so that
+// one long name cannot push the figures of the others off the line.
 constexpr std::size_t symbol_columns = 12;
+constexpr std::size_t sector_columns = 12;
 const char* const entry_separator = "  ·  ";
 
 tui::Style fg(tui::Color color) { return tui::Style{.fg = color}; }
@@ -50,15 +49,14 @@ void add_item(ItemLine& line, std::initializer_list<tui::Span> item) {
     line.spans.insert(line.spans.end(), item);
 }
 
-tui::Line status_lead(bool connected, std::string_view quiet_note) {
-    if (!connected) return {{"●", fg(tui::colors::Red)}, {" Disconnected", plain}};
-    if (quiet_note.empty()) return {{"●", fg(tui::colors::Green)}, {" Connected", plain}};
-    // Still connected, since a quiet server may be fine, but the figures may be old.
-    return {{"●", fg(tui::colors::Yellow)}, {" Connected (" + std::string(quiet_note) + ")", fg(tui::colors::Yellow)}};
+tui::Line status_spans(const StatusLead& status, std::size_t width) {
+    const std::size_t room = width > 1 ? width - 1 : 0;
+    return {{"●", fg(status.dot)},
+            {tui::cut_with_ellipsis(status.text, room), status.warning ? fg(tui::colors::Yellow) : plain}};
 }
 
-tui::Line breadth_line(const SummaryFigures& figures, bool connected, std::string_view quiet_note, std::size_t width) {
-    ItemLine line = item_line(width, status_lead(connected, quiet_note));
+tui::Line breadth_line(const SummaryFigures& figures, const StatusLead& status, std::size_t width) {
+    ItemLine line = item_line(width, status_spans(status, width));
     add_item(line, {{"  │  " + std::to_string(figures.listed) + " symbols", plain}});
     add_item(line, {{"  │  ", plain}, {"▲ " + std::to_string(figures.up), fg(tui::colors::Green)}});
     add_item(line, {{"  ", plain}, {"▼ " + std::to_string(figures.down), fg(tui::colors::Red)}});
@@ -72,7 +70,7 @@ tui::Line sectors_line(const SummaryFigures& figures, std::size_t width) {
     if (sectors.empty()) add_item(line, {{"no data", fg(tui::colors::DarkGray)}});
     for (std::size_t i = 0; i < sectors.size(); ++i) {
         add_item(line, {{i > 0 ? entry_separator : "", plain},
-                        {std::string(base::cut_utf8(sectors[i].sector, sector_name_bytes)) + " ", plain},
+                        {tui::cut_with_ellipsis(sectors[i].sector, sector_columns) + " ", plain},
                         {fmt_pct(sectors[i].mean), fg(sign_color(sectors[i].mean))}});
     }
     return std::move(line.spans);
@@ -105,10 +103,9 @@ tui::Line hod_line(const SummaryFigures& figures, std::size_t width) {
 
 }  // namespace
 
-std::array<tui::Line, 4> summary_lines(const SummaryFigures& figures, bool connected, std::string_view quiet_note,
-                                       std::size_t width) {
-    return {breadth_line(figures, connected, quiet_note, width), sectors_line(figures, width),
-            dollar_leaders_line(figures, width), hod_line(figures, width)};
+std::array<tui::Line, 4> summary_lines(const SummaryFigures& figures, const StatusLead& status, std::size_t width) {
+    return {breadth_line(figures, status, width), sectors_line(figures, width), dollar_leaders_line(figures, width),
+            hod_line(figures, width)};
 }
 
 }  // namespace tv::view

@@ -8,17 +8,15 @@
 
 namespace tv::view {
 
-void render_summary(const model::App& app, const tui::Rect& area, tui::Buffer& buffer,
-                    std::chrono::steady_clock::duration quiet) {
-    render_summary(app, area, buffer, quiet, summarize(app));
+void render_summary(const model::App& app, const tui::Rect& area, tui::Buffer& buffer, const FeedTimes& times) {
+    render_summary(app, area, buffer, times, summarize(app));
 }
 
-void render_summary(const model::App& app, const tui::Rect& area, tui::Buffer& buffer,
-                    std::chrono::steady_clock::duration quiet, const SummaryFigures& figures) {
+void render_summary(const model::App& app, const tui::Rect& area, tui::Buffer& buffer, const FeedTimes& times,
+                    const SummaryFigures& figures) {
     tui::render_block(buffer, area, " Korvelle Scanner ");
     tui::Rect inside = tui::block_inner(area);
-    const std::string quiet_note = app.connected ? fmt_quiet(quiet) : std::string();
-    std::array<tui::Line, 4> lines = summary_lines(figures, app.connected, quiet_note, inside.width);
+    std::array<tui::Line, 4> lines = summary_lines(figures, status_lead(app, times), inside.width);
     tui::render_paragraph(buffer, inside, lines);
 }
 

@@ -1,10 +1,12 @@
 #include "view/table_columns.hpp"
 
+#include <algorithm>
 #include <array>
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "model/row_facts.hpp"
 #include "tui/width.hpp"
 #include "view/format.hpp"
 #include "view/table_cells.hpp"
@@ -32,8 +34,10 @@ struct TableColumn {
     CellContent (*cell)(const model::SymbolRow&);
 };
 
-// The longest symbol shown whole; a longer one ends in "…" at this width.
-constexpr std::size_t symbol_columns = 6;
+// The longest symbol the narrow column shows whole; a longer one ends in "…"
+// at this width. The rows flag every symbol that may be longer.
+constexpr std::size_t symbol_columns = symbol_cells_narrow;
+static_assert(symbol_columns == model::long_symbol_bytes);
 
 tui::Style fg(tui::Color color) { return tui::Style{.fg = color}; }
 
@@ -100,9 +104,27 @@ constexpr std::array<std::uint16_t, columns.size()> widths = [] {
     return out;
 }();
 
+// The narrow table: every column and the blank column between neighbours.
+constexpr std::size_t narrow_table_width = [] {
+    std::size_t sum = widths.size() - 1;
+    for (std::uint16_t width : widths) sum += width;
+    return sum;
+}();
+static_assert(narrow_table_width == 85);
+
 }  // namespace
 
-std::span<const std::uint16_t> table_column_widths() { return widths; }
+std::size_t symbol_cells_for(std::uint16_t table_width, std::size_t longest_symbol) {
+    if (table_width <= narrow_table_width || longest_symbol <= symbol_columns) return symbol_columns;
+    const std::size_t room = symbol_columns + (table_width - narrow_table_width);
+    return std::min({longest_symbol, room, symbol_cells_widest});
+}
+
+std::array<std::uint16_t, 10> table_column_widths(std::size_t symbol_cells) {
+    std::array<std::uint16_t, 10> out = widths;
+    out[0] = static_cast<std::uint16_t>(std::clamp(symbol_cells, symbol_columns, symbol_cells_widest) + 1);
+    return out;
+}
 
 tui::TableRow table_header_row() {
     tui::TableRow header;
@@ -111,14 +133,18 @@ tui::TableRow table_header_row() {
     return header;
 }
 
-tui::TableRow table_symbol_row(const model::SymbolRow& row, bool striped) {
+tui::TableRow table_symbol_row(const model::SymbolRow& row, bool striped, std::size_t symbol_cells) {
     tui::TableRow line;
     // The table draws on blank cells: only the stripe needs styling.
     if (striped) line.style = tui::Style{.bg = stripe_background};
     line.cells.reserve(columns.size());
     for (const TableColumn& column : columns) {
         CellContent cell = column.cell(row);
-        const std::size_t room = column.width - 1u;
+        std::size_t room = column.width - 1u;
+        if (&column == &columns.front() && symbol_cells > symbol_columns) {
+            room = std::min(symbol_cells, symbol_cells_widest);
+            cell.text = tui::cut_with_ellipsis(row.sym, room);
+        }
         line.cells.push_back(tui::TableCell{
             column.align == Align::left ? pad_after(cell.text, room) : pad_before(cell.text, room), cell.style});
     }

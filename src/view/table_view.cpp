@@ -1,6 +1,7 @@
 #include "view/table_view.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <limits>
 #include <optional>
@@ -11,6 +12,7 @@
 #include "tui/widgets/block.hpp"
 #include "tui/widgets/paragraph.hpp"
 #include "tui/widgets/table.hpp"
+#include "tui/width.hpp"
 #include "view/table_bars.hpp"
 #include "view/table_columns.hpp"
 #include "view/table_layout.hpp"
@@ -22,8 +24,7 @@ namespace {
 // In a region narrower than the full table only the columns that fit whole are
 // drawn: a right-aligned number cut at its right edge would show a different
 // number. The symbol column is always drawn, cut if it must be.
-std::span<const std::uint16_t> columns_that_fit(std::uint16_t width) {
-    const std::span<const std::uint16_t> widths = table_column_widths();
+std::span<const std::uint16_t> columns_that_fit(std::span<const std::uint16_t> widths, std::uint16_t width) {
     std::size_t count = 1;
     std::uint32_t right = widths[0];
     while (count < widths.size()) {
@@ -32,6 +33,19 @@ std::span<const std::uint16_t> columns_that_fit(std::uint16_t width) {
         ++count;
     }
     return widths.first(count);
+}
+
+// The symbol column follows the longest symbol of the whole list, not of the
+// page, so that no column moves while scrolling. Only a table wider than the
+// narrow columns has room to give.
+std::size_t symbol_cells(const model::App& app, std::uint16_t table_width) {
+    if (symbol_cells_for(table_width, symbol_cells_widest) == symbol_cells_narrow) return symbol_cells_narrow;
+    std::size_t longest = 0;
+    for (std::string_view sym : model::long_listed_symbols(app)) {
+        longest = std::max(longest, tui::text_width(sym));
+        if (longest >= symbol_cells_widest) break;
+    }
+    return symbol_cells_for(table_width, longest);
 }
 
 }  // namespace
@@ -64,12 +78,15 @@ void render_table(const model::App& app, const tui::Rect& area, tui::Buffer& buf
     const ShownRows shown = shown_rows(listed, app.view.scroll, *layout);
     // Only the rows drawn are ranked in full and formatted.
     std::vector<const model::SymbolRow*> rows = ranked.window(shown.first, shown.count);
+    const std::size_t sym_cells = symbol_cells(app, layout->table.width);
     std::vector<tui::TableRow> lines;
     lines.reserve(rows.size());
     for (std::size_t i = 0; i < rows.size(); ++i) {
-        lines.push_back(table_symbol_row(*rows[i], i % 2 == 1));
+        lines.push_back(table_symbol_row(*rows[i], i % 2 == 1, sym_cells));
     }
-    tui::render_table_widget(buffer, layout->table, table_header_row(), columns_that_fit(layout->table.width), lines);
+    const std::array<std::uint16_t, 10> widths = table_column_widths(sym_cells);
+    tui::render_table_widget(buffer, layout->table, table_header_row(), columns_that_fit(widths, layout->table.width),
+                             lines);
 
     const std::size_t position = listed == 0 ? 0 : shown.first + 1;
     const model::SymbolRow* details = app.view.details ? app.rows.find(*app.view.details) : nullptr;

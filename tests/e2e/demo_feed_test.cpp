@@ -113,7 +113,7 @@ protected:
 
     static bool status_is(const test_support::PtySession& s, std::string_view status) {
         const std::string line = s.line(status_row);
-        const bool disconnected = line.find("● Disconnected  │") != std::string::npos;
+        const bool disconnected = line.find("● Disconnected ") != std::string::npos;
         return status == "Connected" ? !disconnected && line.find("● Connected  │") != std::string::npos : disconnected;
     }
 
@@ -212,7 +212,7 @@ TEST_F(DemoFeed, ShowsTheServedMarketAndAnswersTabSearchAndPageKeys) {
 
     // The mouse, in SGR reports: a notch of the wheel scrolls three rows, a
     // click on a row shows its details in place of the key help, Esc brings
-    // the help back.
+    // the help back and leaves the scroll as it was.
     const std::string first_row = std::to_string(first_table_row + 1);  // SGR counts from 1
     ASSERT_TRUE(session->send("\x1b[<65;20;" + first_row + "M"));
     EXPECT_TRUE(wait_for_footer("4/" + count)) << dump();
@@ -222,7 +222,7 @@ TEST_F(DemoFeed, ShowsTheServedMarketAndAnswersTabSearchAndPageKeys) {
         screen_limit))
         << dump();
     ASSERT_TRUE(session->send("\x1b"));
-    EXPECT_TRUE(wait_for_footer("1/" + count)) << dump();
+    EXPECT_TRUE(wait_for_footer("4/" + count)) << dump();
 }
 
 TEST_F(DemoFeed, ServerStopTurnsDisconnectedAndItsReturnReconnects) {

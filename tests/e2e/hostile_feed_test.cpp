@@ -244,6 +244,54 @@ TEST_F(QuietFeed, StatusSaysHowLongNothingHasArrivedAndTheConnectionStays) {
     expect_responsive();
 }
 
+// Pings of either kind keep the connection open but make the figures no
+// younger: a server that sends only pings after its snapshot shows as quiet.
+TEST_F(QuietFeed, PingsAloneLeaveTheFiguresQuiet) {
+    test_support::ws_test::Connection* connection = open_with_good_rows();
+    ASSERT_NE(connection, nullptr) << dump();
+    int sent = 0;
+    EXPECT_TRUE(session->wait_until(
+        [&](const test_support::PtySession& s) {
+            // Called between reads: a ping of each kind every time round.
+            connection->send_ping("");
+            connection->send_text("{\"type\":\"ping\"}");
+            ++sent;
+            return s.line(status_row).starts_with("│● Connected (quiet 3 min)  │  5 symbols");
+        },
+        screen_limit))
+        << dump();
+    EXPECT_GT(sent, 10);
+    EXPECT_EQ(session->cell(1, status_row).fg, tui::colors::Yellow);
+    EXPECT_EQ(server->accepted_count(), 1u) << "the pinged connection is kept";
+}
+
+// Updates the client rejects show as a count beside Connected, in Yellow, over
+// the rows they could not change; a new connection counts afresh.
+TEST_F(HostileFeed, RejectedUpdatesShowAsACountBesideConnected) {
+    test_support::ws_test::Connection* connection = open_with_good_rows();
+    ASSERT_NE(connection, nullptr) << dump();
+    // A volume is a whole number of shares.
+    const std::string fractional =
+        "{\"sym\":\"AGD0\",\"last\":99,\"vol\":1.5,\"hod\":99,\"hodc\":1,\"dvol\":1,\"tc\":1,\"vpm\":1}";
+    for (int i = 0; i < 12; ++i) ASSERT_TRUE(connection->send_text(message("update", {fractional})));
+    EXPECT_TRUE(session->wait_until(
+        [](const test_support::PtySession& s) {
+            return s.line(status_row).starts_with("│● Connected · 12 rejected  │  5 symbols");
+        },
+        screen_limit))
+        << dump();
+    EXPECT_EQ(session->cell(1, status_row).fg, tui::colors::Yellow);
+    expect_rows_intact();
+
+    connection->close();
+    ASSERT_NE(next_connection(), nullptr) << dump();
+    EXPECT_TRUE(session->wait_until(
+        [](const test_support::PtySession& s) { return s.line(status_row).starts_with("│● Connected  │"); },
+        screen_limit))
+        << dump();
+    EXPECT_EQ(session->cell(1, status_row).fg, tui::colors::Green);
+}
+
 // Messages the decoder or the transport refuses are skipped on the open
 // connection; the marker update sent after them shows the connection served on.
 TEST_F(HostileFeed, RefusedMessagesAreSkippedOnTheOpenConnection) {
@@ -311,13 +359,16 @@ TEST_F(HostileFeed, ControlCharactersInTextsNeverReachTheTerminal) {
                                                 row_json("\\u001b[?1000lB4", 4),
                                                 row_json("\\r\\nB\\u0008\\u00075", 5),
                                             }));
-    // Controls dropped, printable rest kept (cut to the column's width, with
-    // "…"); "8:All" orders by the stored bytes, controls and all.
-    const std::vector<std::string> shown{"B5",   "[6nB1", "[?100…", "]0;TB2", "AGD0",
-                                         "AGD1", "AGD2",  "AGD3",   "AGD4",   "?1049…"};
+    // Controls dropped, printable rest kept (whole: the wide terminal has room
+    // for a wider symbol column); "8:All" orders by the stored bytes, controls
+    // and all.
+    const std::vector<std::string> shown{"B5",   "[6nB1", "[?1000lB4", "]0;TB2", "AGD0",
+                                         "AGD1", "AGD2",  "AGD3",      "AGD4",   "?1049lB3"};
     ASSERT_TRUE(wait_for_symbols(shown)) << dump();
     EXPECT_TRUE(session->wait_for_text("]52;c;eA==", screen_limit)) << "the sector in the summary" << dump();
-    expect_still_well();
+    // The wider symbol column moved the good rows' figures: they are listed
+    // above, and the client answers keys.
+    expect_responsive();
     // Typing the name's printable part into the search finds its row.
     session->send("/+Q544E");
     EXPECT_TRUE(session->wait_until(

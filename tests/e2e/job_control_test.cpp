@@ -10,6 +10,7 @@
 #include <chrono>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "support/pty_session.hpp"
 
@@ -84,6 +85,47 @@ TEST(JobControl, StopSignalsGiveTheTerminalBackAndFgTakesItAgainWithAFullRepaint
         EXPECT_TRUE(session.wait_for_text("status=0", limit)) << session.output().substr(before_fg);
         EXPECT_EQ(session.wait_exit(limit), (test_support::PtyExit{false, 0}));
         EXPECT_FALSE(session.screen().alt_screen());
+    }
+}
+
+// A stopped client gave the terminal back when it stopped; ended then, as
+// `kill %1` does (the signal, then SIGCONT), it writes nothing more, and the
+// shell's next line stands where the shell left its cursor.
+TEST(JobControl, AStoppedClientThatIsEndedWritesNothing) {
+    for (int signal_number : {SIGTERM, SIGHUP, SIGINT}) {
+        SCOPED_TRACE(strsignal(signal_number));
+        test_support::PtyOptions options = job_in_shell();
+        // The shell's own `kill` ends the stopped job; until it has seen the
+        // end, `wait` finds the job still stopped and says 148.
+        options.args[3] =
+            "set -m; \"$0\" --url \"$1\"; echo \"stopped=$?\"; read -r sig; kill -\"$sig\" %1; kill -CONT %1; "
+            "while :; do wait %1; s=$?; [ \"$s\" -ne 148 ] && break; sleep 0.05; done 2>/dev/null; echo \"ended=$s\"";
+        test_support::PtySession session(options);
+        ASSERT_TRUE(session.started()) << session.start_error();
+        ASSERT_TRUE(session.wait_until(boxes_drawn, limit));
+        const pid_t client = tcgetpgrp(session.master_fd());
+        ASSERT_GT(client, 0);
+        ASSERT_NE(client, session.pid());
+        ASSERT_EQ(kill(client, SIGTSTP), 0);
+        ASSERT_TRUE(session.wait_for_text("stopped=" + std::to_string(128 + SIGTSTP), limit)) << session.output();
+        const std::size_t stopped_at = session.output().size();
+
+        ASSERT_TRUE(session.send(std::string(sigabbrev_np(signal_number)) + "\n"));
+        const std::string ended = "ended=" + std::to_string(128 + signal_number);
+        ASSERT_TRUE(session.wait_for_text(ended, limit)) << session.output().substr(stopped_at);
+        EXPECT_EQ(session.wait_exit(limit), (test_support::PtyExit{false, 0}));
+        EXPECT_EQ(session.output().find("\x1b[", stopped_at), std::string::npos)
+            << testing::PrintToString(session.output().substr(stopped_at));
+        // The shell's lines follow one another where it wrote them.
+        const std::vector<std::string> lines = session.lines();
+        auto row_of = [&](std::string_view start) {
+            std::size_t row = 0;
+            while (row < lines.size() && !lines[row].starts_with(start)) ++row;
+            return row;
+        };
+        EXPECT_LT(row_of("stopped="), lines.size());
+        EXPECT_GT(row_of(ended), row_of("stopped="));
+        EXPECT_LT(row_of(ended), lines.size());
     }
 }
 

@@ -227,7 +227,14 @@ TEST_F(TickvaneSession, ResizeRedrawsAtTheNewSizeAtOnce) {
 }
 
 TEST_F(TickvaneSession, IdleFramesSendOnlyResetAndCursorHide) {
-    start();
+    // The status counts the seconds the feed is down and to the next try: the
+    // frames' clock is held still, and no second attempt comes, so that
+    // nothing shown changes.
+    test_support::PtyOptions options = tickvane_options(80, 24);
+    options.program = TICKVANE_TEST_WAITS_BINARY;
+    options.env.push_back("TICKVANE_TEST_CLOCK_SPEED=0");
+    options.env.push_back("TICKVANE_TEST_RETRY_WAIT_MS=600000");
+    start(options);
     session->pump_for(300ms);
     std::size_t before = session->output().size();
     session->pump_for(1000ms);

@@ -213,10 +213,10 @@ TEST(FeedTask, CloseReasonHoldingAFeedMessageIsApplied) {
     EXPECT_NE(open_next(server, *app), nullptr);
 }
 
-// Whatever arrives counts as heard, so that the screen can tell how long the
-// feed has been quiet: a ping frame, a message skipped or rejected, a feed
-// Ping, as well as rows. Only the rows change the rows.
-TEST(FeedTask, EverythingThatArrivesIsCountedAsHeard) {
+// Only applied rows make the figures younger; the data messages that are
+// rejected are counted for the open connection, and a new connection starts
+// that count again. Pings of either kind count as neither.
+TEST(FeedTask, RowsAppliedAndDataMessagesRejectedAreCountedApart) {
     test_support::ws_test::Server server;
     ClientRuntime runtime;
     model::SharedAppHandle app = make_shared_app();
@@ -225,25 +225,123 @@ TEST(FeedTask, EverythingThatArrivesIsCountedAsHeard) {
     ASSERT_NE(connection, nullptr);
     connection->send_text(feed_message("snapshot", {feed_row("S1", 1)}));
     ASSERT_TRUE(wait_for_prices(*app, {{"S1", 1}}));
-    auto heard = [&] {
+    auto feed = [&] {
         std::lock_guard lock(app->mutex);
-        return app->app.heard;
+        return app->app.feed;
     };
-    const std::uint64_t before = heard();
-    const std::string arrivals[] = {
-        test_support::ws_test::frame_bytes(test_support::ws_test::op_ping, ""),
-        test_support::ws_test::frame_bytes(test_support::ws_test::op_ping, std::string("\xff", 1)),
-        test_support::ws_test::frame_bytes(test_support::ws_test::op_binary, std::string("\xff\xfe", 2)),
-        test_support::ws_test::frame_bytes(test_support::ws_test::op_text, "{\"type\":\"ping\"}"),
-        test_support::ws_test::frame_bytes(test_support::ws_test::op_text, "not json"),
+    const std::uint64_t applied = feed().applied;
+    EXPECT_EQ(applied, 1u);
+    struct Arrival {
+        const char* what;
+        std::string bytes;
+        std::uint64_t rejected;  // the count after it
     };
-    for (std::size_t i = 0; i < std::size(arrivals); ++i) {
-        SCOPED_TRACE(i);
-        ASSERT_TRUE(connection->send_raw(arrivals[i]));
-        EXPECT_TRUE(wait_for_app(*app, [&](const model::App& a) { return a.heard == before + i + 1; }));
+    const Arrival arrivals[] = {
+        {"an empty ping frame", test_support::ws_test::frame_bytes(test_support::ws_test::op_ping, ""), 0},
+        {"a ping frame that is no text",
+         test_support::ws_test::frame_bytes(test_support::ws_test::op_ping, std::string("\xff", 1)), 0},
+        {"a feed Ping", test_support::ws_test::frame_bytes(test_support::ws_test::op_text, "{\"type\":\"ping\"}"), 0},
+        {"a binary message that is no text",
+         test_support::ws_test::frame_bytes(test_support::ws_test::op_binary, std::string("\xff\xfe", 2)), 1},
+        {"no JSON", test_support::ws_test::frame_bytes(test_support::ws_test::op_text, "not json"), 2},
+        {"an update with a fractional volume",
+         test_support::ws_test::frame_bytes(
+             test_support::ws_test::op_text,
+             "{\"type\":\"update\",\"symbols\":[{\"sym\":\"S1\",\"last\":7,\"vol\":1.5,\"hod\":1,"
+             "\"hodc\":0,\"dvol\":1,\"tc\":1,\"vpm\":1}]}"),
+         3},
+    };
+    for (const Arrival& arrival : arrivals) {
+        SCOPED_TRACE(arrival.what);
+        ASSERT_TRUE(connection->send_raw(arrival.bytes));
+        // A marker update after it shows it was read.
+        const double marker = 10.0 + static_cast<double>(&arrival - arrivals);
+        connection->send_text(feed_message("update", {feed_row("M", marker)}));
+        ASSERT_TRUE(wait_for_app(*app, [&](const model::App& a) {
+            const model::SymbolRow* row = a.rows.find("M");
+            return row != nullptr && row->last == marker;
+        }));
+        EXPECT_EQ(feed().rejected, arrival.rejected);
+        EXPECT_EQ(feed().applied, applied + 1 + static_cast<std::uint64_t>(&arrival - arrivals));
     }
-    EXPECT_EQ(last_prices(*app), (Prices{{"S1", 1}}));
-    EXPECT_TRUE(is_connected(*app));
+    EXPECT_EQ(last_prices(*app), (Prices{{"S1", 1}, {"M", 15}}));
+
+    connection->close();
+    ASSERT_NE(open_next(server, *app), nullptr);
+    EXPECT_EQ(feed().rejected, 0u) << "a new connection counts afresh";
+}
+
+// Why the last attempt failed, or the last connection ended, in the few words
+// the status line shows.
+TEST(FeedTask, KeepsWhyTheLastAttemptEndedInAFewWords) {
+    using Script = std::function<void(test_support::ws_test::Connection&)>;
+    struct Case {
+        const char* what;
+        std::function<std::string(test_support::ws_test::Server&)> url;
+        Script script;  // what the server does with the connection; none when none comes
+        std::string words;
+    };
+    auto server_url = [](test_support::ws_test::Server& server) { return server.url(); };
+    const Case cases[] = {
+        {"a closed port", server_url, {}, "connection refused"},
+        {"a port that is no number",
+         [](test_support::ws_test::Server&) { return "ws://127.0.0.1:abc/ws"; },
+         {},
+         "port \"abc\" is not a number"},
+        {"a port out of range",
+         [](test_support::ws_test::Server&) { return "ws://127.0.0.1:65536/ws"; },
+         {},
+         "port \"65536\" is out of range"},
+        {"another scheme",
+         [](test_support::ws_test::Server& server) {
+             return "http://127.0.0.1:" + std::to_string(server.port()) + "/";
+         },
+         [](test_support::ws_test::Connection& c) { c.wait_closed(); }, "scheme \"http\" is not ws or wss"},
+        {"a path the server does not know", server_url,
+         [](test_support::ws_test::Connection& c) {
+             c.read_request();
+             c.send_raw("HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\n\r\n");
+         },
+         "HTTP 404"},
+        {"a server that is no HTTP server", server_url,
+         [](test_support::ws_test::Connection& c) {
+             c.read_request();
+             c.send_raw("SSH-2.0-OpenSSH_9.6\r\n");
+             c.close();
+         },
+         "answer is not HTTP"},
+        {"closed by the server with a reason holding controls", server_url,
+         [](test_support::ws_test::Connection& c) {
+             c.accept_handshake();
+             c.send_close(1008, "policy\x1b[2J");
+         },
+         "closed by the server 1008 \"policy?[2J\""},
+        {"dropped without a close", server_url,
+         [](test_support::ws_test::Connection& c) {
+             c.accept_handshake();
+             c.close();
+         },
+         "connection dropped"},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.what);
+        test_support::ws_test::Server server({.listening = test.script != nullptr});
+        ClientRuntime runtime;
+        model::SharedAppHandle app = make_shared_app();
+        FeedTaskSeams seams;
+        seams.pause = [](Duration) { return 1h; };  // one attempt only
+        spawn_feed_task(runtime.context(), test.url(server), app, seams);
+        if (test.script) {
+            test_support::ws_test::Connection* connection = server.accept();
+            ASSERT_NE(connection, nullptr);
+            test.script(*connection);
+        }
+        EXPECT_TRUE(wait_for_app(*app, [](const model::App& a) { return a.feed.ended == 1; }));
+        std::lock_guard lock(app->mutex);
+        EXPECT_EQ(app->app.feed.failure, test.words);
+        EXPECT_EQ(app->app.feed.retry_wait, 1h) << "the pause taken";
+        EXPECT_FALSE(app->app.connected);
+    }
 }
 
 // This process's TCP socket connected to `port` (the server's end has it as

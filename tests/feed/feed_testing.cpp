@@ -65,9 +65,9 @@ bool is_connected(model::SharedApp& shared) {
 }
 
 SessionEnd run_session(ClientRuntime& runtime, const std::string& url, model::SharedAppHandle app,
-                       std::chrono::milliseconds timeout, bool* finished) {
-    std::future<SessionEnd> end =
-        boost::asio::co_spawn(runtime.context(), run_feed_session(url, std::move(app)), boost::asio::use_future);
+                       std::chrono::milliseconds timeout, bool* finished, FeedObserver* observer) {
+    std::future<SessionEnd> end = boost::asio::co_spawn(
+        runtime.context(), run_feed_session(url, std::move(app), {}, observer), boost::asio::use_future);
     bool done = end.wait_for(timeout) == std::future_status::ready;
     if (finished != nullptr) {
         *finished = done;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <boost/asio/ssl/error.hpp>
 
+#include "feed/connect/attempt_failure.hpp"
 #include "feed/connect/feed_task.hpp"
 #include "feed_testing.hpp"
 #include "support/tls_test_certs.hpp"
@@ -77,32 +78,37 @@ TEST_F(Wss, UntrustedOrMismatchedCertificatesFailTheAttempt) {
         const char* name;
         test_support::TlsIdentity identity;
         const char* host;
+        const char* words;  // as the status line gives the failure
     };
     const Case cases[] = {
-        {"another host name", issued({"other.test"}), "localhost"},
-        {"a partial wildcard", issued({"local*"}), "localhost"},
-        {"name only, reached by address", issued({"localhost"}), "127.0.0.1"},
-        {"another address", issued({"localhost"}, {"127.0.0.2"}), "127.0.0.1"},
+        {"another host name", issued({"other.test"}), "localhost", "certificate for another name"},
+        {"a partial wildcard", issued({"local*"}), "localhost", "certificate for another name"},
+        {"name only, reached by address", issued({"localhost"}), "127.0.0.1", "certificate for another name"},
+        {"another address", issued({"localhost"}, {"127.0.0.2"}), "127.0.0.1", "certificate for another name"},
         {"expired",
          ca->issue({.dns_names = {"localhost"},
                     .valid_from = std::chrono::seconds(-172800),
                     .valid_until = std::chrono::seconds(-86400)}),
-         "localhost"},
+         "localhost", "certificate expired"},
         {"not valid yet",
          ca->issue({.dns_names = {"localhost"},
                     .valid_from = std::chrono::seconds(86400),
                     .valid_until = std::chrono::seconds(172800)}),
-         "localhost"},
-        {"self-signed, not in the store", test_support::make_self_signed({.dns_names = {"localhost"}}), "localhost"},
+         "localhost", "certificate not yet valid"},
+        {"self-signed, not in the store", test_support::make_self_signed({.dns_names = {"localhost"}}), "localhost",
+         "certificate not trusted"},
     };
     ClientRuntime runtime;
     for (const Case& test : cases) {
         SCOPED_TRACE(test.name);
         test_support::ws_test::Server server({.tls = test.identity});
         model::SharedAppHandle app = make_shared_app();
-        SessionEnd end = run_session(runtime, server.url("/ws", test.host), app);
+        AttemptFailure failure;
+        const std::string url = server.url("/ws", test.host);
+        SessionEnd end = run_session(runtime, url, app, 5s, nullptr, &failure);
         EXPECT_FALSE(end.opened);
         EXPECT_EQ(end.error.category(), boost::asio::error::get_ssl_category()) << end.error.message();
+        EXPECT_EQ(failure.words(url, end.error), test.words);
         test_support::ws_test::Connection* connection = server.accept();
         ASSERT_NE(connection, nullptr);
         EXPECT_FALSE(connection->tls_ok());

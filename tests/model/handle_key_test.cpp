@@ -205,6 +205,22 @@ TEST(HandleKey, DetailsCloseOnEscTabAndScrollKeys) {
     }
 }
 
+// Esc closes an open details line and does nothing else; the next Esc clears
+// the search as it would have, in either mode.
+TEST(HandleKey, EscClosesDetailsBeforeItClearsTheSearch) {
+    App app = app_with_rows(100);
+    for (bool search_mode : {false, true}) {
+        const ViewState kept{.search_mode = search_mode, .search = "S", .scroll = 5};
+        ViewState with_details = kept;
+        with_details.details = "S1";
+        app.view = with_details;
+        EXPECT_FALSE(handle_key(key(base::KeyCode::Esc), app, 20));
+        EXPECT_EQ(app.view, kept);
+        EXPECT_FALSE(handle_key(key(base::KeyCode::Esc), app, 20));
+        EXPECT_EQ(app.view, ViewState{});
+    }
+}
+
 std::vector<std::uint64_t> scroll_after(App app, std::uint64_t start, const base::KeyEvent& key, int presses,
                                         std::uint64_t page) {
     app.view.scroll = start;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
 #include <string>
 #include <vector>
@@ -14,6 +15,10 @@
 namespace tv::shell {
 
 namespace {
+
+// The frames' clock, held still: the status counts time, and these frames are
+// to change only with what the test changes.
+const std::chrono::steady_clock::time_point fixed_time{};
 
 struct RegionCase {
     std::uint16_t columns;
@@ -69,7 +74,7 @@ TEST(VisibleRows, PagingToTheEndShowsTheLastRowOnTheBottomLine) {
 
         Screen screen = Screen::blank(size);
         std::string bytes;
-        compose_frame(screen, size, shared, false, bytes);
+        compose_frame(screen, size, shared, false, bytes, fixed_time);
         test_support::VtermScreen vt(80, std::max<std::uint16_t>(height, 1));
         vt.write(bytes);
         std::vector<std::uint16_t> data_lines;
@@ -90,7 +95,7 @@ class FrameTest : public ::testing::Test {
 protected:
     std::string frame(tui::TerminalSize size) {
         std::string out;
-        compose_frame(screen, size, shared, false, out);
+        compose_frame(screen, size, shared, false, out, fixed_time);
         return out;
     }
 
@@ -144,7 +149,7 @@ TEST_F(FrameTest, StateChangeRewritesOnlyWhatDiffers) {
     // The same frame drawn from scratch looks the same.
     Screen fresh = Screen::blank(tui::TerminalSize{80, 24});
     std::string full;
-    compose_frame(fresh, tui::TerminalSize{80, 24}, shared, false, full);
+    compose_frame(fresh, tui::TerminalSize{80, 24}, shared, false, full, fixed_time);
     test_support::VtermScreen reference(80, 24);
     reference.write(full);
     EXPECT_EQ(vt.lines(), reference.lines());
@@ -179,46 +184,76 @@ TEST_F(FrameTest, ShortTerminalShowsOnlyTheSummaryBox) {
     EXPECT_TRUE(vt.line(3).ends_with("┘")) << vt.line(3);
 }
 
-// While connected and quiet, the status line says for how long; the frame
-// redraws as that text changes, though nothing else did, and anything that
-// arrives puts it back as it was.
-TEST_F(FrameTest, QuietFeedShowsOnTheStatusLineAsTimePasses) {
+// The status line dates what the feed task counted by the frames' clock: how
+// long the rows have been quiet (pings and rejected messages make them no
+// younger), how many messages of the connection were rejected, and while
+// disconnected since when, why, and how long until the next try. The frame
+// redraws as that text changes, though nothing else did.
+TEST_F(FrameTest, StatusLineDatesTheFeedStateByTheFrameClock) {
     using namespace std::chrono_literals;
     const std::chrono::steady_clock::time_point start{};
-    const tui::TerminalSize size{80, 24};
     test_support::VtermScreen vt(80, 24);
-    auto at = [&](std::chrono::steady_clock::duration since) {
-        std::string out;
-        compose_frame(screen, size, shared, false, out, start + since);
-        vt.write(out);
-        return out;
-    };
-    shared.app.connected = true;
-    const std::string plain = "│● Connected  │  0 symbols  │  ▲ 0  ▼ 0  ─ 0";
-    at(0s);
-    EXPECT_TRUE(vt.line(1).starts_with(plain)) << vt.line(1);
-    EXPECT_EQ(at(29s), "\x1b[0m\x1b[?25l") << "nothing shown changed";
     struct Step {
-        std::chrono::steady_clock::duration since;
-        const char* status;
+        std::chrono::steady_clock::duration at;
+        std::function<void(model::App&)> change;
+        const char* status;  // how line 1 starts
+        tui::Color dot;
     };
-    for (const Step& step : {Step{30s, "│● Connected (quiet 30 s)  │  0 symbols  │  ▲ 0  ▼ 0  ─ 0"},
-                             Step{47s, "│● Connected (quiet 47 s)  │  0 symbols  │  ▲ 0  ▼ 0  ─ 0"},
-                             Step{3min + 10s, "│● Connected (quiet 3 min)  │  0 symbols  │  ▲ 0  ▼ 0  ─ 0"},
-                             Step{2h + 59min, "│● Connected (quiet 2 h)  │  0 symbols  │  ▲ 0  ▼ 0  ─ 0"}}) {
-        at(step.since);
+    auto connect = [](model::App& app) {
+        ++app.feed.opened;
+        app.connected = true;
+        app.feed.rejected = 0;
+    };
+    auto fail = [](const char* words) {
+        return [words](model::App& app) {
+            app.connected = false;
+            app.feed.ended = app.feed.attempts;
+            app.feed.failure = words;
+            app.feed.retry_wait = 5s;
+        };
+    };
+    const Step steps[] = {
+        {0s, [](model::App& app) { ++app.feed.attempts; }, "│● Disconnected 0 s  │", tui::colors::Red},
+        {2s, fail("connection refused"), "│● Disconnected 2 s · connection refused · next try in 5 s  │",
+         tui::colors::Red},
+        {5s + 500ms, {}, "│● Disconnected 5 s · connection refused · next try in 2 s  │", tui::colors::Red},
+        {7s, [](model::App& app) { ++app.feed.attempts; }, "│● Disconnected 7 s · connection refused · trying again",
+         tui::colors::Red},
+        {8s, connect, "│● Connected  │", tui::colors::Green},
+        {37s, {}, "│● Connected  │", tui::colors::Green},
+        {38s, {}, "│● Connected (quiet 30 s)  │", tui::colors::Yellow},
+        {3min + 8s, {}, "│● Connected (quiet 3 min)  │", tui::colors::Yellow},
+        {3min + 9s, [](model::App& app) { ++app.feed.rejected; }, "│● Connected (quiet 3 min) · 1 rejected  │",
+         tui::colors::Yellow},
+        {3min + 10s, [](model::App& app) { ++app.feed.applied; }, "│● Connected · 1 rejected  │", tui::colors::Yellow},
+        {4min, fail("closed by the server 1001 \"restart\""),
+         "│● Disconnected 0 s · closed by the server 1001 \"restart\" · next try in 5 s", tui::colors::Red},
+        {4min + 2s, [](model::App& app) { ++app.feed.attempts; }, "│● Disconnected 2 s · closed by the server",
+         tui::colors::Red},
+        {4min + 3s, connect, "│● Connected  │", tui::colors::Green},
+        {4min + 4s, fail("connection dropped"), "│● Disconnected 0 s · connection dropped · next try in 5 s",
+         tui::colors::Red},
+        // A connection opened and lost again between two frames counts too.
+        {4min + 9s,
+         [&](model::App& app) {
+             ++app.feed.attempts;
+             connect(app);
+             fail("connection reset")(app);
+         },
+         "│● Disconnected 0 s · connection reset · next try in 5 s", tui::colors::Red},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.status);
+        if (step.change) step.change(shared.app);
+        std::string out;
+        compose_frame(screen, tui::TerminalSize{80, 24}, shared, false, out, start + step.at);
+        vt.write(out);
         EXPECT_TRUE(vt.line(1).starts_with(step.status)) << vt.line(1);
-        EXPECT_EQ(vt.cell(1, 1).fg, tui::colors::Yellow) << "the dot in Yellow";
+        EXPECT_EQ(vt.cell(1, 1).fg, step.dot);
     }
-    ++shared.app.heard;  // a ping frame, say
-    at(3h);
-    EXPECT_TRUE(vt.line(1).starts_with(plain)) << vt.line(1);
-    EXPECT_EQ(vt.cell(1, 1).fg, tui::colors::Green) << "the dot in Green";
-    at(3h + 30s);
-    EXPECT_TRUE(vt.line(1).starts_with("│● Connected (quiet 30 s)")) << vt.line(1);
-    shared.app.connected = false;
-    at(4h);
-    EXPECT_TRUE(vt.line(1).starts_with("│● Disconnected  │")) << vt.line(1);
+    std::string idle;
+    compose_frame(screen, tui::TerminalSize{80, 24}, shared, false, idle, start + 4min + 9s + 999ms);
+    EXPECT_EQ(idle, "\x1b[0m\x1b[?25l") << "nothing shown changed";
 }
 
 // A frame is composed only when something it is drawn from changed. One cell
@@ -253,12 +288,12 @@ TEST(FrameInputsTest, ComposesOnlyWhenWhatItShowsMayHaveChanged) {
         model::apply_snapshot(shared.app, {model::SymbolRow{.sym = "XY", .last = 1, .hod = 1}});
         Screen screen = Screen::blank(tui::TerminalSize{80, 24});
         std::string out;
-        compose_frame(screen, tui::TerminalSize{80, 24}, shared, false, out);
+        compose_frame(screen, tui::TerminalSize{80, 24}, shared, false, out, fixed_time);
         screen.previous.at(0, 0).symbol = "#";
 
         c.change(shared.app);
         out.clear();
-        compose_frame(screen, tui::TerminalSize{80, 24}, shared, c.no_color, out);
+        compose_frame(screen, tui::TerminalSize{80, 24}, shared, c.no_color, out, fixed_time);
         if (c.composes) {
             EXPECT_NE(out.find("┌"), std::string::npos) << c.what << ": " << testing::PrintToString(out);
         } else {

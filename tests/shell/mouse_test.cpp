@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -22,6 +23,10 @@
 namespace tv::shell {
 
 namespace {
+
+// The frames' clock, held still: the status counts time, and these frames are
+// to change only with what the test changes.
+const std::chrono::steady_clock::time_point fixed_time{};
 
 // A frame with three data rows: the table's box from row 6, its tab bar on
 // row 7, the header on row 9, data rows 10 to 12, the key help on row 13.
@@ -73,7 +78,7 @@ protected:
     // The frame drawn now.
     const tui::Buffer& frame() {
         std::string out;
-        compose_frame(screen, size, shared, false, out);
+        compose_frame(screen, size, shared, false, out, fixed_time);
         return screen.previous;
     }
 

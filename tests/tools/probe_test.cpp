@@ -127,7 +127,7 @@ TEST(Probe, NamesWhyTheConnectionFails) {
          "resolve: no address for no-such-host.invalid: Name or service not known (is "
          "the host name right?)"},
         {local_url(closed_port), "tcp: cannot connect to 127.0.0.1:" + closed +
-                                     ": Connection refused (is the server running, and on this port?)"},
+                                     ": connection refused (is the server running, and on this port?)"},
         {local_url(plain.port(), "ws", "/wsx"),
          "handshake: the server answered 404 Not Found for /wsx (is the path right?)"},
         {local_url(plain.port(), "wss"),
@@ -136,7 +136,7 @@ TEST(Probe, NamesWhyTheConnectionFails) {
         {local_url(secure.port(), "ws"),
          "handshake: the server closed the connection without answering (the port answers TLS: try wss://)"},
         {local_url(secure.port(), "wss"),
-         "tls: certificate verify failed: unable to get local issuer certificate (a private CA? set SSL_CERT_FILE)"},
+         "tls: certificate not trusted: unable to get local issuer certificate (a private CA? set SSL_CERT_FILE)"},
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(test.url);
@@ -165,16 +165,16 @@ TEST(Probe, TrustsAPrivateAuthorityThroughSslCertFileAndChecksTheName) {
         {{.dns_names = {"localhost"}}, "localhost", "tls: TLSv1.3, *, certificate for localhost verified", 0},
         {{.dns_names = {"feed.test"}},
          "127.0.0.1",
-         "tls: certificate verify failed: IP address mismatch (the certificate is for feed.test, not 127.0.0.1)",
+         "tls: certificate for another name: IP address mismatch (the certificate is for feed.test, not 127.0.0.1)",
          1},
         {{.dns_names = {"other.test", "*.other.test"}},
          "localhost",
-         "tls: certificate verify failed: hostname mismatch (the certificate is for other.test, *.other.test, not "
+         "tls: certificate for another name: hostname mismatch (the certificate is for other.test, *.other.test, not "
          "localhost)",
          1},
         {{.ip_addresses = {"127.0.0.1"}, .valid_from = -48h, .valid_until = -24h},
          "127.0.0.1",
-         "tls: certificate verify failed: certificate has expired (the server's certificate is valid from *)",
+         "tls: certificate expired: certificate has expired (the server's certificate is valid from *)",
          1},
     };
     const test_support::ScopedTrustStore trust(ca.certificate_pem());

@@ -130,7 +130,7 @@ TEST(FeedReceive, ReadsWssTrustingWhatTheClientTrusts) {
     EXPECT_EQ(receive.finish(0), 1);
     EXPECT_EQ(receive.first_line(), "messages 0 bytes 0");
     EXPECT_EQ(receive.error_output(),
-              "Error: tls: certificate verify failed: self-signed certificate (a private CA? set SSL_CERT_FILE)\n")
+              "Error: tls: certificate not trusted: self-signed certificate (a private CA? set SSL_CERT_FILE)\n")
         << "in the words probe uses";
 }
 

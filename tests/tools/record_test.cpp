@@ -145,7 +145,7 @@ TEST(Record, FailuresLeaveNoRecording) {
     const Case cases[] = {
         {local_url(plain.port()), existing, "Error: cannot create " + existing + ": File exists"},
         {local_url(secure.port(), "wss"), fresh,
-         "Error: tls: certificate verify failed: unable to get local issuer certificate (a private CA? set "
+         "Error: tls: certificate not trusted: unable to get local issuer certificate (a private CA? set "
          "SSL_CERT_FILE)"},
         {local_url(plain.port(), "ws", "/nowhere"), fresh,
          "handshake: Content-Type: \"text/plain\"\nhandshake: body: \"Not Found\"\n"

@@ -216,6 +216,18 @@ TEST(TerminalIo, RestoreFromSignalPutsEverythingBack) {
     expect_same_settings(pty.attrs(), before);
     EXPECT_EQ(pty.drain(), "\x1b[?2004l\x1b[?1049l\x1b[?1006l\x1b[?1015l\x1b[?1003l\x1b[?1002l\x1b[?1000l\x1b[?25h");
 
+    // A process that gave the terminal back (stopped, or quitting) leaves the
+    // shell's screen as the shell wrote it.
+    EXPECT_EQ(in_child([&] {
+                  dup2(pty.slave, STDIN_FILENO);
+                  dup2(pty.slave, STDOUT_FILENO);
+                  if (!enable_raw_mode() || !disable_raw_mode()) return 1;
+                  restore_terminal_from_signal();
+                  return 0;
+              }),
+              0);
+    EXPECT_EQ(pty.drain(), "");
+
     // A process that never took the terminal over leaves it alone.
     EXPECT_EQ(in_child([&] {
                   dup2(pty.slave, STDOUT_FILENO);

@@ -74,7 +74,7 @@ TEST(SummaryViewTest, NoRowsWhileDisconnected) {
     EXPECT_TRUE(test_support::shows_lines(
         buffer, {
                     "┌ Korvelle Scanner ────────────────────────────────────────────────────────────┐",
-                    "│● Disconnected  │  0 symbols  │  ▲ 0  ▼ 0  ─ 0                                │",
+                    "│● Disconnected 0 s  │  0 symbols  │  ▲ 0  ▼ 0  ─ 0                            │",
                     "│Sectors:  no data                                                             │",
                     "│$ Leaders:  no data                                                           │",
                     "│HOD Breaks:  0 symbols                                                        │",
@@ -82,7 +82,7 @@ TEST(SummaryViewTest, NoRowsWhileDisconnected) {
                 }));
     // Border, title and every default segment set no style at all.
     EXPECT_TRUE(line_styled(buffer, 0, ""));
-    EXPECT_TRUE(line_styled(buffer, 1, " r                                ggg  rrr  ddd"));
+    EXPECT_TRUE(line_styled(buffer, 1, " r                                    ggg  rrr  ddd"));
     EXPECT_TRUE(line_styled(buffer, 2, " ddddddddddddddddd"));
     EXPECT_TRUE(line_styled(buffer, 3, " ddddddddddddddddddd"));
     EXPECT_TRUE(line_styled(buffer, 4, " ddddddddddddd"));
@@ -134,7 +134,7 @@ TEST(SummaryViewTest, TypicalMarket) {
         buffer, {
                     "┌ Korvelle Scanner ────────────────────────────────────────────────────────────┐",
                     "│● Connected  │  412 symbols  │  ▲ 230  ▼ 151  ─ 31                            │",
-                    "│Sectors:  Technology +2.4%  ·  Energy -1.9%  ·  Consumer Cyc +0.7%            │",
+                    "│Sectors:  Technology +2.4%  ·  Energy -1.9%  ·  Consumer Cy… +0.7%            │",
                     "│$ Leaders:  ABCD $812.3M  ·  EFG $655.0M  ·  HIJK $94K                        │",
                     hijk_second ? "│HOD Breaks:  17 symbols  ·  Top: ABCD 9x  HIJK 7x  EFG 7x                     │"
                                 : "│HOD Breaks:  17 symbols  ·  Top: ABCD 9x  EFG 7x  HIJK 7x                     │",
@@ -184,8 +184,8 @@ TEST(SummaryViewTest, LinesFromSmallMarkets) {
               return r;
           }()},
          1,
-         "│● Disconnected  │  0 symbols  │  ▲ 1  ▼ 1  ─ 0                                │",
-         " r                                ggg  rrr  ddd"},
+         "│● Disconnected 0 s  │  0 symbols  │  ▲ 1  ▼ 1  ─ 0                            │",
+         " r                                    ggg  rrr  ddd"},
         {"absent and zero changes are flat; a negative price is not listed but counts down",
          {sector_row("A", std::nullopt, std::nullopt), sector_row("B", std::nullopt, 0.0),
           sector_row("C", std::nullopt, 1.0),
@@ -195,8 +195,8 @@ TEST(SummaryViewTest, LinesFromSmallMarkets) {
               return r;
           }()},
          1,
-         "│● Disconnected  │  3 symbols  │  ▲ 1  ▼ 1  ─ 1                                │",
-         " r                                ggg  rrr  ddd"},
+         "│● Disconnected 0 s  │  3 symbols  │  ▲ 1  ▼ 1  ─ 1                            │",
+         " r                                    ggg  rrr  ddd"},
         {"no sector with a change, and changes without a sector",
          {sector_row("A", "Technology", std::nullopt), sector_row("B", std::nullopt, 2.0)},
          2,
@@ -219,18 +219,17 @@ TEST(SummaryViewTest, LinesFromSmallMarkets) {
          2,
          "│Sectors:  tech -2.0%  ·  Tech +1.0%  ·   +0.5%                                │",
          " dddddddddd     rrrrr          ggggg      ggggg"},
-        {"names longer than 12 bytes are cut; 12 bytes stay whole",
+        {"names wider than 12 cells end in \"…\"; 12 cells stay whole",
          {sector_row("A", "Communication Services", 2.0), sector_row("B", "Conglomerate", -1.0)},
          2,
-         "│Sectors:  Communicatio +2.0%  ·  Conglomerate -1.0%                           │",
+         "│Sectors:  Communicati… +2.0%  ·  Conglomerate -1.0%                           │",
          " dddddddddd             ggggg                  rrrrr"},
-        {"a cut never splits a character",
-         // Byte 12 of the first falls inside its last "é"; the second's first
-         // 12 bytes end on a character boundary.
+        {"the cut counts cells, not bytes, and never splits a character",
+         // 11 characters in 14 bytes stay whole; 18 end in "…" after 11.
          {sector_row("A", "Électricité", 1.0), sector_row("B", "Télécommunications", -0.5)},
          2,
-         "│Sectors:  Électricit +1.0%  ·  Télécommun -0.5%                               │",
-         " dddddddddd           ggggg                rrrrr"},
+         "│Sectors:  Électricité +1.0%  ·  Télécommuni… -0.5%                            │",
+         " dddddddddd            ggggg                  rrrrr"},
         {"past a few dozen sectors the sums keep grouping by name",
          [] {
              // 40 sectors of two rows each, so lookups of sectors met before and
@@ -315,8 +314,8 @@ TEST(SummaryViewTest, LinesFromSmallMarkets) {
         {"a bidirectional override in a sector shows and reorders nothing",
          {sector_row("A", "Tech\u202enology", 1.0)},
          2,
-         "│Sectors:  Tech�nolog +1.0%                                                    │",
-         " dddddddddd           ggggg"},
+         "│Sectors:  Tech�nology +1.0%                                                   │",
+         " dddddddddd            ggggg"},
         {"a mean whose sum would overflow",
          {sector_row("A", "Crypto", 1.7e308), sector_row("B", "Crypto", 1.7e308)},
          2,
@@ -337,40 +336,108 @@ TEST(SummaryViewTest, LinesFromSmallMarkets) {
     }
 }
 
-// An open connection that has brought nothing for 30 seconds or more says how
-// long, in Yellow; every other item keeps its text, in the same order.
-TEST(SummaryViewTest, QuietConnectionSaysHowLong) {
+// The status says how old the figures are while connected (from 30 seconds,
+// in Yellow), how many messages of the connection were rejected (in Yellow),
+// and while disconnected since when, why and when the next try comes; every
+// other item keeps its text, in the same order, as far as it fits whole.
+TEST(SummaryViewTest, StatusSaysHowOldTheFiguresAreAndWhyTheFeedIsDown) {
     using namespace std::chrono_literals;
     struct Case {
-        std::chrono::steady_clock::duration quiet;
+        FeedTimes times;
         bool connected;
+        model::FeedState feed;
         std::string line;
         std::string styles;
     };
     const Case cases[] = {
-        {29s + 999ms, true, "│● Connected  │  412 symbols  │  ▲ 230  ▼ 151  ─ 31                            │",
+        // Connected and fresh.
+        {{.quiet = 29s + 999ms},
+         true,
+         {},
+         "│● Connected  │  412 symbols  │  ▲ 230  ▼ 151  ─ 31                            │",
          " g                               ggggg  rrrrr  dddd"},
-        {30s, true, "│● Connected (quiet 30 s)  │  412 symbols  │  ▲ 230  ▼ 151  ─ 31               │",
+        // The rows 30 seconds old or more.
+        {{.quiet = 30s},
+         true,
+         {},
+         "│● Connected (quiet 30 s)  │  412 symbols  │  ▲ 230  ▼ 151  ─ 31               │",
          " yyyyyyyyyyyyyyyyyyyyyyyy                     ggggg  rrrrr  dddd"},
-        {119s, true, "│● Connected (quiet 119 s)  │  412 symbols  │  ▲ 230  ▼ 151  ─ 31              │",
+        {{.quiet = 119s},
+         true,
+         {},
+         "│● Connected (quiet 119 s)  │  412 symbols  │  ▲ 230  ▼ 151  ─ 31              │",
          " yyyyyyyyyyyyyyyyyyyyyyyyy                     ggggg  rrrrr  dddd"},
-        {120s, true, "│● Connected (quiet 2 min)  │  412 symbols  │  ▲ 230  ▼ 151  ─ 31              │",
+        {{.quiet = 120s},
+         true,
+         {},
+         "│● Connected (quiet 2 min)  │  412 symbols  │  ▲ 230  ▼ 151  ─ 31              │",
          " yyyyyyyyyyyyyyyyyyyyyyyyy                     ggggg  rrrrr  dddd"},
-        {7199s, true, "│● Connected (quiet 119 min)  │  412 symbols  │  ▲ 230  ▼ 151  ─ 31            │",
+        {{.quiet = 7199s},
+         true,
+         {},
+         "│● Connected (quiet 119 min)  │  412 symbols  │  ▲ 230  ▼ 151  ─ 31            │",
          " yyyyyyyyyyyyyyyyyyyyyyyyyyy                     ggggg  rrrrr  dddd"},
-        {2h, true, "│● Connected (quiet 2 h)  │  412 symbols  │  ▲ 230  ▼ 151  ─ 31                │",
+        {{.quiet = 2h},
+         true,
+         {},
+         "│● Connected (quiet 2 h)  │  412 symbols  │  ▲ 230  ▼ 151  ─ 31                │",
          " yyyyyyyyyyyyyyyyyyyyyyy                     ggggg  rrrrr  dddd"},
-        {1000h, true, "│● Connected (quiet 1000 h)  │  412 symbols  │  ▲ 230  ▼ 151  ─ 31             │",
+        {{.quiet = 1000h},
+         true,
+         {},
+         "│● Connected (quiet 1000 h)  │  412 symbols  │  ▲ 230  ▼ 151  ─ 31             │",
          " yyyyyyyyyyyyyyyyyyyyyyyyyy                     ggggg  rrrrr  dddd"},
-        {1h, false, "│● Disconnected  │  412 symbols  │  ▲ 230  ▼ 151  ─ 31                         │",
-         " r                                  ggggg  rrrrr  dddd"},
+        // Messages of the connection rejected.
+        {{},
+         true,
+         {.rejected = 12},
+         "│● Connected · 12 rejected  │  412 symbols  │  ▲ 230  ▼ 151  ─ 31              │",
+         " yyyyyyyyyyyyyyyyyyyyyyyyy                     ggggg  rrrrr  dddd"},
+        {{.quiet = 47s},
+         true,
+         {.rejected = 3},
+         "│● Connected (quiet 47 s) · 3 rejected  │  412 symbols  │  ▲ 230  ▼ 151  ─ 31  │",
+         " yyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyy                     ggggg  rrrrr  dddd"},
+        // The first attempt under way.
+        {{.down = 999ms},
+         false,
+         {.attempts = 1},
+         "│● Disconnected 0 s  │  412 symbols  │  ▲ 230  ▼ 151  ─ 31                     │",
+         " r                                      ggggg  rrrrr  dddd"},
+        // Waiting to try again, the count rounded up.
+        {{.down = 47s, .next_try = 2500ms},
+         false,
+         {.attempts = 1, .ended = 1, .failure = "connection refused"},
+         "│● Disconnected 47 s · connection refused · next try in 3 s  │  412 symbols    │",
+         " r"},
+        // The pause over, the attempt not yet begun.
+        {{.down = 47s, .next_try = -20ms},
+         false,
+         {.attempts = 1, .ended = 1, .failure = "connection refused"},
+         "│● Disconnected 47 s · connection refused · next try in 0 s  │  412 symbols    │",
+         " r"},
+        // An attempt under way after a failed one.
+        {{.down = 200s},
+         false,
+         {.attempts = 2, .ended = 1, .failure = "timed out"},
+         "│● Disconnected 3 min · timed out · trying again  │  412 symbols  │  ▲ 230     │",
+         " r                                                                   ggggg"},
+        // Too long for the line: cut with "…".
+        {{.down = 3h, .next_try = 5s},
+         false,
+         {.attempts = 9,
+          .ended = 9,
+          .failure = "closed by the server 4000 \"maintenance window, back in ten minutes\""},
+         "│● Disconnected 3 h · closed by the server 4000 \"maintenance window, back in t…│",
+         " r"},
     };
     model::App app = typical_market();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
         app.connected = c.connected;
+        app.feed = c.feed;
         tui::Buffer buffer = tui::Buffer::empty(tui::Rect{0, 0, 80, 6});
-        render_summary(app, tui::Rect{0, 0, 80, 6}, buffer, c.quiet);
+        render_summary(app, tui::Rect{0, 0, 80, 6}, buffer, c.times);
         EXPECT_EQ(buffer.line_text(1), c.line);
         EXPECT_TRUE(line_styled(buffer, 1, c.styles));
         EXPECT_EQ(buffer.line_text(2), draw(app).line_text(2)) << "the other lines stay as they are";
@@ -413,10 +480,10 @@ TEST(SummaryViewTest, NarrowPanelShowsOnlyWholeItems) {
     EXPECT_TRUE(test_support::same_screen(buffer, expected));
 
     // Narrower than the title: it is cut at the right corner. A line's label
-    // is cut too, being the one thing left to show.
+    // is cut too, being the one thing left to show; the status with "…".
     tui::Buffer tiny = draw(app, 12);
     EXPECT_EQ(tiny.line_text(0), "┌ Korvelle ┐");
-    EXPECT_EQ(tiny.line_text(1), "│● Connecte│");
+    EXPECT_EQ(tiny.line_text(1), "│● Connect…│");
     EXPECT_EQ(tiny.line_text(3), "│$ Leaders:│");
 }
 
@@ -471,7 +538,7 @@ TEST(SummaryViewTest, ShortPanelDrawsOnlyTheLinesThatFit) {
         draw(app, 80, 4), {
                               "┌ Korvelle Scanner ────────────────────────────────────────────────────────────┐",
                               "│● Connected  │  412 symbols  │  ▲ 230  ▼ 151  ─ 31                            │",
-                              "│Sectors:  Technology +2.4%  ·  Energy -1.9%  ·  Consumer Cyc +0.7%            │",
+                              "│Sectors:  Technology +2.4%  ·  Energy -1.9%  ·  Consumer Cy… +0.7%            │",
                               "└──────────────────────────────────────────────────────────────────────────────┘",
                           }));
     EXPECT_TRUE(test_support::shows_lines(

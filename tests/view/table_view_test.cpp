@@ -14,6 +14,9 @@ namespace tv::view {
 
 namespace {
 
+// 85 cells inside a box this wide: the columns' own, none to spare.
+constexpr std::uint16_t exact = 87;
+
 TEST(TableViewTest, EmptyListShowsTheHeaderAndZeroOfZero) {
     Drawn drawn = draw(app_with({}, 0), wide, 8);
     EXPECT_TRUE(test_support::shows_lines(
@@ -147,15 +150,16 @@ TEST(TableViewTest, WindowStartsAtTheScrollOffsetAndStopsAtTheLastRow) {
 TEST(TableViewTest, CellsPadByDisplayWidthAndALongSymbolEndsInAnEllipsis) {
     std::vector<model::SymbolRow> rows{symbol("ABCDEFGH", 12345678.9), symbol("株", 1), symbol("株式会社", 1),
                                        symbol("株式会", 1)};
-    Drawn drawn = draw(app_with(std::move(rows)), wide, 10);
-    // A symbol that does not fit its 6 cells shows what fits before "…".
+    Drawn drawn = draw(app_with(std::move(rows)), exact, 10);
+    // With no width to spare, a symbol that does not fit its 6 cells shows what
+    // fits before "…".
     EXPECT_TRUE(test_support::shows_lines(
         drawn.lines(4, 8),
         {
-            "│ ABCDE…  1.235e7        -        0       -        -  1.235e7       0       $0       0  │",
-            "│ 株         1.00        -        0       -        -     1.00       0       $0       0  │",
-            "│ 株式会     1.00        -        0       -        -     1.00       0       $0       0  │",
-            "│ 株式…      1.00        -        0       -        -     1.00       0       $0       0  │",
+            "│ ABCDE…  1.235e7        -        0       -        -  1.235e7       0       $0       0│",
+            "│ 株         1.00        -        0       -        -     1.00       0       $0       0│",
+            "│ 株式会     1.00        -        0       -        -     1.00       0       $0       0│",
+            "│ 株式…      1.00        -        0       -        -     1.00       0       $0       0│",
         }));
 }
 
@@ -166,23 +170,64 @@ TEST(TableViewTest, LongAndInvisibleCharacterSymbolsNeverLookLikeOthers) {
     std::vector<model::SymbolRow> rows{symbol("AAPL", 190.5), symbol("AAPL\u200b", 12), symbol("BTC-USD", 64000),
                                        symbol("BTC-USDT", 1), symbol("\u202eLPAA", 3),  symbol("\ufeffMSFT", 4),
                                        symbol("BTCUSD", 5)};
-    Drawn drawn = draw(app_with(std::move(rows)), wide, 14);
+    Drawn drawn = draw(app_with(std::move(rows)), exact, 14);
     EXPECT_TRUE(test_support::shows_lines(
         drawn.lines(4, 11),
         {
-            "│ AAPL     190.50        -        0       -        -   190.50       0       $0       0  │",
-            "│ AAPL�     12.00        -        0       -        -    12.00       0       $0       0  │",
-            "│ BTC-U…  64000.0        -        0       -        -  64000.0       0       $0       0  │",
-            "│ BTC-U…     1.00        -        0       -        -     1.00       0       $0       0  │",
-            "│ BTCUSD     5.00        -        0       -        -     5.00       0       $0       0  │",
-            "│ �LPAA      3.00        -        0       -        -     3.00       0       $0       0  │",
-            "│ �MSFT      4.00        -        0       -        -     4.00       0       $0       0  │",
+            "│ AAPL     190.50        -        0       -        -   190.50       0       $0       0│",
+            "│ AAPL�     12.00        -        0       -        -    12.00       0       $0       0│",
+            "│ BTC-U…  64000.0        -        0       -        -  64000.0       0       $0       0│",
+            "│ BTC-U…     1.00        -        0       -        -     1.00       0       $0       0│",
+            "│ BTCUSD     5.00        -        0       -        -     5.00       0       $0       0│",
+            "│ �LPAA      3.00        -        0       -        -     3.00       0       $0       0│",
+            "│ �MSFT      4.00        -        0       -        -     4.00       0       $0       0│",
         }));
     EXPECT_TRUE(drawn.row_styled(
         5, {
-               " =======================================================================================",
+               " =====================================================================================",
                " SSSSSSS          dddddddd          ddddddd dddddddd          ddddddd",
            }));
+}
+
+// A table wider than its 85 cells lends the spare width to the symbol column,
+// as far as the longest symbol the tab lists needs and up to 12 cells; the
+// rows off the page count too, so that scrolling moves no column.
+TEST(TableViewTest, SymbolColumnWidensIntoSpareWidthForTheLongestListedSymbol) {
+    struct Case {
+        const char* what;
+        std::uint16_t width;  // the box's
+        std::uint16_t height;
+        std::string search;
+        std::vector<model::SymbolRow> rows;
+        std::vector<std::string> starts;  // of the data lines, up to the end of the Last column
+    };
+    const std::vector<model::SymbolRow> btc{symbol("AAPL", 190.5), symbol("BTC-USD", 64000), symbol("BTC-USDT", 1)};
+    const Case cases[] = {
+        {"no width to spare", exact, 9, "", btc, {"│ AAPL     190.50", "│ BTC-U…  64000.0", "│ BTC-U…     1.00"}},
+        {"one cell to spare",
+         exact + 1,
+         9,
+         "",
+         btc,
+         {"│ AAPL      190.50", "│ BTC-USD  64000.0", "│ BTC-US…     1.00"}},
+        {"as much as the longest needs",
+         122,
+         9,
+         "",
+         btc,
+         {"│ AAPL       190.50", "│ BTC-USD   64000.0", "│ BTC-USDT     1.00"}},
+        {"the longest off the page", 122, 8, "", btc, {"│ AAPL       190.50", "│ BTC-USD   64000.0"}},
+        {"the longest not matching the search", 122, 9, "AA", btc, {"│ AAPL     190.50"}},
+        {"12 cells at most", 122, 9, "", {symbol("ABCDEFGHIJKLMNOPQRST", 1)}, {"│ ABCDEFGHIJK…     1.00"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        model::App app = app_with(c.rows);
+        app.view.search = c.search;
+        const std::vector<std::string> lines = draw(app, c.width, c.height).lines(4, 4 + c.starts.size());
+        ASSERT_EQ(lines.size(), c.starts.size());
+        for (std::size_t i = 0; i < lines.size(); ++i) EXPECT_TRUE(lines[i].starts_with(c.starts[i])) << lines[i];
+    }
 }
 
 TEST(TableViewTest, SmallInsideShowsOnlyTheBoxOrOnlyTheHeader) {

@@ -21,18 +21,35 @@ std::unique_lock<std::mutex> lock_state(model::SharedApp& shared) {
 
 void set_connected(model::SharedApp& shared, bool connected) {
     auto lock = lock_state(shared);
+    if (connected && !shared.app.connected) {
+        ++shared.app.feed.opened;
+        shared.app.feed.rejected = 0;
+    }
     shared.app.connected = connected;
 }
 
-void note_heard(model::SharedApp& shared) {
+void note_attempt_begun(model::SharedApp& shared) {
     auto lock = lock_state(shared);
-    ++shared.app.heard;
+    ++shared.app.feed.attempts;
 }
 
-std::vector<model::SymbolRow> apply_feed_message(model::SharedApp& shared, DecodeResult&& decoded) {
+void note_attempt_ended(model::SharedApp& shared, std::string failure, std::chrono::steady_clock::duration retry_wait) {
+    auto lock = lock_state(shared);
+    shared.app.connected = false;
+    shared.app.feed.failure.swap(failure);
+    shared.app.feed.retry_wait = retry_wait;
+    shared.app.feed.ended = shared.app.feed.attempts;
+}
+
+void note_rejected(model::SharedApp& shared) {
+    auto lock = lock_state(shared);
+    ++shared.app.feed.rejected;
+}
+
+std::vector<model::SymbolRow> apply_feed_message(model::SharedApp& shared, DecodeResult&& decoded, TextOrigin origin) {
     auto* message = std::get_if<WsMessage>(&decoded);
     if (message == nullptr) {
-        note_heard(shared);
+        if (origin == TextOrigin::data) note_rejected(shared);
         return {};
     }
     if (auto* snapshot = std::get_if<Snapshot>(message)) {
@@ -44,7 +61,7 @@ std::vector<model::SymbolRow> apply_feed_message(model::SharedApp& shared, Decod
             rows.assign(std::move(snapshot->symbols));
             auto lock = lock_state(shared);
             model::apply_snapshot(shared.app, rows);
-            ++shared.app.heard;
+            ++shared.app.feed.applied;
         }
         // The replaced rows are as large as the new ones, and the allocator
         // would keep their pages for the next snapshot a minute later.
@@ -53,11 +70,9 @@ std::vector<model::SymbolRow> apply_feed_message(model::SharedApp& shared, Decod
         {
             auto lock = lock_state(shared);
             model::apply_update(shared.app, update->symbols);
-            ++shared.app.heard;
+            ++shared.app.feed.applied;
         }
         if (update->symbols.size() <= reused_rows_limit) return std::move(update->symbols);
-    } else {
-        note_heard(shared);
     }
     return {};
 }
@@ -72,15 +87,15 @@ void apply_streamed_message(model::SharedApp& shared, StreamedMessage&& streamed
         StagedRows::Reader reader(staged->rows);
         auto lock = lock_state(shared);
         model::apply_snapshot(shared.app, staged->rows.size(), [&reader](model::SymbolRow& row) { reader.next(row); });
-        ++shared.app.heard;
+        ++shared.app.feed.applied;
     }
     // The staged rows, and the rows a larger snapshot dropped, go back too.
     staged->rows = StagedRows();
     ::malloc_trim(0);
 }
 
-void apply_feed_text(model::SharedApp& shared, std::string_view text) {
-    (void)apply_feed_message(shared, decode_message(text));
+void apply_feed_text(model::SharedApp& shared, std::string_view text, TextOrigin origin) {
+    (void)apply_feed_message(shared, decode_message(text), origin);
 }
 
 }  // namespace tv::feed

@@ -42,8 +42,9 @@ struct ConnectionEnding {
 };
 
 // Watches one connection attempt step by step, for tools that explain or
-// record what the client meets. The feed task passes none. Each hook runs on
-// the attempt's executor, inside the step it reports; none may throw.
+// record what the client meets, and for the few words the status line gives
+// for a failure. Each hook runs on the attempt's executor, inside the step it
+// reports; none may throw.
 struct FeedObserver {
     virtual ~FeedObserver() = default;
 

@@ -114,12 +114,9 @@ asio::awaitable<SessionEnd> run_feed_session(std::string url, model::SharedAppHa
         if (observer) request_head = head_text(request);
     }));
 
-    auto apply = [&](std::string_view text) {
+    auto apply_control = [&](std::string_view text) {
         if (before_apply) before_apply(text);
-        if (app) apply_feed_text(*app, text);
-    };
-    auto heard = [&] {
-        if (app) note_heard(*app);
+        if (app) apply_feed_text(*app, text, TextOrigin::control);
     };
 
     // Ping, pong and close payloads reach the decoder like messages do. The
@@ -131,11 +128,7 @@ asio::awaitable<SessionEnd> run_feed_session(std::string url, model::SharedAppHa
         try {
             const bool applied = base::is_valid_utf8(text);
             if (observer) observer->control_frame(control_kind(kind), text, applied);
-            if (applied) {
-                apply(text);
-            } else {
-                heard();
-            }
+            if (applied) apply_control(text);
         } catch (...) {
             callback_failure = std::current_exception();
             ws.next_layer().close();
@@ -212,8 +205,8 @@ asio::awaitable<SessionEnd> run_feed_session(std::string url, model::SharedAppHa
                 buffer.clear();
                 reused = apply_feed_message(*app, std::move(decoded));
             }
-        } else {
-            heard();
+        } else if (app) {
+            note_rejected(*app);
         }
         buffer.clear();
     }

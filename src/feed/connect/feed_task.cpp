@@ -1,6 +1,8 @@
 #include "feed/connect/feed_task.hpp"
 
 #include <memory>
+#include <optional>
+#include <string>
 #include <utility>
 
 #include <boost/asio/co_spawn.hpp>
@@ -12,6 +14,7 @@
 #include <boost/asio/this_coro.hpp>
 #include <boost/asio/use_awaitable.hpp>
 
+#include "feed/connect/attempt_failure.hpp"
 #include "feed/connect/feed_apply.hpp"
 
 namespace asio = boost::asio;
@@ -29,6 +32,8 @@ struct AttemptWatch {
     asio::steady_timer ended;
     bool over = false;
     bool lock_failed = false;
+    // Why the attempt ended, in the status line's words.
+    std::string failure = "connection failed";
 };
 
 // Marks the attempt over when its coroutine frame goes, however it goes: after
@@ -57,7 +62,9 @@ asio::awaitable<void> watched_attempt(std::string url, model::SharedAppHandle ap
                                       std::shared_ptr<AttemptWatch> watch) {
     AttemptEnd end{watch};
     try {
-        co_await run_feed_session(url, app, before_apply);
+        AttemptFailure failure;
+        const SessionEnd session = co_await run_feed_session(url, app, before_apply, &failure);
+        watch->failure = failure.words(url, session.error);
     } catch (const StateLockFailure&) {
         watch->lock_failed = true;
     } catch (...) {}
@@ -65,9 +72,9 @@ asio::awaitable<void> watched_attempt(std::string url, model::SharedAppHandle ap
 
 // Runs one attempt as a coroutine of its own on the task's strand and waits
 // until it is over: an attempt that vanishes takes only itself with it.
-// False when the state mutex could not be taken.
-asio::awaitable<bool> run_attempt(const std::string& url, const model::SharedAppHandle& app,
-                                  const MessageHook& before_apply) {
+// Gives why it ended; nothing when the state mutex could not be taken.
+asio::awaitable<std::optional<std::string>> run_attempt(const std::string& url, const model::SharedAppHandle& app,
+                                                        const MessageHook& before_apply) {
     const asio::any_io_executor executor = co_await asio::this_coro::executor;
     auto watch = std::make_shared<AttemptWatch>(executor);
     asio::co_spawn(executor, watched_attempt(url, app, before_apply, watch), asio::detached);
@@ -75,7 +82,8 @@ asio::awaitable<bool> run_attempt(const std::string& url, const model::SharedApp
         boost::system::error_code ignored;
         co_await watch->ended.async_wait(asio::redirect_error(asio::use_awaitable, ignored));
     }
-    co_return !watch->lock_failed;
+    if (watch->lock_failed) co_return std::nullopt;
+    co_return std::move(watch->failure);
 }
 
 asio::awaitable<void> feed_loop(std::string url, model::SharedAppHandle app, FeedTaskSeams seams) {
@@ -84,10 +92,13 @@ asio::awaitable<void> feed_loop(std::string url, model::SharedAppHandle app, Fee
         for (;;) {
             try {
                 set_connected(*app, false);
-                if (!co_await run_attempt(url, app, seams.before_apply)) co_return;
-                // An attempt that vanished may have left the connection marked open.
-                set_connected(*app, false);
-                timer.expires_after(seams.pause ? seams.pause(feed_retry_wait) : feed_retry_wait);
+                note_attempt_begun(*app);
+                std::optional<std::string> failure = co_await run_attempt(url, app, seams.before_apply);
+                if (!failure) co_return;
+                const auto pause = seams.pause ? seams.pause(feed_retry_wait) : feed_retry_wait;
+                // Also marks closed a connection that an attempt that vanished left marked open.
+                note_attempt_ended(*app, std::move(*failure), pause);
+                timer.expires_after(pause);
                 boost::system::error_code ignored;
                 co_await timer.async_wait(asio::redirect_error(asio::use_awaitable, ignored));
             } catch (const StateLockFailure&) {

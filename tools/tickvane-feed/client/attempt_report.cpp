@@ -15,6 +15,7 @@
 
 #include "client/shown_text.hpp"
 #include "client/tls_answer.hpp"
+#include "feed/connect/attempt_failure.hpp"
 #include "feed/connect/feed_error.hpp"
 
 namespace asio = boost::asio;
@@ -161,8 +162,8 @@ std::string tls_failure_line(SSL* ssl, const error_code& error, const feed::Feed
     const int reason = ERR_GET_REASON(static_cast<unsigned long>(error.value()));
     if (reason == SSL_R_CERTIFICATE_VERIFY_FAILED) {
         const long result = SSL_get_verify_result(ssl);
-        return "tls: certificate verify failed: " + std::string(X509_verify_cert_error_string(result)) +
-               verify_hint(result, ssl, target);
+        return "tls: " + feed::certificate_failure_words(result) + ": " +
+               std::string(X509_verify_cert_error_string(result)) + verify_hint(result, ssl, target);
     }
     // The server answered the client's offer of TLS 1.2 and 1.3 with an older
     // version, or refused it for one.
@@ -350,7 +351,8 @@ std::string AttemptReport::failure(const error_code& error) const {
     if (!connected_) {
         std::vector<std::string> tried;
         for (const tcp::endpoint& endpoint : endpoints_) tried.push_back(endpoint_text(endpoint));
-        return "tcp: cannot connect to " + joined(tried) + ": " + error.message() + connect_hint(error);
+        return "tcp: cannot connect to " + joined(tried) + ": " + feed::network_failure_words(error) +
+               connect_hint(error);
     }
     if (error == feed::FeedError::unsupported_scheme) return scheme_problem(target_.scheme);
     if (!tls_failure_.empty()) return tls_failure_;

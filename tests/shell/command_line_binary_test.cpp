@@ -1,10 +1,15 @@
-// The command line as a user meets it: the real program, its two output
-// streams and its exit status, compared byte for byte.
+// The command line as a user meets it: its two output streams and its exit
+// status, compared byte for byte. The table is read in process; the real
+// program, started for a few of its cases, shows that it passes its
+// arguments on byte for byte, unstyled into pipes, and prints and exits with
+// what the parser gives.
 #include <gtest/gtest.h>
 
 #include <string>
+#include <variant>
 #include <vector>
 
+#include "shell/command_line.hpp"
 #include "support/program_run.hpp"
 #include "tickvane_version.hpp"
 
@@ -44,22 +49,28 @@ struct Case {
 // Test listings show the case name rather than a byte dump of the record.
 void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
 
-class BinaryCommandLine : public testing::TestWithParam<Case> {};
-
-TEST_P(BinaryCommandLine, PrintsAndExitsAsExpected) {
-    const Case& c = GetParam();
+std::vector<std::string> argv_of(const Case& c) {
     std::vector<std::string> argv{TICKVANE_BINARY};
     argv.insert(argv.end(), c.arguments.begin(), c.arguments.end());
-    const ProgramRun run = run_program(TICKVANE_BINARY, argv);
-    EXPECT_EQ(run.out, c.out);
-    EXPECT_EQ(run.err, c.err);
-    EXPECT_EQ(run.status, c.status);
+    return argv;
+}
+
+class CommandLineTexts : public testing::TestWithParam<Case> {};
+
+TEST_P(CommandLineTexts, PrintsAndExitsAsExpected) {
+    const Case& c = GetParam();
+    const CommandLineOutcome outcome = parse_command_line(argv_of(c), {});
+    const CommandLineExit* exit = std::get_if<CommandLineExit>(&outcome);
+    ASSERT_NE(exit, nullptr) << "the arguments were accepted";
+    EXPECT_EQ(exit->out, c.out);
+    EXPECT_EQ(exit->err, c.err);
+    EXPECT_EQ(exit->status, c.status);
 }
 
 const std::string bad_rows = "for '--max-rows <MAX_ROWS>': ";
 
 INSTANTIATE_TEST_SUITE_P(
-    Texts, BinaryCommandLine,
+    Table, CommandLineTexts,
     testing::Values(
         Case{"ShortHelp", {"-h"}, 0, help, ""}, Case{"LongHelp", {"--help"}, 0, help, ""},
         Case{"HelpFirstInCluster", {"-hV"}, 0, help, ""}, Case{"ShortVersion", {"-V"}, 0, version, ""},
@@ -169,6 +180,29 @@ INSTANTIATE_TEST_SUITE_P(
              "",
              report("unexpected argument 'caf\xc3\xa9 \\u{1b} \xe4\xb8\xad' found")}),
     [](const testing::TestParamInfo<Case>& info) { return info.param.name; });
+
+// Help on standard output with status 0; a refusal on standard error with
+// status 2, its bytes (controls, invalid UTF-8) as the program was given them.
+TEST(BinaryCommandLine, TheProgramPrintsAndExitsAsTheParserSays) {
+    for (const Case& c : {
+             Case{"LongHelp", {"--help"}, 0, help, ""},
+             Case{"ShortVersion", {"-V"}, 0, version, ""},
+             Case{
+                 "ControlsInAValueEscaped",
+                 {"--max-rows=7\r\n\xc2\x9b"
+                  "2J\x7f"},
+                 2,
+                 "",
+                 report("invalid value '7\\u{d}\\u{a}\\u{9b}2J\\u{7f}' " + bad_rows + "invalid digit found in string")},
+             Case{"ExtraArgumentNotUtf8", {"ab\xff"}, 2, "", report("unexpected argument 'ab\xef\xbf\xbd' found")},
+         }) {
+        SCOPED_TRACE(c.name);
+        const ProgramRun run = run_program(TICKVANE_BINARY, argv_of(c));
+        EXPECT_EQ(run.out, c.out);
+        EXPECT_EQ(run.err, c.err);
+        EXPECT_EQ(run.status, c.status);
+    }
+}
 
 TEST(BinaryCommandLine, UsageNamesTheProgramAsInvoked) {
     const ProgramRun run = run_program(TICKVANE_BINARY, {"/opt/tools/tv-alias", "--nope"});

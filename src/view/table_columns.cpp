@@ -33,23 +33,23 @@ struct TableColumn {
 };
 
 // The longest symbol shown whole; a longer one ends in "…" at this width.
-constexpr std::size_t symbol_columns = 6;
+constexpr std::size_t table_symbol_columns = 6;
 
-tui::Style fg(tui::Color color) { return tui::Style{.fg = color}; }
+tui::Style in_color(tui::Color color) { return tui::Style{.fg = color}; }
 
 // Absent values show as a "-" in DarkGray, so a missing figure never reads as zero.
 CellContent optional_figure(const std::optional<double>& value, std::string (*format)(double),
                             tui::Color (*color)(double)) {
-    if (!value) return CellContent{"-", fg(tui::colors::DarkGray)};
-    return CellContent{format(*value), fg(color(*value))};
+    if (!value) return CellContent{"-", in_color(tui::colors::DarkGray)};
+    return CellContent{format(*value), in_color(color(*value))};
 }
 
 tui::Color rvol_color(double rvol) { return rvol >= 2.0 ? tui::colors::Cyan : tui::colors::White; }
 
 constexpr std::array<TableColumn, 10> columns{{
-    {7, " Sym   ", Align::left, symbol_columns,
+    {7, " Sym   ", Align::left, table_symbol_columns,
      [](const model::SymbolRow& row) {
-         return CellContent{tui::cut_with_ellipsis(row.sym, symbol_columns),
+         return CellContent{tui::cut_with_ellipsis(row.sym, table_symbol_columns),
                             tui::Style{.fg = tui::colors::White, .add = tui::Bold}};
      }},
     {8, " Last   ", Align::right, price_text_width,
@@ -72,7 +72,8 @@ constexpr std::array<TableColumn, 10> columns{{
      }},
     {7, " HOD#  ", Align::right, new_highs_text_width,
      [](const model::SymbolRow& row) {
-         return CellContent{fmt_new_highs(row.hodc), fg(row.hodc >= 1 ? tui::colors::Yellow : tui::colors::DarkGray)};
+         return CellContent{fmt_new_highs(row.hodc),
+                            in_color(row.hodc >= 1 ? tui::colors::Yellow : tui::colors::DarkGray)};
      }},
     {8, " $Vol   ", Align::right, dollars_text_width,
      [](const model::SymbolRow& row) {

@@ -52,7 +52,7 @@ model::SymbolRow hod_row(std::string sym, double last, std::uint32_t hodc) {
     return row;
 }
 
-model::App app_with(std::vector<model::SymbolRow> rows, bool connected = false) {
+model::App summary_app_with(std::vector<model::SymbolRow> rows, bool connected = false) {
     model::App app = model::App::create(50);
     model::apply_snapshot(app, std::move(rows));
     app.connected = connected;
@@ -70,7 +70,7 @@ testing::AssertionResult line_styled(const tui::Buffer& buffer, std::uint16_t y,
 }
 
 TEST(SummaryViewTest, NoRowsWhileDisconnected) {
-    tui::Buffer buffer = draw_summary(app_with({}));
+    tui::Buffer buffer = draw_summary(summary_app_with({}));
     EXPECT_TRUE(test_support::shows_lines(
         buffer, {
                     "┌ Korvelle Scanner ────────────────────────────────────────────────────────────┐",
@@ -123,7 +123,7 @@ model::App typical_market() {
         if (i < 14) row.hodc = 1 + static_cast<std::uint32_t>(i % 6);
         rows.push_back(std::move(row));
     }
-    return app_with(std::move(rows), true);
+    return summary_app_with(std::move(rows), true);
 }
 
 TEST(SummaryViewTest, TypicalMarket) {
@@ -331,7 +331,7 @@ TEST(SummaryViewTest, LinesFromSmallMarkets) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        tui::Buffer buffer = draw_summary(app_with(c.rows));
+        tui::Buffer buffer = draw_summary(summary_app_with(c.rows));
         EXPECT_EQ(buffer.line_text(c.y), c.line);
         EXPECT_TRUE(line_styled(buffer, c.y, c.styles));
     }
@@ -379,7 +379,7 @@ TEST(SummaryViewTest, QuietConnectionSaysHowLong) {
 
 TEST(SummaryViewTest, HodLeadersAreTheThreeLargestCounts) {
     tui::Buffer buffer = draw_summary(
-        app_with({hod_row("ONE", 1, 1), hod_row("TWO", 1, 3), hod_row("TRI", 1, 5), hod_row("FOR", 1, 3)}));
+        summary_app_with({hod_row("ONE", 1, 1), hod_row("TWO", 1, 3), hod_row("TRI", 1, 5), hod_row("FOR", 1, 3)}));
     const std::string line = buffer.line_text(4);
     EXPECT_TRUE(line == "│HOD Breaks:  4 symbols  ·  Top: TRI 5x  TWO 3x  FOR 3x                        │" ||
                 line == "│HOD Breaks:  4 symbols  ·  Top: TRI 5x  FOR 3x  TWO 3x                        │")
@@ -390,7 +390,7 @@ TEST(SummaryViewTest, NarrowPanelShowsOnlyWholeItems) {
     model::SymbolRow row = sector_row("A", "Technology", 1.0);
     row.dvol = 5e6;
     row.hodc = 2;
-    model::App app = app_with({row}, true);
+    model::App app = summary_app_with({row}, true);
     // The panel sits inside a larger frame, 3 columns in and 2 rows down.
     tui::Buffer buffer = tui::Buffer::empty(tui::Rect{0, 0, 32, 9});
     render_summary(app, tui::Rect{3, 2, 24, 6}, buffer);
@@ -431,7 +431,7 @@ TEST(SummaryViewTest, NarrowPanelLeavesOutItemsThatWouldBeCut) {
     tlnr.hodc = 1234567;
     model::SymbolRow corp = sector_row("CORP", "Healthcare", 0.04);
     corp.dvol = 559.3e6;
-    model::App app = app_with({wesa, tlnr, corp}, true);
+    model::App app = summary_app_with({wesa, tlnr, corp}, true);
 
     struct Case {
         std::uint16_t width;  // the panel's, borders included

@@ -7,7 +7,7 @@ packages=(
   libssl-dev libicu-dev
   libgtest-dev libgmock-dev libbenchmark-dev libvterm-dev libsimdjson-dev
   dpkg-dev file man-db iproute2
-  clang libclang-rt-14-dev clang-format clang-tidy
+  clang libclang-rt-14-dev lld clang-format clang-tidy
 )
 missing=()
 for p in "${packages[@]}"; do

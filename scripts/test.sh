@@ -1,14 +1,15 @@
 #!/usr/bin/env bash
-# Checks the tracked C++ files' format first (a second or two); builds
-# everything with AddressSanitizer and UndefinedBehaviorSanitizer, warnings as
-# errors, and runs every test; then the feed task and the main loop under
-# ThreadSanitizer, and each fuzz target for a short bounded time. Prints how
-# long each stage took.
+# Checks the tracked C++ files' format first (a second or two); builds everything
+# with AddressSanitizer and UndefinedBehaviorSanitizer, warnings as errors, and
+# runs every test; then the feed task and the main loop under ThreadSanitizer,
+# and each fuzz target for a short bounded time. Prints how long each stage took.
 #
 # The tests mostly wait on terminals, sockets and timers, leaving the cores
 # idle: three run at a time per core, and while they run the ThreadSanitizer
 # and fuzz trees build, and the fuzz targets run, at a low priority, which the
-# tests' processes pre-empt.
+# tests' processes pre-empt. The ThreadSanitizer tests join them as soon as
+# their tree is built; the flood test, which times key presses, runs once and
+# alone at the end.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh
@@ -60,9 +61,35 @@ tsan_build=${background[-1]}
 # tests below still run.
 in_background build/fuzz.log bash scripts/fuzz.sh 15
 fuzzing=${background[-1]}
-stage "tests (AddressSanitizer, UBSan)" ctest --test-dir "$build" --output-on-failure -j"$((3 * $(nproc)))"
-stage "rest of the ThreadSanitizer build" finish "$tsan_build" build/tsan-build.log "The ThreadSanitizer build"
-stage "ThreadSanitizer tests" bash scripts/tsan.sh
+# The AddressSanitizer tests and, once its build is done, the ThreadSanitizer
+# tests but the flood run side by side: both mostly wait. On a built tree that
+# is at once; from scratch the build takes longer than the tests.
+side_by_side=()  # when each part of it ended
+tests_side_by_side() {
+  local start=$SECONDS status=0
+  # The flood test runs once, in the ThreadSanitizer tree, where it also looks
+  # for races under that load.
+  setsid ctest --test-dir "$build" --output-on-failure -j"$((3 * $(nproc)))" --label-exclude '^flood$' &
+  local address_tests=$!
+  background+=("$address_tests")
+  finish "$tsan_build" build/tsan-build.log "The ThreadSanitizer build" || status=1
+  side_by_side+=("$(printf '  %-42s %4d s' "ThreadSanitizer build done after" $((SECONDS - start)))")
+  if ((status == 0)); then
+    if bash scripts/tsan.sh --others >build/tsan-tests.log 2>&1; then
+      side_by_side+=("$(printf '  %-42s %4d s' "ThreadSanitizer tests but the flood done after" $((SECONDS - start)))")
+    else
+      tail -n 60 build/tsan-tests.log
+      echo "ThreadSanitizer tests failed; their whole output is in build/tsan-tests.log"
+      status=1
+    fi
+  fi
+  wait "$address_tests" || status=1
+  side_by_side+=("$(printf '  %-42s %4d s' "AddressSanitizer tests done after" $((SECONDS - start)))")
+  return $status
+}
+stage "tests (AddressSanitizer and ThreadSanitizer)" tests_side_by_side
+stages+=("${side_by_side[@]}")
+stage "the flood test (ThreadSanitizer), alone" bash scripts/tsan.sh --flood
 stage "rest of the fuzz build and runs, 15 s each" finish "$fuzzing" build/fuzz.log "Fuzzing"
 grep '^fuzz:' build/fuzz.log
 echo

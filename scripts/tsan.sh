@@ -4,9 +4,15 @@
 # task (it runs on its own thread while the test reads the state), and the
 # end-to-end tests in which the real client's feed thread and main loop share
 # the state under load (a live market with keys, a flood, server restarts).
-#   bash scripts/tsan.sh [--build-only]
+#   bash scripts/tsan.sh [--build-only | --flood | --others]
+# --flood runs only the flood test, --others every test but the flood.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+part=${1:-all}
+case $part in
+  all | --build-only | --flood | --others) ;;
+  *) echo "usage: bash scripts/tsan.sh [--build-only | --flood | --others]" >&2; exit 2 ;;
+esac
 bash scripts/deps.sh
 # The servers these tests start are the companion tool of the AddressSanitizer
 # tree: the tool's threads are not under examination here.
@@ -20,15 +26,19 @@ if ! grep -qsx "TICKVANE_TEST_FEED_BINARY:FILEPATH=$feed" "$build/CMakeCache.txt
     -DTICKVANE_TEST_FEED_BINARY="$feed" >/dev/null
 fi
 bash scripts/build.sh "$build" "the ThreadSanitizer tests" test_feed test_e2e
-if [[ ${1:-} == --build-only ]]; then exit 0; fi
+if [[ $part == --build-only ]]; then exit 0; fi
 export TSAN_OPTIONS="halt_on_error=1 ${TSAN_OPTIONS:-}"
 # The flood test times key presses, so it runs alone. The rest mostly wait on
 # sockets and timers and run in two streams, the feed tests' largest messages
 # (about half their time) with the end-to-end tests beside the other feed tests.
-"$build/tests/test_e2e" --gtest_brief=1 --gtest_filter='HostileFeed.Flood*'
-"$build/tests/test_feed" --gtest_brief=1 --gtest_filter='-SizeLimits.*' &
-others=$!
-trap 'kill "$others" 2>/dev/null || true' EXIT
-"$build/tests/test_feed" --gtest_brief=1 --gtest_filter='SizeLimits.*'
-"$build/tests/test_e2e" --gtest_brief=1 --gtest_filter='DemoFeed.*:HostileFeed.ServerRestarts*'
-wait "$others"
+if [[ $part == all || $part == --flood ]]; then
+  "$build/tests/test_e2e" --gtest_brief=1 --gtest_filter='HostileFeed.Flood*'
+fi
+if [[ $part == all || $part == --others ]]; then
+  "$build/tests/test_feed" --gtest_brief=1 --gtest_filter='-SizeLimits.*' &
+  others=$!
+  trap 'kill "$others" 2>/dev/null || true' EXIT
+  "$build/tests/test_feed" --gtest_brief=1 --gtest_filter='SizeLimits.*'
+  "$build/tests/test_e2e" --gtest_brief=1 --gtest_filter='DemoFeed.*:HostileFeed.ServerRestarts*'
+  wait "$others"
+fi

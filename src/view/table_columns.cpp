@@ -36,24 +36,24 @@ struct TableColumn {
 
 // The longest symbol the narrow column shows whole; a longer one ends in "…"
 // at this width. The rows flag every symbol that may be longer.
-constexpr std::size_t symbol_columns = symbol_cells_narrow;
-static_assert(symbol_columns == model::long_symbol_bytes);
+constexpr std::size_t table_symbol_columns = symbol_cells_narrow;
+static_assert(table_symbol_columns == model::long_symbol_bytes);
 
-tui::Style fg(tui::Color color) { return tui::Style{.fg = color}; }
+tui::Style in_color(tui::Color color) { return tui::Style{.fg = color}; }
 
 // Absent values show as a "-" in DarkGray, so a missing figure never reads as zero.
 CellContent optional_figure(const std::optional<double>& value, std::string (*format)(double),
                             tui::Color (*color)(double)) {
-    if (!value) return CellContent{"-", fg(tui::colors::DarkGray)};
-    return CellContent{format(*value), fg(color(*value))};
+    if (!value) return CellContent{"-", in_color(tui::colors::DarkGray)};
+    return CellContent{format(*value), in_color(color(*value))};
 }
 
 tui::Color rvol_color(double rvol) { return rvol >= 2.0 ? tui::colors::Cyan : tui::colors::White; }
 
 constexpr std::array<TableColumn, 10> columns{{
-    {7, " Sym   ", Align::left, symbol_columns,
+    {7, " Sym   ", Align::left, table_symbol_columns,
      [](const model::SymbolRow& row) {
-         return CellContent{tui::cut_with_ellipsis(row.sym, symbol_columns),
+         return CellContent{tui::cut_with_ellipsis(row.sym, table_symbol_columns),
                             tui::Style{.fg = tui::colors::White, .add = tui::Bold}};
      }},
     {8, " Last   ", Align::right, price_text_width,
@@ -76,7 +76,8 @@ constexpr std::array<TableColumn, 10> columns{{
      }},
     {7, " HOD#  ", Align::right, new_highs_text_width,
      [](const model::SymbolRow& row) {
-         return CellContent{fmt_new_highs(row.hodc), fg(row.hodc >= 1 ? tui::colors::Yellow : tui::colors::DarkGray)};
+         return CellContent{fmt_new_highs(row.hodc),
+                            in_color(row.hodc >= 1 ? tui::colors::Yellow : tui::colors::DarkGray)};
      }},
     {8, " $Vol   ", Align::right, dollars_text_width,
      [](const model::SymbolRow& row) {
@@ -115,14 +116,14 @@ static_assert(narrow_table_width == 85);
 }  // namespace
 
 std::size_t symbol_cells_for(std::uint16_t table_width, std::size_t longest_symbol) {
-    if (table_width <= narrow_table_width || longest_symbol <= symbol_columns) return symbol_columns;
-    const std::size_t room = symbol_columns + (table_width - narrow_table_width);
+    if (table_width <= narrow_table_width || longest_symbol <= table_symbol_columns) return table_symbol_columns;
+    const std::size_t room = table_symbol_columns + (table_width - narrow_table_width);
     return std::min({longest_symbol, room, symbol_cells_widest});
 }
 
 std::array<std::uint16_t, 10> table_column_widths(std::size_t symbol_cells) {
     std::array<std::uint16_t, 10> out = widths;
-    out[0] = static_cast<std::uint16_t>(std::clamp(symbol_cells, symbol_columns, symbol_cells_widest) + 1);
+    out[0] = static_cast<std::uint16_t>(std::clamp(symbol_cells, table_symbol_columns, symbol_cells_widest) + 1);
     return out;
 }
 
@@ -141,7 +142,7 @@ tui::TableRow table_symbol_row(const model::SymbolRow& row, bool striped, std::s
     for (const TableColumn& column : columns) {
         CellContent cell = column.cell(row);
         std::size_t room = column.width - 1u;
-        if (&column == &columns.front() && symbol_cells > symbol_columns) {
+        if (&column == &columns.front() && symbol_cells > table_symbol_columns) {
             room = std::min(symbol_cells, symbol_cells_widest);
             cell.text = tui::cut_with_ellipsis(row.sym, room);
         }

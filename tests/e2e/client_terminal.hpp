@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -16,6 +17,13 @@ inline constexpr std::uint16_t rows = 40;
 inline constexpr std::uint16_t status_row = 1;
 inline constexpr std::uint16_t tab_bar_row = 7;
 inline constexpr std::uint16_t first_table_row = 10;
+
+// Bounds on the tests' waits for what must happen, never waits that must pass.
+inline constexpr std::chrono::seconds start_limit{15};
+inline constexpr std::chrono::seconds screen_limit{15};
+inline constexpr std::chrono::seconds exit_limit{10};
+// A feed address where nothing listens.
+inline constexpr const char* closed_url = "ws://127.0.0.1:1/ws";
 
 // `program` with `args` in that terminal, as a 256-colour xterm.
 inline test_support::PtyOptions client_terminal(std::string program, std::vector<std::string> args) {

@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 
+#include "client_terminal.hpp"
 #include "support/pty_session.hpp"
 
 namespace tv::shell {
@@ -20,9 +21,6 @@ namespace {
 using namespace std::chrono_literals;
 
 // Nothing listens on port 1: the feed stays disconnected and quiet.
-constexpr const char* closed_url = "ws://127.0.0.1:1/ws";
-constexpr auto start_limit = 15s;
-constexpr auto exit_limit = 10s;
 
 test_support::PtyOptions options_for(std::string program, std::vector<std::string> args) {
     test_support::PtyOptions options;

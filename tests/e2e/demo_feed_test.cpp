@@ -44,9 +44,6 @@ const std::size_t page =
     visible_rows_for(base::Result<tui::TerminalSize>{tui::TerminalSize{columns, rows}});  // the table's data rows
 constexpr const char* seed = "11";
 constexpr const char* symbol_count = "80";
-constexpr auto start_limit = 15s;
-constexpr auto screen_limit = 15s;  // a bound on waits for what must show, never a wait that must pass
-constexpr auto exit_limit = 10s;
 
 const std::vector<std::string> tab_captions{"[1:Volume]", "[2:Gainers]", "[3:Losers]",  "[4:Gaps]",
                                             "[5:Active]", "[6:HOD]",     "[7:Vol/Min]", "[8:All]"};

@@ -46,8 +46,6 @@ constexpr auto key_limit = 400ms;
 #else
 constexpr auto key_limit = 200ms;
 #endif
-constexpr auto screen_limit = 15s;  // a bound on waits for what must show, never a wait that must pass
-constexpr auto start_limit = 15s;
 // The client's pause after every failed attempt or ended connection.
 constexpr auto retry_wait = 200ms;
 constexpr auto reconnect_limit = 15s;

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "client_terminal.hpp"
 #include "support/pty_session.hpp"
 
 namespace tv::shell {
@@ -21,7 +22,6 @@ namespace {
 using namespace std::chrono_literals;
 
 // Nothing listens on port 1: the feed stays disconnected and quiet.
-constexpr const char* closed_url = "ws://127.0.0.1:1/ws";
 constexpr auto limit = 15s;
 
 bool boxes_drawn(const test_support::PtySession& s) {

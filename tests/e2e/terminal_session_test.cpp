@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "client_terminal.hpp"
 #include "support/pty_session.hpp"
 #include "support/temp_dir.hpp"
 
@@ -23,7 +24,6 @@ namespace {
 using namespace std::chrono_literals;
 
 // Nothing listens on port 1, so the feed stays disconnected and quiet.
-constexpr const char* closed_url = "ws://127.0.0.1:1/ws";
 constexpr std::string_view enter_sequence =
     "\x1b[?1049h\x1b[?1000h\x1b[?1002h\x1b[?1003h\x1b[?1015h\x1b[?1006h\x1b[?2004h";
 constexpr std::string_view paste_off = "\x1b[?2004l";
@@ -31,8 +31,6 @@ constexpr std::string_view leave_screen = "\x1b[?1049l";
 constexpr std::string_view mouse_off = "\x1b[?1006l\x1b[?1015l\x1b[?1003l\x1b[?1002l\x1b[?1000l";
 constexpr std::string_view show_cursor = "\x1b[?25h";
 constexpr std::string_view hide_cursor = "\x1b[?25l";
-constexpr auto start_limit = 15s;
-constexpr auto exit_limit = 10s;
 
 test_support::PtyOptions tickvane_options(std::uint16_t columns, std::uint16_t rows) {
     test_support::PtyOptions options;

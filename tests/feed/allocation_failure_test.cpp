@@ -43,7 +43,8 @@ namespace {
 using Prices = std::map<std::string, double>;
 using Duration = std::chrono::steady_clock::duration;
 
-test_support::ws_test::Connection* open_next(test_support::ws_test::Server& server, model::SharedApp& shared) {
+test_support::ws_test::Connection* open_next_connection(test_support::ws_test::Server& server,
+                                                        model::SharedApp& shared) {
     test_support::ws_test::Connection* next = server.accept();
     if (next == nullptr || !next->accept_handshake()) return nullptr;
     if (!wait_for_app(shared, [](const model::App& a) { return a.connected; })) return nullptr;
@@ -64,7 +65,7 @@ TEST(FeedTaskMemory, AllocationFailingInsideTheWebSocketReadEndsOnlyThatConnecti
     };
     spawn_feed_task(runtime.value()->context(), server.url(), app, seams);
 
-    test_support::ws_test::Connection* first = open_next(server, *app);
+    test_support::ws_test::Connection* first = open_next_connection(server, *app);
     ASSERT_NE(first, nullptr);
     first->send_text(feed_message("snapshot", {feed_row("S1", 1)}));
     ASSERT_TRUE(wait_for_app(*app, [](const model::App& a) { return a.rows.size() == 1; }));
@@ -83,7 +84,7 @@ TEST(FeedTaskMemory, AllocationFailingInsideTheWebSocketReadEndsOnlyThatConnecti
     EXPECT_TRUE(wait_for_app(*app, [](const model::App& a) { return !a.connected; }));
     EXPECT_EQ(last_prices(*app), (Prices{{"S1", 1}}));
 
-    test_support::ws_test::Connection* second = open_next(server, *app);
+    test_support::ws_test::Connection* second = open_next_connection(server, *app);
     ASSERT_NE(second, nullptr) << "the task goes on after the pause";
     second->send_text(feed_message("snapshot", {feed_row("S2", 2)}));
     EXPECT_TRUE(wait_for_app(*app, [](const model::App& a) { return a.rows.find("S2") != nullptr; }));

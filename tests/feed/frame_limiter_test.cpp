@@ -10,7 +10,7 @@ namespace tv::feed {
 
 namespace {
 
-constexpr std::uint64_t MiB = 1u << 20;
+constexpr std::uint64_t mebibyte = 1u << 20;
 const std::string response = "HTTP/1.1 101 Switching Protocols\r\nUpgrade: websocket\r\n\r\n";
 
 // The verdict on a byte stream when it arrives in reads of `step` bytes.
@@ -35,9 +35,9 @@ TEST(FrameLimiter, CountsFramesAndMessagesWhereverTheReadsSplitThem) {
     };
     const Case cases[] = {
         {"small frames", frame_bytes(1, "{}") + frame_bytes(2, std::string(70000, 'x')), {}},
-        {"a 16 MiB frame header", frame_header(2, 16 * MiB), {}},
-        {"16 MiB + 1", frame_header(2, 16 * MiB + 1), FeedError::frame_too_big},
-        {"a control frame header over the limit", frame_header(9, 16 * MiB + 1), FeedError::frame_too_big},
+        {"a 16 MiB frame header", frame_header(2, 16 * mebibyte), {}},
+        {"16 MiB + 1", frame_header(2, 16 * mebibyte + 1), FeedError::frame_too_big},
+        {"a control frame header over the limit", frame_header(9, 16 * mebibyte + 1), FeedError::frame_too_big},
         {"masked header over the limit",
          std::string("\x82\xff\x00\x00\x00\x00\x01\x00\x00\x01"
                      "abcd",
@@ -59,7 +59,7 @@ TEST(FrameLimiter, CountsFramesAndMessagesWhereverTheReadsSplitThem) {
 }
 
 TEST(FrameLimiter, MessageOverTheLimitFailsAtTheHeaderThatCrossesIt) {
-    std::string chunk(MiB, ' ');
+    std::string chunk(mebibyte, ' ');
     FrameLimiter limiter;
     auto scan = [&](const std::string& bytes) {
         return limiter.scan({reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size()});

@@ -19,7 +19,7 @@ namespace tv::model {
 
 namespace {
 
-SymbolRow row(std::string sym, double last) { return SymbolRow{.sym = std::move(sym), .last = last}; }
+SymbolRow stored_row(std::string sym, double last) { return SymbolRow{.sym = std::move(sym), .last = last}; }
 
 std::vector<std::pair<std::string, double>> stored(const App& app) {
     std::vector<std::pair<std::string, double>> out;
@@ -50,16 +50,19 @@ TEST(RowMap, SnapshotKeepsTheLaterDuplicateAtTheFirstPlace) {
         Stored expected;
     };
     const Case cases[] = {
-        {"no duplicates", {row("A", 1), row("B", 2), row("C", 3)}, {{"A", 1}, {"B", 2}, {"C", 3}}},
+        {"no duplicates", {stored_row("A", 1), stored_row("B", 2), stored_row("C", 3)}, {{"A", 1}, {"B", 2}, {"C", 3}}},
         {"interleaved",
-         {row("A", 1), row("B", 1), row("A", 2), row("C", 1), row("B", 2), row("A", 3)},
+         {stored_row("A", 1), stored_row("B", 1), stored_row("A", 2), stored_row("C", 1), stored_row("B", 2),
+          stored_row("A", 3)},
          {{"A", 3}, {"B", 2}, {"C", 1}}},
-        {"one symbol only", {row("X", 1), row("X", 2), row("X", 3)}, {{"X", 3}}},
-        {"duplicate at the end", {row("A", 1), row("B", 1), row("C", 1), row("A", 9)}, {{"A", 9}, {"B", 1}, {"C", 1}}},
+        {"one symbol only", {stored_row("X", 1), stored_row("X", 2), stored_row("X", 3)}, {{"X", 3}}},
+        {"duplicate at the end",
+         {stored_row("A", 1), stored_row("B", 1), stored_row("C", 1), stored_row("A", 9)},
+         {{"A", 9}, {"B", 1}, {"C", 1}}},
     };
     for (const Case& c : cases) {
         App app = App::create(50);
-        apply_snapshot(app, {row("OLD", 5), row("A", 7)});
+        apply_snapshot(app, {stored_row("OLD", 5), stored_row("A", 7)});
         apply_snapshot(app, std::vector<SymbolRow>(c.snapshot));
         EXPECT_EQ(stored(app), c.expected) << c.what;
         expect_index_matches(app);
@@ -74,8 +77,8 @@ TEST(RowMap, SnapshotKeepsTheLaterDuplicateAtTheFirstPlace) {
 
 TEST(RowMap, UpdateAfterSnapshotReplacesInPlaceAndAppendsNewSymbols) {
     App app = App::create(50);
-    apply_snapshot(app, {row("A", 1), row("B", 1), row("C", 1)});
-    apply_update(app, {row("B", 2), row("D", 1), row("A", 2)});
+    apply_snapshot(app, {stored_row("A", 1), stored_row("B", 1), stored_row("C", 1)});
+    apply_update(app, {stored_row("B", 2), stored_row("D", 1), stored_row("A", 2)});
     EXPECT_EQ(stored(app), (Stored{{"A", 2}, {"B", 2}, {"C", 1}, {"D", 1}}));
     expect_index_matches(app);
 }
@@ -83,7 +86,7 @@ TEST(RowMap, UpdateAfterSnapshotReplacesInPlaceAndAppendsNewSymbols) {
 TEST(RowMap, AbsentSymbolsAreNotFound) {
     App app = App::create(50);
     EXPECT_EQ(app.rows.find("A"), nullptr);
-    apply_snapshot(app, {row("AB", 1), row("B", 1)});
+    apply_snapshot(app, {stored_row("AB", 1), stored_row("B", 1)});
     for (const char* absent : {"A", "ABC", "", "b"}) {
         EXPECT_EQ(app.rows.find(absent), nullptr) << absent;
         EXPECT_FALSE(app.rows.contains(absent)) << absent;
@@ -97,8 +100,8 @@ TEST(RowMap, AbsentSymbolsAreNotFound) {
 // after releasing the state mutex.
 TEST(RowMap, SnapshotLeavesTheEarlierRowsInTheMessage) {
     App app = App::create(50);
-    apply_snapshot(app, {row("A", 1), row("B", 2)});
-    std::vector<SymbolRow> message{row("C", 3)};
+    apply_snapshot(app, {stored_row("A", 1), stored_row("B", 2)});
+    std::vector<SymbolRow> message{stored_row("C", 3)};
     apply_snapshot(app, std::move(message));
     EXPECT_EQ(stored(app), (Stored{{"C", 3}}));
     ASSERT_EQ(message.size(), 2u);
@@ -130,7 +133,7 @@ TEST(RowMap, AgreesWithAModelOverRandomMessages) {
         const bool snapshot = random() % 4 == 0;
         std::vector<SymbolRow> rows;
         const int count = static_cast<int>(random() % 60);
-        for (int i = 0; i < count; ++i) rows.push_back(row(symbol(), message * 100 + i));
+        for (int i = 0; i < count; ++i) rows.push_back(stored_row(symbol(), message * 100 + i));
         if (snapshot) model.clear();
         for (const SymbolRow& r : rows) model_upsert(r.sym, r.last);
         if (snapshot && random() % 2 == 0) {
@@ -165,7 +168,7 @@ TEST(RowMap, DescriptionsFollowEveryChange) {
     const std::optional<std::string> names[] = {std::nullopt, "",      "Acme", "Acme Holdings Incorporated",
                                                 "straße ag",  "Ørsted"};
     auto random_row = [&](int message) {
-        SymbolRow r = row("S" + std::to_string(pick(30)), pick(3) - 1.0);
+        SymbolRow r = stored_row("S" + std::to_string(pick(30)), pick(3) - 1.0);
         // Now and then a sector no other row has, which must not stay behind.
         r.sector = pick(6) == 0 ? std::optional<std::string>("Only " + std::to_string(message)) : sectors[pick(5)];
         if (pick(3) != 0) r.chg = pick(5) - 2.0;

@@ -24,13 +24,13 @@ using KeyPtr = std::unique_ptr<EVP_PKEY, Deleter<EVP_PKEY, EVP_PKEY_free>>;
 using CertPtr = std::unique_ptr<X509, Deleter<X509, X509_free>>;
 using BioPtr = std::unique_ptr<BIO, Deleter<BIO, BIO_free_all>>;
 
-void check(bool ok, const char* what) {
+void check_step(bool ok, const char* what) {
     if (!ok) throw std::runtime_error(std::string("test certificate: ") + what);
 }
 
 KeyPtr make_key() {
     KeyPtr key(EVP_EC_gen("P-256"));
-    check(key != nullptr, "EVP_EC_gen");
+    check_step(key != nullptr, "EVP_EC_gen");
     return key;
 }
 
@@ -42,27 +42,27 @@ std::string bio_text(BIO* bio) {
 
 std::string key_pem(EVP_PKEY* key) {
     BioPtr bio(BIO_new(BIO_s_mem()));
-    check(PEM_write_bio_PrivateKey(bio.get(), key, nullptr, nullptr, 0, nullptr, nullptr) == 1, "key PEM");
+    check_step(PEM_write_bio_PrivateKey(bio.get(), key, nullptr, nullptr, 0, nullptr, nullptr) == 1, "key PEM");
     return bio_text(bio.get());
 }
 
 std::string cert_pem(X509* cert) {
     BioPtr bio(BIO_new(BIO_s_mem()));
-    check(PEM_write_bio_X509(bio.get(), cert) == 1, "certificate PEM");
+    check_step(PEM_write_bio_X509(bio.get(), cert) == 1, "certificate PEM");
     return bio_text(bio.get());
 }
 
 KeyPtr read_key(const std::string& pem) {
     BioPtr bio(BIO_new_mem_buf(pem.data(), static_cast<int>(pem.size())));
     KeyPtr key(PEM_read_bio_PrivateKey(bio.get(), nullptr, nullptr, nullptr));
-    check(key != nullptr, "read key");
+    check_step(key != nullptr, "read key");
     return key;
 }
 
 CertPtr read_cert(const std::string& pem) {
     BioPtr bio(BIO_new_mem_buf(pem.data(), static_cast<int>(pem.size())));
     CertPtr cert(PEM_read_bio_X509(bio.get(), nullptr, nullptr, nullptr));
-    check(cert != nullptr, "read certificate");
+    check_step(cert != nullptr, "read certificate");
     return cert;
 }
 
@@ -71,7 +71,7 @@ void add_extension(X509* cert, X509* issuer, int nid, const std::string& value) 
     X509V3_set_ctx_nodb(&context);
     X509V3_set_ctx(&context, issuer, cert, nullptr, nullptr, 0);
     X509_EXTENSION* extension = X509V3_EXT_conf_nid(nullptr, &context, nid, value.c_str());
-    check(extension != nullptr, "extension");
+    check_step(extension != nullptr, "extension");
     X509_add_ext(cert, extension, -1);
     X509_EXTENSION_free(extension);
 }
@@ -81,7 +81,7 @@ void add_extension(X509* cert, X509* issuer, int nid, const std::string& value) 
 CertPtr make_cert(EVP_PKEY* key, const std::string& common_name, X509* issuer, std::chrono::seconds valid_from,
                   std::chrono::seconds valid_until) {
     CertPtr cert(X509_new());
-    check(cert != nullptr, "X509_new");
+    check_step(cert != nullptr, "X509_new");
     X509_set_version(cert.get(), 2);
     unsigned char serial[8];
     RAND_bytes(serial, sizeof serial);
@@ -99,7 +99,7 @@ CertPtr make_cert(EVP_PKEY* key, const std::string& common_name, X509* issuer, s
     return cert;
 }
 
-void sign(X509* cert, EVP_PKEY* key) { check(X509_sign(cert, key, EVP_sha256()) > 0, "sign"); }
+void sign(X509* cert, EVP_PKEY* key) { check_step(X509_sign(cert, key, EVP_sha256()) > 0, "sign"); }
 
 std::string alt_names(const TlsCertificateSpec& wanted) {
     std::string text;

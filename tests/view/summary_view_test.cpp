@@ -52,14 +52,14 @@ model::SymbolRow hod_row(std::string sym, double last, std::uint32_t hodc) {
     return row;
 }
 
-model::App app_with(std::vector<model::SymbolRow> rows, bool connected = false) {
+model::App summary_app_with(std::vector<model::SymbolRow> rows, bool connected = false) {
     model::App app = model::App::create(50);
     model::apply_snapshot(app, std::move(rows));
     app.connected = connected;
     return app;
 }
 
-tui::Buffer draw(const model::App& app, std::uint16_t width = 80, std::uint16_t height = 6) {
+tui::Buffer draw_summary(const model::App& app, std::uint16_t width = 80, std::uint16_t height = 6) {
     tui::Buffer buffer = tui::Buffer::empty(tui::Rect{0, 0, width, height});
     render_summary(app, tui::Rect{0, 0, width, height}, buffer);
     return buffer;
@@ -70,7 +70,7 @@ testing::AssertionResult line_styled(const tui::Buffer& buffer, std::uint16_t y,
 }
 
 TEST(SummaryViewTest, NoRowsWhileDisconnected) {
-    tui::Buffer buffer = draw(app_with({}));
+    tui::Buffer buffer = draw_summary(summary_app_with({}));
     EXPECT_TRUE(test_support::shows_lines(
         buffer, {
                     "┌ Korvelle Scanner ────────────────────────────────────────────────────────────┐",
@@ -123,11 +123,11 @@ model::App typical_market() {
         if (i < 14) row.hodc = 1 + static_cast<std::uint32_t>(i % 6);
         rows.push_back(std::move(row));
     }
-    return app_with(std::move(rows), true);
+    return summary_app_with(std::move(rows), true);
 }
 
 TEST(SummaryViewTest, TypicalMarket) {
-    tui::Buffer buffer = draw(typical_market());
+    tui::Buffer buffer = draw_summary(typical_market());
     // EFG and HIJK share second place, in either order.
     const bool hijk_second = buffer.line_text(4).find("HIJK 7x  EFG 7x") != std::string::npos;
     EXPECT_TRUE(test_support::shows_lines(
@@ -150,7 +150,7 @@ TEST(SummaryViewTest, TypicalMarket) {
 
 TEST(SummaryViewTest, ViewStateDoesNotChangeThePanel) {
     model::App app = typical_market();
-    tui::Buffer before = draw(app);
+    tui::Buffer before = draw_summary(app);
     // A tab and a search that list nothing, a scroll offset far past the end
     // and no room for any row in a tab.
     app.view.tab = 2;
@@ -158,7 +158,7 @@ TEST(SummaryViewTest, ViewStateDoesNotChangeThePanel) {
     app.view.search_mode = true;
     app.view.scroll = 1000;
     app.max_rows = 0;
-    tui::Buffer after = draw(app);
+    tui::Buffer after = draw_summary(app);
     EXPECT_TRUE(test_support::same_screen(after, before));
     EXPECT_EQ(after.line_text(1), "│● Connected  │  412 symbols  │  ▲ 230  ▼ 151  ─ 31                            │");
 }
@@ -330,7 +330,7 @@ TEST(SummaryViewTest, LinesFromSmallMarkets) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        tui::Buffer buffer = draw(app_with(c.rows));
+        tui::Buffer buffer = draw_summary(summary_app_with(c.rows));
         EXPECT_EQ(buffer.line_text(c.y), c.line);
         EXPECT_TRUE(line_styled(buffer, c.y, c.styles));
     }
@@ -440,13 +440,13 @@ TEST(SummaryViewTest, StatusSaysHowOldTheFiguresAreAndWhyTheFeedIsDown) {
         render_summary(app, tui::Rect{0, 0, 80, 6}, buffer, c.times);
         EXPECT_EQ(buffer.line_text(1), c.line);
         EXPECT_TRUE(line_styled(buffer, 1, c.styles));
-        EXPECT_EQ(buffer.line_text(2), draw(app).line_text(2)) << "the other lines stay as they are";
+        EXPECT_EQ(buffer.line_text(2), draw_summary(app).line_text(2)) << "the other lines stay as they are";
     }
 }
 
 TEST(SummaryViewTest, HodLeadersAreTheThreeLargestCounts) {
-    tui::Buffer buffer =
-        draw(app_with({hod_row("ONE", 1, 1), hod_row("TWO", 1, 3), hod_row("TRI", 1, 5), hod_row("FOR", 1, 3)}));
+    tui::Buffer buffer = draw_summary(
+        summary_app_with({hod_row("ONE", 1, 1), hod_row("TWO", 1, 3), hod_row("TRI", 1, 5), hod_row("FOR", 1, 3)}));
     const std::string line = buffer.line_text(4);
     EXPECT_TRUE(line == "│HOD Breaks:  4 symbols  ·  Top: TRI 5x  TWO 3x  FOR 3x                        │" ||
                 line == "│HOD Breaks:  4 symbols  ·  Top: TRI 5x  FOR 3x  TWO 3x                        │")
@@ -457,7 +457,7 @@ TEST(SummaryViewTest, NarrowPanelShowsOnlyWholeItems) {
     model::SymbolRow row = sector_row("A", "Technology", 1.0);
     row.dvol = 5e6;
     row.hodc = 2;
-    model::App app = app_with({row}, true);
+    model::App app = summary_app_with({row}, true);
     // The panel sits inside a larger frame, 3 columns in and 2 rows down.
     tui::Buffer buffer = tui::Buffer::empty(tui::Rect{0, 0, 32, 9});
     render_summary(app, tui::Rect{3, 2, 24, 6}, buffer);
@@ -481,7 +481,7 @@ TEST(SummaryViewTest, NarrowPanelShowsOnlyWholeItems) {
 
     // Narrower than the title: it is cut at the right corner. A line's label
     // is cut too, being the one thing left to show; the status with "…".
-    tui::Buffer tiny = draw(app, 12);
+    tui::Buffer tiny = draw_summary(app, 12);
     EXPECT_EQ(tiny.line_text(0), "┌ Korvelle ┐");
     EXPECT_EQ(tiny.line_text(1), "│● Connect…│");
     EXPECT_EQ(tiny.line_text(3), "│$ Leaders:│");
@@ -498,7 +498,7 @@ TEST(SummaryViewTest, NarrowPanelLeavesOutItemsThatWouldBeCut) {
     tlnr.hodc = 1234567;
     model::SymbolRow corp = sector_row("CORP", "Healthcare", 0.04);
     corp.dvol = 559.3e6;
-    model::App app = app_with({wesa, tlnr, corp}, true);
+    model::App app = summary_app_with({wesa, tlnr, corp}, true);
 
     struct Case {
         std::uint16_t width;  // the panel's, borders included
@@ -515,37 +515,39 @@ TEST(SummaryViewTest, NarrowPanelLeavesOutItemsThatWouldBeCut) {
         {23, "│$ Leaders:           │"},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(draw(app, c.width).line_text(3), c.line) << c.width << " columns";
+        EXPECT_EQ(draw_summary(app, c.width).line_text(3), c.line) << c.width << " columns";
     }
 
     // At 40 columns every line ends on a whole item.
-    EXPECT_TRUE(test_support::shows_lines(draw(app, 40), {
-                                                             "┌ Korvelle Scanner ────────────────────┐",
-                                                             "│● Connected  │  3 symbols  │  ▲ 2  ▼ 1│",
-                                                             "│Sectors:  Technology +5.1%            │",
-                                                             "│$ Leaders:  WESA $1.3B                │",
-                                                             "│HOD Breaks:  2 symbols                │",
-                                                             "└──────────────────────────────────────┘",
-                                                         }));
+    EXPECT_TRUE(test_support::shows_lines(draw_summary(app, 40), {
+                                                                     "┌ Korvelle Scanner ────────────────────┐",
+                                                                     "│● Connected  │  3 symbols  │  ▲ 2  ▼ 1│",
+                                                                     "│Sectors:  Technology +5.1%            │",
+                                                                     "│$ Leaders:  WESA $1.3B                │",
+                                                                     "│HOD Breaks:  2 symbols                │",
+                                                                     "└──────────────────────────────────────┘",
+                                                                 }));
     // Wide enough for the leaders of new highs; a count too long for its
     // column reads as in the table.
-    EXPECT_EQ(draw(app, 60).line_text(4), "│HOD Breaks:  2 symbols  ·  Top: TLNR 1.2Mx  WESA 24x      │");
+    EXPECT_EQ(draw_summary(app, 60).line_text(4), "│HOD Breaks:  2 symbols  ·  Top: TLNR 1.2Mx  WESA 24x      │");
 }
 
 TEST(SummaryViewTest, ShortPanelDrawsOnlyTheLinesThatFit) {
     model::App app = typical_market();
     EXPECT_TRUE(test_support::shows_lines(
-        draw(app, 80, 4), {
-                              "┌ Korvelle Scanner ────────────────────────────────────────────────────────────┐",
-                              "│● Connected  │  412 symbols  │  ▲ 230  ▼ 151  ─ 31                            │",
-                              "│Sectors:  Technology +2.4%  ·  Energy -1.9%  ·  Consumer Cy… +0.7%            │",
-                              "└──────────────────────────────────────────────────────────────────────────────┘",
-                          }));
+        draw_summary(app, 80, 4),
+        {
+            "┌ Korvelle Scanner ────────────────────────────────────────────────────────────┐",
+            "│● Connected  │  412 symbols  │  ▲ 230  ▼ 151  ─ 31                            │",
+            "│Sectors:  Technology +2.4%  ·  Energy -1.9%  ·  Consumer Cy… +0.7%            │",
+            "└──────────────────────────────────────────────────────────────────────────────┘",
+        }));
     EXPECT_TRUE(test_support::shows_lines(
-        draw(app, 80, 2), {
-                              "┌ Korvelle Scanner ────────────────────────────────────────────────────────────┐",
-                              "└──────────────────────────────────────────────────────────────────────────────┘",
-                          }));
+        draw_summary(app, 80, 2),
+        {
+            "┌ Korvelle Scanner ────────────────────────────────────────────────────────────┐",
+            "└──────────────────────────────────────────────────────────────────────────────┘",
+        }));
 
     // An empty rectangle draws nothing.
     tui::Buffer frame = tui::Buffer::empty(tui::Rect{0, 0, 10, 3});

@@ -11,7 +11,7 @@ namespace tv::feed {
 
 namespace {
 
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
+bool is_decimal_digit(char c) { return c >= '0' && c <= '9'; }
 
 // Whether a number that does not fit a double lies above the range rather than
 // below it: the decimal exponent of its first non-zero digit is not negative.
@@ -21,7 +21,7 @@ bool overflows(std::string_view text) {
     std::int64_t lead = 0;
     bool found = false;
     std::int64_t integer_digits = 0;
-    for (; i < text.size() && is_digit(text[i]); ++i) {
+    for (; i < text.size() && is_decimal_digit(text[i]); ++i) {
         if (!found && text[i] != '0') {
             found = true;
             lead = -integer_digits;  // completed once the integer part is counted
@@ -31,7 +31,7 @@ bool overflows(std::string_view text) {
     if (found) lead += integer_digits - 1;
     if (i < text.size() && text[i] == '.') {
         ++i;
-        for (std::int64_t place = 1; i < text.size() && is_digit(text[i]); ++i, ++place) {
+        for (std::int64_t place = 1; i < text.size() && is_decimal_digit(text[i]); ++i, ++place) {
             if (!found && text[i] != '0') {
                 found = true;
                 lead = -place;
@@ -45,7 +45,7 @@ bool overflows(std::string_view text) {
         if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
         // Saturate: only the sign of the sum matters, and mantissas are far
         // shorter than this bound.
-        for (; i < text.size() && is_digit(text[i]); ++i)
+        for (; i < text.size() && is_decimal_digit(text[i]); ++i)
             if (exponent < (std::int64_t(1) << 40)) exponent = exponent * 10 + (text[i] - '0');
         if (negative) exponent = -exponent;
     }
@@ -106,10 +106,10 @@ bool exact_fast_path(std::string_view text, double& value) {
         zeros = 0;
         return true;
     };
-    for (; p != end && is_digit(*p); ++p)
+    for (; p != end && is_decimal_digit(*p); ++p)
         if (!take(*p)) return false;
     if (p != end && *p == '.') {
-        for (++p; p != end && is_digit(*p); ++p) {
+        for (++p; p != end && is_decimal_digit(*p); ++p) {
             --scale;
             if (!take(*p)) return false;
         }

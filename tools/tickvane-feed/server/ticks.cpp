@@ -16,7 +16,7 @@ namespace asio = boost::asio;
 using std::chrono::steady_clock;
 using namespace std::chrono_literals;
 
-constexpr auto as_result = asio::as_tuple(asio::use_awaitable);
+constexpr auto as_wait_result = asio::as_tuple(asio::use_awaitable);
 
 constexpr auto stats_every = 10s;
 
@@ -38,7 +38,7 @@ asio::awaitable<void> tick_loop(Server& server) {
     auto due = steady_clock::now() + interval;
     for (;;) {
         timer.expires_at(due);
-        if (auto [ec] = co_await timer.async_wait(as_result); ec) co_return;
+        if (auto [ec] = co_await timer.async_wait(as_wait_result); ec) co_return;
         const auto started = steady_clock::now();
         const FeedMessage message = advance_feed(*server.feed);
         if (message) broadcast(server, message);
@@ -70,7 +70,7 @@ asio::awaitable<void> replay_loop(Server& server) {
     if (!server.client_joined) {
         server.on_first_client = [&timer] { timer.cancel(); };
         timer.expires_at(steady_clock::time_point::max());
-        co_await timer.async_wait(as_result);
+        co_await timer.async_wait(as_wait_result);
         server.on_first_client = nullptr;
         if (!server.client_joined) co_return;
     }
@@ -91,7 +91,7 @@ asio::awaitable<void> replay_loop(Server& server) {
         }
         const auto due = start + std::chrono::duration_cast<steady_clock::duration>(step.value()->due);
         timer.expires_at(due);
-        if (auto [ec] = co_await timer.async_wait(as_result); ec) co_return;
+        if (auto [ec] = co_await timer.async_wait(as_wait_result); ec) co_return;
         replay.state.apply(step.value()->text);
         const FeedMessage message = std::make_shared<const std::string>(std::move(step.value()->text));
         broadcast(server, message);
@@ -109,7 +109,7 @@ asio::awaitable<void> ping_loop(Server& server) {
     asio::steady_timer timer(co_await asio::this_coro::executor);
     for (;;) {
         timer.expires_after(std::chrono::seconds(server.options.ping_every_seconds));
-        if (auto [ec] = co_await timer.async_wait(as_result); ec) co_return;
+        if (auto [ec] = co_await timer.async_wait(as_wait_result); ec) co_return;
         broadcast(server, ping_message());
     }
 }
@@ -118,7 +118,7 @@ asio::awaitable<void> stats_loop(Server& server) {
     asio::steady_timer timer(co_await asio::this_coro::executor);
     for (;;) {
         timer.expires_after(stats_every);
-        if (auto [ec] = co_await timer.async_wait(as_result); ec) co_return;
+        if (auto [ec] = co_await timer.async_wait(as_wait_result); ec) co_return;
         const TickStats& s = server.stats;
         const double ticks = static_cast<double>(std::max<std::uint64_t>(s.ticks, 1));
         std::fprintf(

@@ -5,6 +5,7 @@
 #include <span>
 #include <string_view>
 
+#include "model/row_facts.hpp"
 #include "model/row_search.hpp"
 #include "model/tabs.hpp"
 
@@ -82,6 +83,7 @@ RankScan::RankScan(const App& app, std::uint64_t limit)
       searching_(!app.view.search.empty()),
       by_text_(TABS[current_tab(app)].sort_key == SortKey::Symbol),
       bounded_(limit_ < app.rows.size()),
+      sort_(app.view.sort),
       bit_(current_tab_bit(app)),
       tab_bits_(app.rows.tab_bits()),
       keys_(app.rows.tab_keys(current_tab(app))),
@@ -100,6 +102,7 @@ void RankScan::offer_listed(std::size_t first, std::size_t stop) {
 
 bool RankScan::before(const Ranked& a, const Ranked& b) const {
     if (a.key != b.key) return a.key < b.key;
+    if (sort_) return before_in_column_tie(a, b);
     // Equal text keys share their first eight bytes; the rest decides.
     if (by_text_) {
         const int order = std::string_view{app_.rows[a.place].sym}.compare(app_.rows[b.place].sym);
@@ -108,11 +111,26 @@ bool RankScan::before(const Ranked& a, const Ranked& b) const {
     return a.place < b.place;
 }
 
+bool RankScan::before_in_column_tie(const Ranked& a, const Ranked& b) const {
+    const std::string_view a_sym = app_.rows[a.place].sym;
+    const std::string_view b_sym = app_.rows[b.place].sym;
+    // Equal symbol keys share their first eight bytes; the rest decides.
+    if (sort_->column == SortColumn::Sym) {
+        const int order = a_sym.compare(b_sym);
+        if (order != 0) return sort_->ascending ? order < 0 : order > 0;
+    }
+    // Then the tab's own order (whose text key the symbol settles too), then the symbol.
+    if (keys_[a.place] != keys_[b.place]) return keys_[a.place] < keys_[b.place];
+    const int order = a_sym.compare(b_sym);
+    if (order != 0) return order < 0;
+    return a.place < b.place;
+}
+
 // Places follow the visiting order, so ordering by key, then by place, is a
 // strict total order that equals a stable sort by the tab's comparison: the
 // rows kept, and their order, do not depend on which rows were offered first.
 void RankScan::offer(std::size_t place) {
-    const std::uint64_t key = keys_[place];
+    const std::uint64_t key = sort_ ? column_key(*sort_, app_.rows[place]) : keys_[place];
     if (key > worst_key_ || limit_ == 0) return;
     const auto heap_order = [this](const Ranked& a, const Ranked& b) { return before(a, b); };
     const Ranked ranked{key, place};

@@ -14,10 +14,9 @@
 #include "view/table_bars.hpp"
 #include "view/table_columns.hpp"
 #include "view/table_layout.hpp"
+#include "view/table_sort_marks.hpp"
 
 namespace tv::view {
-
-namespace {
 
 // In a region narrower than the full table only the columns that fit whole are
 // drawn: a right-aligned number cut at its right edge would show a different
@@ -33,8 +32,6 @@ std::span<const std::uint16_t> columns_that_fit(std::uint16_t width) {
     }
     return widths.first(count);
 }
-
-}  // namespace
 
 std::uint64_t table_rank_limit(const model::App& app, const tui::Rect& area) {
     const std::optional<TableLayout> layout = table_layout(area);
@@ -68,8 +65,11 @@ void render_table(const model::App& app, const tui::Rect& area, tui::Buffer& buf
     lines.reserve(rows.size());
     for (std::size_t i = 0; i < rows.size(); ++i) {
         lines.push_back(table_symbol_row(*rows[i], i % 2 == 1));
+        if (app.view.details == rows[i]->sym) lines.back().style = marked_row_style;
     }
-    tui::render_table_widget(buffer, layout->table, table_header_row(), columns_that_fit(layout->table.width), lines);
+    tui::TableRow header = table_header_row();
+    if (app.view.sort) mark_sorted_header(header, *app.view.sort);
+    tui::render_table_widget(buffer, layout->table, header, columns_that_fit(layout->table.width), lines);
 
     const std::size_t position = listed == 0 ? 0 : shown.first + 1;
     const model::SymbolRow* details = app.view.details ? app.rows.find(*app.view.details) : nullptr;

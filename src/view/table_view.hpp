@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 
 #include "model/app.hpp"
 #include "model/get_rows.hpp"
@@ -17,5 +18,7 @@ void render_table(const model::App& app, const tui::Rect& area, tui::Buffer& buf
 // How much of the list a table on `area` may show: the window starts at most
 // at the scroll offset.
 std::uint64_t table_rank_limit(const model::App& app, const tui::Rect& area);
+// The widths of the columns drawn in a table region `width` cells wide, from the left.
+std::span<const std::uint16_t> columns_that_fit(std::uint16_t width);
 
 }  // namespace tv::view

@@ -100,6 +100,16 @@ void RankScan::offer_listed(std::size_t first, std::size_t stop) {
     }
 }
 
+void RankScan::offer_listed_by_column(std::size_t first, std::size_t stop) {
+    // The rows lie too far apart for the hardware to fetch them ahead in
+    // time: the member the key is made from is asked for 16 rows ahead.
+    const std::size_t ahead = 16 * sizeof(SymbolRow) + column_member_offset(sort_->column);
+    for (std::size_t place = first; place < stop; ++place) {
+        base::prefetch_ahead(&app_.rows[place], ahead);
+        if ((tab_bits_[place] & bit_) != 0) offer(place);
+    }
+}
+
 bool RankScan::before(const Ranked& a, const Ranked& b) const {
     if (a.key != b.key) return a.key < b.key;
     if (sort_) return before_in_column_tie(a, b);

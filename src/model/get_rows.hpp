@@ -52,7 +52,7 @@ public:
     void scan(std::size_t first, std::size_t stop) {
         if (searching_) return;
         if (sort_) {
-            offer_listed(first, stop);
+            offer_listed_by_column(first, stop);
             return;
         }
         constexpr std::size_t group = 8;
@@ -93,6 +93,8 @@ private:
     void offer(std::size_t place);
     // Offers the rows the tab lists among the places [first, stop).
     void offer_listed(std::size_t first, std::size_t stop);
+    // The same with a chosen column sort, whose keys are made from the rows.
+    void offer_listed_by_column(std::size_t first, std::size_t stop);
 
     const App& app_;
     std::uint64_t limit_;

@@ -102,4 +102,24 @@ std::uint64_t column_key(const ColumnSort& sort, const SymbolRow& row) {
     return 0;
 }
 
+std::size_t column_member_offset(SortColumn column) {
+    static const SymbolRow row;
+    const auto offset = [](const auto& member) {
+        return static_cast<std::size_t>(reinterpret_cast<const char*>(&member) - reinterpret_cast<const char*>(&row));
+    };
+    switch (column) {
+        case SortColumn::Sym: return offset(row.sym);
+        case SortColumn::Last: return offset(row.last);
+        case SortColumn::Chg: return offset(row.chg);
+        case SortColumn::Vol: return offset(row.vol);
+        case SortColumn::RVol: return offset(row.rvol);
+        case SortColumn::Gap: return offset(row.gap);
+        case SortColumn::Hod: return offset(row.hod);
+        case SortColumn::HodCount: return offset(row.hodc);
+        case SortColumn::DollarVol: return offset(row.dvol);
+        case SortColumn::Vpm: return offset(row.vpm);
+    }
+    return 0;
+}
+
 }  // namespace tv::model

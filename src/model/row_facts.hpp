@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "model/column_sort.hpp"
@@ -49,5 +50,9 @@ std::uint64_t tab_key(const Tab& tab, const SymbolRow& row);
 // bytes. An absent value has the largest key in either direction, which no
 // value of a member that may be absent has.
 std::uint64_t column_key(const ColumnSort& sort, const SymbolRow& row);
+
+// Where in a row the member lies that column_key reads for `column`, in bytes
+// from the row's start.
+std::size_t column_member_offset(SortColumn column);
 
 }  // namespace tv::model

@@ -117,12 +117,13 @@ void BM_UnchangedFrame(benchmark::State& state) {
 // (untimed), as the decoding of the feed and other processes do to the caches
 // in the 100 ms between two frames of the real client: the cold figure is the
 // one that predicts the client's whole-process cost.
-void BM_FrameAfterUpdate(benchmark::State& state) {
+void frame_after_update(benchmark::State& state, const tv::model::ViewState& view) {
     const auto symbols = static_cast<std::size_t>(state.range(0));
     const bool cold = state.range(1) != 0;
     tv::feed_tool::Market market = tv::feed_tool::make_market(3, symbols);
     tv::model::SharedApp shared;
     shared.app = tv::model::App::create(50);
+    shared.app.view = view;
     tv::model::apply_snapshot(shared.app, std::vector<tv::model::SymbolRow>(market.rows));
     tv::shell::Screen terminal_screen = tv::shell::Screen::blank(terminal_size);
     std::string out;
@@ -151,6 +152,14 @@ void BM_FrameAfterUpdate(benchmark::State& state) {
     state.counters["rows/update"] = static_cast<double>(updated) / frames;
 }
 
+void BM_FrameAfterUpdate(benchmark::State& state) { frame_after_update(state, {}); }
+
+// The same on "8:All" sorted by a click on the Last header: each listed row's
+// key is made from the row itself, not read from the keys kept beside it.
+void BM_SortedFrameAfterUpdate(benchmark::State& state) {
+    frame_after_update(state, {.tab = 7, .sort = tv::model::ColumnSort{tv::model::SortColumn::Last, false}});
+}
+
 // Rows in the market, and the row limit: the default, and every row listed.
 void market_sizes(benchmark::internal::Benchmark* bench) {
     for (std::int64_t rows : {10'000, 100'000}) {
@@ -167,6 +176,10 @@ BENCHMARK(BM_Summary)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Render)->Apply(market_sizes)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Frame)->Apply(market_sizes)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FrameAfterUpdate)
+    ->ArgsProduct({{10'000, 100'000}, {0, 1}})
+    ->ArgNames({"rows", "cold"})
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SortedFrameAfterUpdate)
     ->ArgsProduct({{10'000, 100'000}, {0, 1}})
     ->ArgNames({"rows", "cold"})
     ->Unit(benchmark::kMicrosecond);

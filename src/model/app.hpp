@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "model/column_sort.hpp"
 #include "model/row_map.hpp"
 #include "model/symbol_row.hpp"
 
@@ -23,6 +24,8 @@ struct ViewState {
     std::uint64_t scroll = 0;
     // The symbol whose row the key help line gives way to, after a click on it.
     std::optional<std::string> details;
+    // The order a click on a column header chose; none keeps the tab's own.
+    std::optional<ColumnSort> sort;
 
     bool operator==(const ViewState&) const = default;
 };

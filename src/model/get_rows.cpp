@@ -5,6 +5,7 @@
 #include <span>
 #include <string_view>
 
+#include "model/row_facts.hpp"
 #include "model/row_search.hpp"
 #include "model/tabs.hpp"
 
@@ -98,6 +99,7 @@ RankScan::RankScan(const App& app, std::uint64_t limit)
       searching_(!app.view.search.empty()),
       by_text_(TABS[current_tab(app)].sort_key == SortKey::Symbol),
       bounded_(limit_ < app.rows.size()),
+      sort_(app.view.sort),
       bit_(current_tab_bit(app)),
       tab_bits_(app.rows.tab_bits()),
       keys_(app.rows.tab_keys(current_tab(app))),
@@ -114,8 +116,19 @@ void RankScan::offer_listed(std::size_t first, std::size_t stop) {
     }
 }
 
+void RankScan::offer_listed_by_column(std::size_t first, std::size_t stop) {
+    // The rows lie too far apart for the hardware to fetch them ahead in
+    // time: the member the key is made from is asked for 16 rows ahead.
+    const std::size_t ahead = 16 * sizeof(SymbolRow) + column_member_offset(sort_->column);
+    for (std::size_t place = first; place < stop; ++place) {
+        base::prefetch_ahead(&app_.rows[place], ahead);
+        if ((tab_bits_[place] & bit_) != 0) offer(place);
+    }
+}
+
 bool RankScan::before(const Ranked& a, const Ranked& b) const {
     if (a.key != b.key) return a.key < b.key;
+    if (sort_) return before_in_column_tie(a, b);
     // Equal text keys share their first eight bytes; the rest decides.
     if (by_text_) {
         const int order = std::string_view{app_.rows[a.place].sym}.compare(app_.rows[b.place].sym);
@@ -124,11 +137,26 @@ bool RankScan::before(const Ranked& a, const Ranked& b) const {
     return a.place < b.place;
 }
 
+bool RankScan::before_in_column_tie(const Ranked& a, const Ranked& b) const {
+    const std::string_view a_sym = app_.rows[a.place].sym;
+    const std::string_view b_sym = app_.rows[b.place].sym;
+    // Equal symbol keys share their first eight bytes; the rest decides.
+    if (sort_->column == SortColumn::Sym) {
+        const int order = a_sym.compare(b_sym);
+        if (order != 0) return sort_->ascending ? order < 0 : order > 0;
+    }
+    // Then the tab's own order (whose text key the symbol settles too), then the symbol.
+    if (keys_[a.place] != keys_[b.place]) return keys_[a.place] < keys_[b.place];
+    const int order = a_sym.compare(b_sym);
+    if (order != 0) return order < 0;
+    return a.place < b.place;
+}
+
 // Places follow the visiting order, so ordering by key, then by place, is a
 // strict total order that equals a stable sort by the tab's comparison: the
 // rows kept, and their order, do not depend on which rows were offered first.
 void RankScan::offer(std::size_t place) {
-    const std::uint64_t key = keys_[place];
+    const std::uint64_t key = sort_ ? column_key(*sort_, app_.rows[place]) : keys_[place];
     if (key > worst_key_ || limit_ == 0) return;
     const auto heap_order = [this](const Ranked& a, const Ranked& b) { return before(a, b); };
     const Ranked ranked{key, place};

@@ -3,19 +3,23 @@
 #include <cstddef>
 #include <cstdint>
 #include <limits>
+#include <optional>
 #include <span>
 #include <string_view>
 #include <vector>
 
 #include "base/prefetch.hpp"
 #include "model/app.hpp"
+#include "model/column_sort.hpp"
 #include "model/symbol_row.hpp"
 
 namespace tv::model {
 
 // The list the table draws: the rows of the current tab that pass its filter,
 // have a positive `last` and match the search, in the tab's order (equal keys
-// keep the order their symbols were first stored in), cut at `max_rows`.
+// keep the order their symbols were first stored in), cut at `max_rows`. A
+// column sort the user chose orders them instead, before the cut: absent
+// values last, equal values in the tab's order, then by symbol.
 // Copies, never references into the record. Call with the state mutex held.
 std::vector<SymbolRow> get_rows(const App& app);
 
@@ -54,6 +58,10 @@ public:
     // ranks costs one branch.
     void scan(std::size_t first, std::size_t stop) {
         if (searching_) return;
+        if (sort_) {
+            offer_listed_by_column(first, stop);
+            return;
+        }
         constexpr std::size_t group = 8;
         const std::uint64_t* const keys = keys_.data();
         std::uint64_t worst = worst_key_;
@@ -80,22 +88,28 @@ public:
     std::vector<const SymbolRow*> window(std::uint64_t first, std::uint64_t count);
 
 private:
-    // A listed row with its key in the tab's order and its place.
+    // A listed row with its key in the list's order and its place.
     struct Ranked {
         std::uint64_t key;
         std::size_t place;
     };
     bool before(const Ranked& a, const Ranked& b) const;
+    // before() for rows of equal keys in a chosen column sort.
+    bool before_in_column_tie(const Ranked& a, const Ranked& b) const;
     // Keeps the row at `place`, which the tab lists, when it ranks among the first `limit`.
     void offer(std::size_t place);
     // Offers the rows the tab lists among the places [first, stop).
     void offer_listed(std::size_t first, std::size_t stop);
+    // The same with a chosen column sort, whose keys are made from the rows.
+    void offer_listed_by_column(std::size_t first, std::size_t stop);
 
     const App& app_;
     std::uint64_t limit_;
     bool searching_;
     bool by_text_;
     bool bounded_;
+    // A chosen column sort, whose keys are made from the rows as they are offered.
+    std::optional<ColumnSort> sort_;
     std::uint8_t bit_;
     std::span<const std::uint8_t> tab_bits_;
     std::span<const std::uint64_t> keys_;

@@ -5,6 +5,7 @@
 #include <variant>
 
 #include "model/app.hpp"
+#include "model/column_sort.hpp"
 
 namespace tv::model {
 
@@ -29,20 +30,28 @@ struct RowClick {
     bool operator==(const RowClick&) const = default;
 };
 
-// A click on anything else: a border, a header, the summary.
+// A click on the header of the column that shows `column`.
+struct HeaderClick {
+    SortColumn column = SortColumn::Sym;
+    bool operator==(const HeaderClick&) const = default;
+};
+
+// A click on anything else: a border, the gap between two headers, the summary.
 struct OtherClick {
     bool operator==(const OtherClick&) const = default;
 };
 
-using MouseAction = std::variant<WheelNotch, TabClick, RowClick, OtherClick>;
+using MouseAction = std::variant<WheelNotch, TabClick, RowClick, HeaderClick, OtherClick>;
 
 // Rows one notch of the wheel moves the table by.
 inline constexpr std::uint64_t wheel_notch_rows = 3;
 
 // Applies one mouse action to the view state. A notch scrolls as the arrow
 // keys do, by wheel_notch_rows and within the same bounds (`visible_rows` is
-// the page size); a tab click switches tabs as its key does; a row click
-// shows that row's details, and any other click closes them. Search mode and
+// the page size); a tab click switches tabs as its key does, back to the
+// tab's own order; a row click shows that row's details; a header click
+// sorts the list by its column from the top (a second one reverses the
+// order), and the details stay; any other click closes them. Search mode and
 // the search text stay as they are. Call with the state mutex held.
 void handle_mouse(const MouseAction& action, App& app, std::uint64_t visible_rows);
 

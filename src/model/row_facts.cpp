@@ -3,6 +3,8 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <limits>
+#include <optional>
 
 namespace tv::model {
 
@@ -77,6 +79,48 @@ std::uint64_t tab_key(const Tab& tab, const SymbolRow& row) {
         case SortKey::Symbol: key = text_prefix(row.sym); break;
     }
     return tab.ascending ? key : ~key;
+}
+
+std::uint64_t column_key(const ColumnSort& sort, const SymbolRow& row) {
+    const auto in_order = [&sort](std::uint64_t key) { return sort.ascending ? key : ~key; };
+    // A present value's key, for a member that may be absent: no double's
+    // key is 0 or the largest, so neither direction makes it the absent key.
+    const auto figure = [&](const std::optional<double>& value) {
+        return value ? in_order(ordered(*value, false)) : std::numeric_limits<std::uint64_t>::max();
+    };
+    switch (sort.column) {
+        case SortColumn::Sym: return in_order(text_prefix(row.sym));
+        case SortColumn::Last: return in_order(ordered(row.last, false));
+        case SortColumn::Chg: return figure(row.chg);
+        case SortColumn::Vol: return in_order(ordered(row.vol));
+        case SortColumn::RVol: return figure(row.rvol);
+        case SortColumn::Gap: return figure(row.gap);
+        case SortColumn::Hod: return in_order(ordered(row.hod, false));
+        case SortColumn::HodCount: return in_order(row.hodc);
+        case SortColumn::DollarVol: return in_order(ordered(row.dvol, false));
+        case SortColumn::Vpm: return in_order(ordered(row.vpm));
+    }
+    return 0;
+}
+
+std::size_t column_member_offset(SortColumn column) {
+    static const SymbolRow row;
+    const auto offset = [](const auto& member) {
+        return static_cast<std::size_t>(reinterpret_cast<const char*>(&member) - reinterpret_cast<const char*>(&row));
+    };
+    switch (column) {
+        case SortColumn::Sym: return offset(row.sym);
+        case SortColumn::Last: return offset(row.last);
+        case SortColumn::Chg: return offset(row.chg);
+        case SortColumn::Vol: return offset(row.vol);
+        case SortColumn::RVol: return offset(row.rvol);
+        case SortColumn::Gap: return offset(row.gap);
+        case SortColumn::Hod: return offset(row.hod);
+        case SortColumn::HodCount: return offset(row.hodc);
+        case SortColumn::DollarVol: return offset(row.dvol);
+        case SortColumn::Vpm: return offset(row.vpm);
+    }
+    return 0;
 }
 
 }  // namespace tv::model

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "model/column_sort.hpp"
 #include "model/symbol_row.hpp"
 #include "model/tabs.hpp"
 
@@ -48,5 +49,15 @@ static_assert(TABS.size() <= 8, "one bit per tab");
 // and zero-padded, so a difference in the key is the byte-wise order and
 // equal keys need the whole texts compared.
 std::uint64_t tab_key(const Tab& tab, const SymbolRow& row);
+
+// The row's place in the order `sort` as one number, made as tab_key makes
+// its keys: smaller comes first, and the symbol's key holds its first eight
+// bytes. An absent value has the largest key in either direction, which no
+// value of a member that may be absent has.
+std::uint64_t column_key(const ColumnSort& sort, const SymbolRow& row);
+
+// Where in a row the member lies that column_key reads for `column`, in bytes
+// from the row's start.
+std::size_t column_member_offset(SortColumn column);
 
 }  // namespace tv::model

@@ -31,6 +31,7 @@ void choose_tab(App& app, std::uint64_t tab) {
     app.view.tab = tab;
     app.view.scroll = 0;
     app.view.details.reset();
+    app.view.sort.reset();
 }
 
 }  // namespace tv::model

@@ -18,7 +18,7 @@ void scroll_up(App& app, std::uint64_t rows);
 // that (the list shrank) is pulled back to it.
 void scroll_down(App& app, std::uint64_t rows, std::uint64_t page);
 
-// Shows tab `tab` (an index of TABS) from its top; the search stays.
+// Shows tab `tab` (an index of TABS) from its top, in its own order; the search stays.
 void choose_tab(App& app, std::uint64_t tab);
 
 }  // namespace tv::model

@@ -3,9 +3,11 @@
 #include <optional>
 #include <vector>
 
+#include "model/column_sort.hpp"
 #include "model/get_rows.hpp"
 #include "view/table_bars.hpp"
 #include "view/table_layout.hpp"
+#include "view/table_view.hpp"
 
 namespace tv::view {
 
@@ -20,7 +22,12 @@ model::MouseAction table_click(const model::App& app, const tui::Rect& area, std
     }
     // Data rows start on the line below the header.
     const tui::Rect& table = layout->table;
-    if (!table.contains(column, row) || row == table.y) return model::OtherClick{};
+    if (!table.contains(column, row)) return model::OtherClick{};
+    if (row == table.y) {
+        const std::optional<std::size_t> hit = column_at(drawn_column_widths(app, table.width), column - table.x);
+        if (hit && *hit < model::sort_column_count) return model::HeaderClick{static_cast<model::SortColumn>(*hit)};
+        return model::OtherClick{};
+    }
     const ShownRows shown = shown_rows(static_cast<std::size_t>(model::count_rows(app)), app.view.scroll, *layout);
     const std::size_t line = row - table.y - 1u;
     if (line >= shown.count) return model::OtherClick{};

@@ -16,6 +16,7 @@
 #include "view/table_bars.hpp"
 #include "view/table_columns.hpp"
 #include "view/table_layout.hpp"
+#include "view/table_sort_marks.hpp"
 
 namespace tv::view {
 
@@ -50,6 +51,12 @@ std::size_t symbol_cells(const model::App& app, std::uint16_t table_width) {
 
 }  // namespace
 
+std::vector<std::uint16_t> drawn_column_widths(const model::App& app, std::uint16_t table_width) {
+    const std::array<std::uint16_t, 10> widths = table_column_widths(symbol_cells(app, table_width));
+    const std::span<const std::uint16_t> drawn = columns_that_fit(widths, table_width);
+    return {drawn.begin(), drawn.end()};
+}
+
 std::uint64_t table_rank_limit(const model::App& app, const tui::Rect& area) {
     const std::optional<TableLayout> layout = table_layout(area);
     if (!layout) return 0;
@@ -83,10 +90,12 @@ void render_table(const model::App& app, const tui::Rect& area, tui::Buffer& buf
     lines.reserve(rows.size());
     for (std::size_t i = 0; i < rows.size(); ++i) {
         lines.push_back(table_symbol_row(*rows[i], i % 2 == 1, sym_cells));
+        if (app.view.details == rows[i]->sym) lines.back().style = marked_row_style;
     }
+    tui::TableRow header = table_header_row();
+    if (app.view.sort) mark_sorted_header(header, *app.view.sort);
     const std::array<std::uint16_t, 10> widths = table_column_widths(sym_cells);
-    tui::render_table_widget(buffer, layout->table, table_header_row(), columns_that_fit(widths, layout->table.width),
-                             lines);
+    tui::render_table_widget(buffer, layout->table, header, columns_that_fit(widths, layout->table.width), lines);
 
     const std::size_t position = listed == 0 ? 0 : shown.first + 1;
     const model::SymbolRow* details = app.view.details ? app.rows.find(*app.view.details) : nullptr;

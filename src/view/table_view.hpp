@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
+#include <span>
 
 #include "model/app.hpp"
 #include "model/get_rows.hpp"
@@ -17,5 +19,9 @@ void render_table(const model::App& app, const tui::Rect& area, tui::Buffer& buf
 // How much of the list a table on `area` may show: the window starts at most
 // at the scroll offset.
 std::uint64_t table_rank_limit(const model::App& app, const tui::Rect& area);
+// The widths of the columns drawn for `app` in a table `table_width` cells
+// wide, from the left: only those that fit whole, the symbol column widened
+// where there is room.
+std::vector<std::uint16_t> drawn_column_widths(const model::App& app, std::uint16_t table_width);
 
 }  // namespace tv::view

@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -220,6 +221,83 @@ TEST_F(DemoFeed, ShowsTheServedMarketAndAnswersTabSearchAndPageKeys) {
         << dump();
     ASSERT_TRUE(session->send("\x1b"));
     EXPECT_TRUE(wait_for_footer("4/" + count)) << dump();
+}
+
+// The figures of a column eight cells wide ("Last", "Vol") on the data lines
+// shown, whose texts are right-aligned in the seven cells after the header
+// word's leading space: prices as they read, counts with their K, M or B.
+std::vector<double> column_figures(const test_support::PtySession& s, std::string_view word) {
+    const int at = test_support::column_of(s.screen(), first_table_row - 1, word);
+    std::vector<double> figures;
+    if (at < 0) return figures;
+    for (auto row = first_table_row; row < footer_row; ++row) {
+        std::string cells;
+        for (int x = at; x < at + 7; ++x) cells += s.cell(static_cast<std::uint16_t>(x), row).symbol.view();
+        char* end = nullptr;
+        double value = std::strtod(cells.c_str(), &end);
+        if (end == cells.c_str()) break;
+        const std::string_view suffix = std::string_view(end).substr(0, 1);
+        value *= suffix == "K" ? 1e3 : suffix == "M" ? 1e6 : suffix == "B" ? 1e9 : 1;
+        figures.push_back(value);
+    }
+    return figures;
+}
+
+// A click on a header sorts the list by its column and marks the header; a
+// second click reverses; a tab key brings back the tab's own order; a
+// clicked row is drawn in reverse video while its details show.
+TEST_F(DemoFeed, HeaderClicksSortTheListAndTheClickedRowIsMarked) {
+    test_support::FeedServer server({"--seed", seed, "--symbols", symbol_count, "--interval", "250"});
+    ASSERT_NE(server.port(), 0) << "the demo server did not start";
+    start_client("ws://127.0.0.1:" + std::to_string(server.port()) + "/ws");
+    ASSERT_TRUE(wait_for_status("Connected")) << dump();
+    ASSERT_TRUE(session->send("8"));
+    const std::uint16_t header_row = first_table_row - 1;
+    ASSERT_TRUE(session->wait_until(
+        [&](const test_support::PtySession& s) { return test_support::column_of(s.screen(), header_row, "Last") > 0; },
+        screen_limit))
+        << dump();
+    // SGR counts from 1.
+    const auto click = [&](int column, int row) {
+        const std::string at = std::to_string(column + 1) + ";" + std::to_string(row + 1);
+        return session->send("\x1b[<0;" + at + "M\x1b[<0;" + at + "m");
+    };
+    const int last = test_support::column_of(session->screen(), header_row, "Last");
+    // Each frame is drawn from one state, so a screen in order is the sorted one.
+    const auto shows_in_order = [&](std::string_view header, std::string_view word, bool largest_first) {
+        return session->wait_until(
+            [&](const test_support::PtySession& s) {
+                const std::vector<double> figures = column_figures(s, word);
+                return s.line(header_row).find(header) != std::string::npos && figures.size() == page &&
+                       (largest_first ? std::is_sorted(figures.rbegin(), figures.rend())
+                                      : std::is_sorted(figures.begin(), figures.end()));
+            },
+            screen_limit);
+    };
+    ASSERT_TRUE(click(last, header_row));
+    EXPECT_TRUE(shows_in_order("Last▼", "Last", true)) << dump();
+    ASSERT_TRUE(click(last + 6, header_row));  // the header's last cell
+    EXPECT_TRUE(shows_in_order("Last▲", "Last", false)) << dump();
+    ASSERT_TRUE(session->send("1"));
+    EXPECT_TRUE(shows_in_order(" Last   ", "Vol", true)) << dump();
+
+    // The row clicked is reversed, and its symbol is the one the details name.
+    ASSERT_TRUE(click(20, first_table_row + 2));
+    EXPECT_TRUE(session->wait_until(
+        [&](const test_support::PtySession& s) {
+            int marked = 0;
+            std::string marked_sym;
+            const std::vector<std::string> symbols = test_support::listed_symbols(s, first_table_row);
+            for (std::uint16_t row = first_table_row; row < footer_row; ++row) {
+                if ((s.cell(40, row).attrs & tui::Reversed) == 0) continue;
+                ++marked;
+                const auto line = static_cast<std::size_t>(row - first_table_row);
+                if (line < symbols.size()) marked_sym = symbols[line];
+            }
+            return marked == 1 && s.line(footer_row).starts_with("│" + marked_sym + "  ");
+        },
+        screen_limit))
+        << dump();
 }
 
 TEST_F(DemoFeed, ServerStopTurnsDisconnectedAndItsReturnReconnects) {

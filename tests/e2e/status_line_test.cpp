@@ -22,9 +22,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr auto screen_limit = 15s;  // a bound on waits for what must show, never a wait that must pass
-
-bool boxes_drawn(const test_support::PtySession& s) {
+bool status_boxes_drawn(const test_support::PtySession& s) {
     return s.line(0).starts_with("┌ Korvelle Scanner ") && s.line(rows - 1).starts_with("└");
 }
 
@@ -69,7 +67,7 @@ TEST(StatusLine, DisconnectedSaysSinceWhenWhyAndWhenTheNextTryIs) {
 TEST(StatusLine, CtrlLRepaintsEveryCellOverStrayOutput) {
     test_support::PtySession session(client_terminal(TICKVANE_BINARY, {"--url", "ws://127.0.0.1:1/ws"}));
     ASSERT_TRUE(session.started()) << session.start_error();
-    ASSERT_TRUE(session.wait_until(boxes_drawn, screen_limit));
+    ASSERT_TRUE(session.wait_until(status_boxes_drawn, screen_limit));
     const std::string table_line = session.line(first_table_row - 1);
 
     // As a `wall` message would: straight to the terminal, over the header.
@@ -85,7 +83,7 @@ TEST(StatusLine, CtrlLRepaintsEveryCellOverStrayOutput) {
     const std::size_t before = session.output().size();
     ASSERT_TRUE(session.send("\x0c"));
     EXPECT_TRUE(session.wait_until(
-        [](const test_support::PtySession& s) { return !s.screen_contains("STRAY9") && boxes_drawn(s); },
+        [](const test_support::PtySession& s) { return !s.screen_contains("STRAY9") && status_boxes_drawn(s); },
         screen_limit));
     EXPECT_NE(session.output().find("\x1b[2J", before), std::string::npos) << "the screen cleared first";
     EXPECT_EQ(session.line(first_table_row - 1), table_line);

@@ -229,6 +229,12 @@ TEST(GetRows, CutAtMaxRowsAfterSorting) {
     EXPECT_EQ(listed(app), (std::vector<std::string>{"S7", "S4", "S1"}));  // volumes 9, 8, 7
     app.view.tab = 7;
     EXPECT_EQ(listed(app), (std::vector<std::string>{"S0", "S1", "S2"}));
+    // A column sort picks the first rows among all of them, not among the tab's first.
+    app.view.sort = ColumnSort{SortColumn::Vol, false};
+    EXPECT_EQ(listed(app), (std::vector<std::string>{"S7", "S4", "S1"}));
+    app.view.sort = ColumnSort{SortColumn::Sym, false};
+    EXPECT_EQ(listed(app), (std::vector<std::string>{"S9", "S8", "S7"}));
+    app.view.sort.reset();
     app.view.search = "S9";
     EXPECT_EQ(listed(app), (std::vector<std::string>{"S9"}));
 
@@ -309,7 +315,33 @@ TEST(GetRows, RowsAreWholeCopies) {
     EXPECT_EQ(app.rows.at("FULL"), full);
 }
 
+// A chosen column sort as a three-way comparison in its direction, absent
+// values last in either.
+int column_order(const ColumnSort& sort, const SymbolRow& a, const SymbolRow& b) {
+    auto three_way = [](auto x, auto y) { return x < y ? -1 : (y < x ? 1 : 0); };
+    auto in_order = [&sort](int order) { return sort.ascending ? order : -order; };
+    auto figure = [&](const std::optional<double>& x, const std::optional<double>& y) {
+        if (!x || !y) return three_way(!x, !y);
+        return in_order(three_way(*x, *y));
+    };
+    switch (sort.column) {
+        case SortColumn::Sym: return in_order(three_way(a.sym, b.sym));
+        case SortColumn::Last: return in_order(three_way(a.last, b.last));
+        case SortColumn::Chg: return figure(a.chg, b.chg);
+        case SortColumn::Vol: return in_order(three_way(a.vol, b.vol));
+        case SortColumn::RVol: return figure(a.rvol, b.rvol);
+        case SortColumn::Gap: return figure(a.gap, b.gap);
+        case SortColumn::Hod: return in_order(three_way(a.hod, b.hod));
+        case SortColumn::HodCount: return in_order(three_way(a.hodc, b.hodc));
+        case SortColumn::DollarVol: return in_order(three_way(a.dvol, b.dvol));
+        case SortColumn::Vpm: return in_order(three_way(a.vpm, b.vpm));
+    }
+    return 0;
+}
+
 // Reference: visit, filter, stable sort with the three-way comparison, cut.
+// A chosen column sort comes first, the tab's order breaks its ties, then
+// the symbol.
 std::vector<SymbolRow> reference_rows(const App& app) {
     const Tab& tab = TABS[app.view.tab];
     std::vector<SymbolRow> kept;
@@ -336,8 +368,11 @@ std::vector<SymbolRow> reference_rows(const App& app) {
         return 0;
     };
     std::stable_sort(kept.begin(), kept.end(), [&](const SymbolRow& a, const SymbolRow& b) {
-        const int order = natural(a, b);
-        return tab.ascending ? order < 0 : order > 0;
+        if (app.view.sort) {
+            if (const int order = column_order(*app.view.sort, a, b); order != 0) return order < 0;
+        }
+        if (const int order = natural(a, b); order != 0) return tab.ascending ? order < 0 : order > 0;
+        return app.view.sort && a.sym < b.sym;
     });
     kept.resize(std::min<std::size_t>(kept.size(), app.max_rows));
     return kept;
@@ -356,11 +391,14 @@ TEST(GetRows, SelectionEqualsStableSortAndCut) {
             SymbolRow row{.sym = (n % 3 == 0 ? "RLONGPREFIX" : "R") + std::to_string(n),
                           .last = pick(-1, 8) * 0.5,
                           .vol = pick(-3, 3),
+                          .hod = pick(0, 3) * 0.5,
                           .hodc = static_cast<std::uint32_t>(pick(0, 3)),
+                          .dvol = pick(0, 2) * 1e6,
                           .tc = pick(0, 5),
                           .vpm = pick(-2, 2)};
             if (pick(0, 3) != 0) row.chg = pick(-6, 6) * 0.25;
             if (pick(0, 3) != 0) row.gap = pick(-6, 6) * 0.25;
+            if (pick(0, 3) != 0) row.rvol = pick(0, 4) * 0.5;
             // Names that hold the searched text only once upper-cased, and
             // names replaced by longer or shorter ones or none.
             const char* const names[] = {"r1 holdings", "Straße R1", "Acme", "x"};
@@ -378,9 +416,16 @@ TEST(GetRows, SelectionEqualsStableSortAndCut) {
         app.view.search = searches[pick(0, 4)];
         for (std::uint64_t tab = 0; tab < TABS.size(); ++tab) {
             app.view.tab = tab;
+            // The tab's own order every other round, else a column's in either direction.
+            app.view.sort.reset();
+            if (round % 2 == 1) {
+                app.view.sort = ColumnSort{static_cast<SortColumn>(pick(0, sort_column_count - 1)), pick(0, 1) == 1};
+            }
             const std::vector<SymbolRow> expected = reference_rows(app);
-            ASSERT_EQ(get_rows(app), expected) << "round " << round << ", " << TABS[tab].label << ", max_rows "
-                                               << app.max_rows << ", search " << app.view.search;
+            ASSERT_EQ(get_rows(app), expected)
+                << "round " << round << ", " << TABS[tab].label << ", max_rows " << app.max_rows << ", search "
+                << app.view.search << ", sort "
+                << (app.view.sort ? static_cast<int>(app.view.sort->column) * 2 + app.view.sort->ascending : -1);
             ASSERT_EQ(count_rows(app), expected.size());
 
             // Any window of the list, also past its end.

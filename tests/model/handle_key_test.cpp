@@ -221,6 +221,37 @@ TEST(HandleKey, EscClosesDetailsBeforeItClearsTheSearch) {
     }
 }
 
+// A column order chosen by a click stays through every key, Esc included,
+// but for a tab key, the current tab's too, which brings the tab's own back.
+TEST(HandleKey, ChosenOrderEndsOnlyWithATabKey) {
+    const App rows = app_with_rows(100);
+    const std::vector<std::pair<base::KeyEvent, bool>> command_keys = {
+        {ch('1'), true},
+        {ch('8'), true},
+        {key(base::KeyCode::Esc), false},
+        {key(base::KeyCode::Down), false},
+        {key(base::KeyCode::PageUp), false},
+        {ch('/'), false},
+        {ch('9'), false},
+    };
+    const std::vector<std::pair<base::KeyEvent, bool>> search_keys = {
+        {ch('1'), false},
+        {key(base::KeyCode::Esc), false},
+        {key(base::KeyCode::Enter), false},
+    };
+    const ColumnSort chosen{SortColumn::Last, true};
+    for (bool search_mode : {false, true}) {
+        for (const auto& [pressed, restores] : search_mode ? search_keys : command_keys) {
+            App app = rows;
+            app.view = ViewState{.search_mode = search_mode, .tab = 7, .scroll = 5, .sort = chosen};
+            handle_key(pressed, app, 20);
+            EXPECT_EQ(app.view.sort, restores ? std::nullopt : std::optional<ColumnSort>(chosen))
+                << (search_mode ? "search mode, " : "") << "code " << static_cast<int>(pressed.code) << " char "
+                << static_cast<std::uint32_t>(pressed.ch);
+        }
+    }
+}
+
 std::vector<std::uint64_t> scroll_after(App app, std::uint64_t start, const base::KeyEvent& key, int presses,
                                         std::uint64_t page) {
     app.view.scroll = start;

@@ -70,6 +70,36 @@ TEST(HandleMouse, ClicksSwitchTabsAndShowOrCloseDetails) {
                    });
 }
 
+TEST(HandleMouse, HeaderClicksChooseTheOrderAndATabRestoresItsOwn) {
+    const ColumnSort last_down{SortColumn::Last, false};
+    const ColumnSort last_up{SortColumn::Last, true};
+    run_cases(
+        100, {
+                 {"a figure largest first, from the top; the details stay",
+                  {.tab = 7, .scroll = 9, .details = "S1"},
+                  HeaderClick{SortColumn::Last},
+                  {.tab = 7, .details = "S1", .sort = last_down}},
+                 {"the symbol A first", {}, HeaderClick{SortColumn::Sym}, {.sort = ColumnSort{SortColumn::Sym, true}}},
+                 {"a second click reverses", {.sort = last_down}, HeaderClick{SortColumn::Last}, {.sort = last_up}},
+                 {"and a third again", {.sort = last_up}, HeaderClick{SortColumn::Last}, {.sort = last_down}},
+                 {"another column starts from its first order",
+                  {.sort = last_up},
+                  HeaderClick{SortColumn::Vpm},
+                  {.sort = ColumnSort{SortColumn::Vpm, false}}},
+                 {"the search and search mode stay",
+                  {.search_mode = true, .search = "S"},
+                  HeaderClick{SortColumn::Last},
+                  {.search_mode = true, .search = "S", .sort = last_down}},
+                 {"another tab's caption gives its own order", {.sort = last_up}, TabClick{2}, {.tab = 2}},
+                 {"so does the current tab's", {.tab = 2, .sort = last_up}, TabClick{2}, {.tab = 2}},
+                 {"a row click keeps the order", {.sort = last_up}, RowClick{"S3"}, {.details = "S3", .sort = last_up}},
+                 {"as does a notch",
+                  {.scroll = 5, .sort = last_up},
+                  WheelNotch{.down = true},
+                  {.scroll = 8, .sort = last_up}},
+             });
+}
+
 }  // namespace
 
 }  // namespace tv::model

@@ -26,7 +26,7 @@ namespace {
 
 // The frames' clock, held still: the status counts time, and these frames are
 // to change only with what the test changes.
-const std::chrono::steady_clock::time_point fixed_time{};
+const std::chrono::steady_clock::time_point mouse_frame_time{};
 
 // A frame with three data rows: the table's box from row 6, its tab bar on
 // row 7, the header on row 9, data rows 10 to 12, the key help on row 13.
@@ -71,14 +71,14 @@ protected:
             ASSERT_TRUE(step.event.has_value());
             const auto* mouse = std::get_if<tui::MouseEvent>(&*step.event);
             ASSERT_NE(mouse, nullptr);
-            handle_mouse_event(*mouse, shared.app, size, visible_rows_for(base::Result<tui::TerminalSize>{size}));
+            handle_mouse_event(*mouse, shared.app, at, visible_rows_for(base::Result<tui::TerminalSize>{at}));
         }
     }
 
     // The frame drawn now.
     const tui::Buffer& frame() {
         std::string out;
-        compose_frame(screen, size, shared, false, out, fixed_time);
+        compose_frame(screen, at, shared, false, out, mouse_frame_time);
         return screen.previous;
     }
 
@@ -92,6 +92,7 @@ protected:
 
     model::SharedApp shared{{}, model::App::create(50)};
     Screen screen = Screen::blank(size);
+    tui::TerminalSize at = size;  // of the frame the user sees
 };
 
 TEST_F(MouseTest, WheelAndClicksChangeTheTableAsTheFrameShows) {
@@ -142,7 +143,7 @@ TEST_F(MouseTest, WheelAndClicksChangeTheTableAsTheFrameShows) {
         {"absent members read as -", on_s0, 0, s0_details},
         {"another row's click replaces them", on_s1 + on_s0, 0, s0_details},
         {"a click on the border closes them", on_s1 + click(0, 11), 0, help("1/10")},
-        {"so does one on the header", on_s1 + click(20, 9), 0, help("1/10")},
+        {"so does one between two headers", on_s1 + click(8, 9), 0, help("1/10")},
         {"and on the key help line", on_s1 + click(20, 13), 0, help("1/10")},
         {"and on the summary", on_s1 + click(20, 2), 0, help("1/10")},
         {"a notch closes them, even with nothing to scroll", on_s1 + up, 0, help("1/10")},
@@ -190,6 +191,121 @@ TEST_F(MouseTest, ClickOnATabCaptionSwitchesToThatTab) {
         send(wheel_down(40, 11) + click(20, 11));
         send(click(first - 1, tab_bar_row));
         EXPECT_EQ(shared.app.view, (model::ViewState{.tab = all_tab, .scroll = 3})) << "left of " << caption;
+    }
+}
+
+// Frames with six data rows, 10 to 15, below the header on row 9.
+constexpr tui::TerminalSize tall{89, 18};
+constexpr tui::TerminalSize narrow{80, 18};
+
+// Six rows on "8:All", stored F first and A last. Last ties C with D and E
+// with F, Chg% ties A with C and leaves B, E and F without a value, Vol ties
+// E with F.
+model::SharedApp& six_rows(model::SharedApp& shared) {
+    auto row = [](const char* sym, double last, std::optional<double> chg, std::int64_t vol, double dvol) {
+        return model::SymbolRow{.sym = sym, .last = last, .chg = chg, .vol = vol, .hod = last, .dvol = dvol};
+    };
+    model::apply_snapshot(shared.app, {
+                                          row("F", 5, std::nullopt, 700, 4e3),
+                                          row("E", 5, std::nullopt, 700, 2e3),
+                                          row("D", 20, -1.0, 950, 5e3),
+                                          row("C", 20, 2.0, 900, 1e3),
+                                          row("B", 30, std::nullopt, 100, 6e3),
+                                          row("A", 10, 2.0, 500, 3e3),
+                                      });
+    shared.app.view = model::ViewState{.tab = all_tab};
+    return shared;
+}
+
+// A click on a header sorts by its column, from either end of the header; a
+// second reverses; a tab's caption brings back its own order. Absent values
+// go last either way; ties keep the tab's order, then the symbol's. The row
+// whose details show stays marked where the order moves it, and no row is
+// marked once it has left the page.
+TEST_F(MouseTest, HeaderClicksSortAndTheDetailedRowStaysMarked) {
+    constexpr std::uint16_t header_row = 9;
+    // A click on the first or last cell of a column's header, where the
+    // frame of `frame_size` draws its exact text.
+    const auto header_click = [&](std::string_view word, bool last = false, tui::TerminalSize frame_size = tall) {
+        const std::vector<std::string> headers = {" Sym   ", " Last   ", " Chg%   ", " Vol    ", " $Vol   "};
+        const std::string header = *std::find_if(headers.begin(), headers.end(), [&](const std::string& text) {
+            return text.find(" " + std::string(word) + " ") == 0;
+        });
+        at = frame_size;
+        const std::string line = (six_rows(shared), frame().line_text(header_row));
+        const std::size_t found = line.find(header);
+        EXPECT_NE(found, std::string::npos) << word;
+        const auto first = static_cast<int>(tui::text_width(std::string_view(line).substr(0, found)));
+        return click(last ? first + static_cast<int>(header.size()) - 1 : first, header_row);
+    };
+    const std::string tab_1 = click(2, tab_bar_row);
+    const std::string on_8 = click(static_cast<int>(std::string("[1:Volume] [2:Gainers] [3:Losers] [4:Gaps] "
+                                                                "[5:Active] [6:HOD] [7:Vol/Min] [")
+                                                        .size()),
+                                   tab_bar_row);
+
+    struct Case {
+        const char* what;
+        std::string reports;
+        std::string order;   // the symbols of the data lines, top to bottom
+        std::string marked;  // the header words with a mark
+        int reversed_line;   // the data line drawn in reverse video, or -1
+        tui::TerminalSize frame_size = tall;
+    };
+    const std::vector<Case> cases = {
+        {"the tab's own order", "", "ABCDEF", "", -1},
+        {"Last at its first cell, largest first, ties by symbol", header_click("Last"), "BCDAEF", "Last▼", -1},
+        {"at its last cell", header_click("Last", true), "BCDAEF", "Last▼", -1},
+        {"again, smallest first, ties still by symbol", header_click("Last") + header_click("Last", true), "EFACDB",
+         "Last▲", -1},
+        {"ties in the tab's order, absent values last", tab_1 + header_click("Chg%"), "CADEFB", "Chg%▼", -1},
+        {"smallest first, absent values still last", tab_1 + header_click("Chg%", true) + header_click("Chg%"),
+         "DCAEFB", "Chg%▲", -1},
+        {"the symbol A first", tab_1 + header_click("Sym", true), "ABCDEF", "Sym▲", -1},
+        {"and Z first", tab_1 + header_click("Sym") + header_click("Sym", true), "FEDCBA", "Sym▼", -1},
+        {"another column starts largest first", header_click("Last") + header_click("Vol"), "DCEFAB", "Vol▼", -1},
+        {"a click on another tab gives its own order", header_click("Last") + tab_1, "DCFEAB", "", -1},
+        {"so does one on the current tab", tab_1 + header_click("Last") + tab_1, "DCFEAB", "", -1},
+        {"the clicked row is marked", click(20, 12), "ABCDEF", "", 2},
+        {"and the mark moves with it", click(20, 12) + header_click("Last"), "BCDAEF", "Last▼", 1},
+        {"as it does when the header is clicked first", header_click("Last") + click(20, 14), "BCDAEF", "Last▼", 4},
+        {"no mark once the row has left the page",
+         click(20, 10) + click(20, 12) + click(20, 10) + header_click("Last", false, {89, 15}),
+         "BCD",
+         "Last▼",
+         -1,
+         {89, 15}},
+        {"80 columns: the last column drawn sorts from its last cell", header_click("$Vol", true, narrow), "BDFAEC",
+         "$Vol▼", -1, narrow},
+    };
+    for (const Case& c : cases) {
+        at = c.frame_size;
+        six_rows(shared);
+        send(c.reports);
+        const tui::Buffer& drawn = frame();
+        std::string order;
+        std::string marked;
+        int reversed_line = -1;
+        const std::string header = drawn.line_text(header_row);
+        for (std::string_view mark : {"▲", "▼"}) {
+            if (const std::size_t at_mark = header.find(mark); at_mark != std::string::npos) {
+                const std::size_t word = header.rfind(' ', at_mark) + 1;
+                marked += header.substr(word, at_mark + mark.size() - word);
+            }
+        }
+        for (std::uint16_t line = 0; header_row + 1 + line < c.frame_size.rows - 2; ++line) {
+            const auto y = static_cast<std::uint16_t>(header_row + 1 + line);
+            const std::string text = drawn.line_text(y);
+            const std::size_t sym = std::string("│ ").size();
+            if (text.size() > sym && text[sym] != ' ') order += text[sym];
+            if ((drawn.at(40, y).attrs & tui::Reversed) != 0) {
+                EXPECT_EQ(reversed_line, -1) << c.what << ": a second marked line";
+                reversed_line = line;
+            }
+        }
+        EXPECT_EQ(order, c.order) << c.what;
+        EXPECT_EQ(marked, c.marked) << c.what;
+        EXPECT_EQ(reversed_line, c.reversed_line) << c.what;
     }
 }
 

@@ -17,6 +17,9 @@ namespace {
 std::string hit_name(const model::MouseAction& action) {
     if (const auto* tab = std::get_if<model::TabClick>(&action)) return "tab " + std::to_string(tab->tab);
     if (const auto* row = std::get_if<model::RowClick>(&action)) return "row " + row->sym;
+    if (const auto* header = std::get_if<model::HeaderClick>(&action)) {
+        return "header " + std::to_string(static_cast<int>(header->column));
+    }
     if (std::holds_alternative<model::OtherClick>(action)) return "other";
     return "wheel";
 }
@@ -60,18 +63,18 @@ TEST(TableClicks, TabBarClicksHitTheCaptionDrawnUnderThem) {
 }
 
 // A click on a data line hits the row drawn there, border to border; the
-// header, the lines below the last row, the borders and the lines around the
-// table hit no row.
+// header (its first column's at the left end), the lines below the last row,
+// the borders and the lines around the table hit no row.
 TEST(TableClicks, RowClicksHitTheRowDrawnOnTheirLine) {
     struct Case {
         std::uint64_t scroll;
         std::vector<std::string> hits;  // the box's rows from 2 (the spacer) to 8 (the bottom border)
     };
     const std::vector<Case> cases = {
-        {0, {"other", "other", "row AAPL", "row BAC", "row CSCO", "other", "other"}},
-        {1, {"other", "other", "row BAC", "row CSCO", "other", "other", "other"}},
+        {0, {"other", "header 0", "row AAPL", "row BAC", "row CSCO", "other", "other"}},
+        {1, {"other", "header 0", "row BAC", "row CSCO", "other", "other", "other"}},
         // The list shrank after scrolling: the last row is drawn first.
-        {10, {"other", "other", "row CSCO", "other", "other", "other", "other"}},
+        {10, {"other", "header 0", "row CSCO", "other", "other", "other", "other"}},
     };
     // Three data rows, 4 to 6, under the header on row 3; the key help on row 7.
     const tui::Rect area{0, 3, wide, 9};
@@ -82,7 +85,7 @@ TEST(TableClicks, RowClicksHitTheRowDrawnOnTheirLine) {
             const auto y = static_cast<std::uint16_t>(area.y + row);
             EXPECT_EQ(hit_name(table_click(app, area, 1, y)), c.hits[row - 2u])
                 << "scroll " << c.scroll << ", row " << row;
-            EXPECT_EQ(hit_name(table_click(app, area, wide - 2, y)), c.hits[row - 2u])
+            EXPECT_EQ(hit_name(table_click(app, area, wide - 2, y)), row == 3 ? "other" : c.hits[row - 2u])
                 << "scroll " << c.scroll << ", row " << row << ", right end";
             EXPECT_EQ(hit_name(table_click(app, area, 0, y)), "other") << "left border, row " << row;
             EXPECT_EQ(hit_name(table_click(app, area, wide - 1, y)), "other") << "right border, row " << row;
@@ -91,6 +94,35 @@ TEST(TableClicks, RowClicksHitTheRowDrawnOnTheirLine) {
     }
     // A box too low for anything but its border.
     EXPECT_EQ(hit_name(table_click(app_with(three_rows()), tui::Rect{0, 0, wide, 5}, 5, 2)), "other");
+}
+
+// A click on the header line hits the column whose header text is drawn
+// under it, from its first cell to its last; the blank columns between, the
+// width past the last and the columns a narrow region leaves out hit none.
+TEST(TableClicks, HeaderClicksHitTheColumnDrawnUnderThem) {
+    const std::vector<std::string> headers = {" Sym   ",  " Last   ", " Chg%   ", " Vol    ", " RVol  ",
+                                              " Gap%   ", " HOD    ", " HOD#  ",  " $Vol   ", " VPM   "};
+    // The whole table; in a frame 80 wide, the nine columns that fit whole; four.
+    for (const std::uint16_t width : {wide, std::uint16_t{80}, std::uint16_t{40}}) {
+        const model::App app = app_with(three_rows());
+        const tui::Rect area{0, 3, width, 9};
+        const std::string line = draw(app, width, 9).frame.line_text(area.y + 3);
+        const std::string inside = line.substr(std::string("│").size(), line.size() - 2 * std::string("│").size());
+        std::vector<std::string> expected(width, "other");
+        std::size_t drawn = 0;
+        std::size_t at = 0;
+        for (std::size_t i = 0; i < headers.size(); at += headers[i].size() + 1, ++i) {
+            if (at + headers[i].size() > inside.size() || inside.compare(at, headers[i].size(), headers[i]) != 0)
+                continue;
+            ++drawn;
+            for (std::size_t k = at; k < at + headers[i].size(); ++k) expected[k + 1] = "header " + std::to_string(i);
+        }
+        EXPECT_EQ(drawn, width == wide ? 10u : width == 80 ? 9u : 4u) << line;
+        for (std::uint16_t column = 0; column < width; ++column) {
+            EXPECT_EQ(hit_name(table_click(app, area, column, area.y + 3)), expected[column])
+                << width << " columns: column " << column << " of " << line;
+        }
+    }
 }
 
 }  // namespace

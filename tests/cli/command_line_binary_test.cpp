@@ -9,7 +9,7 @@
 #include <variant>
 #include <vector>
 
-#include "shell/command_line.hpp"
+#include "cli/command_line.hpp"
 #include "support/program_run.hpp"
 #include "tickvane_version.hpp"
 

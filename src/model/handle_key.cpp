@@ -42,7 +42,8 @@ void do_action(const KeyPress& press, const base::KeyEvent& key, App& app, std::
             view.scroll = 0;
             break;
         case KeyAction::keep_search: view.search_mode = false; break;
-        case KeyAction::quit: break;
+        case KeyAction::quit:
+        case KeyAction::repaint: break;
     }
 }
 

@@ -23,6 +23,7 @@ enum class KeyAction : std::uint8_t {
     quit,
     delete_char,  // while searching
     keep_search,  // while searching: the text stays as a filter
+    repaint,      // in either mode: the shell paints every cell again; the state is untouched
 };
 
 // Search mode takes keys as text, so it has keys of its own.
@@ -86,6 +87,7 @@ inline constexpr auto quit = std::to_array<KeyPress>({
     character("q", U'q', KeyAction::quit),
     character("Ctrl+C", U'c', KeyAction::quit, base::Control),
 });
+inline constexpr auto repaint = std::to_array<KeyPress>({character("Ctrl+L", U'l', KeyAction::repaint, base::Control)});
 inline constexpr auto searching = std::to_array<KeyPress>({
     key("Backspace", KeyCode::Backspace, KeyAction::delete_char),
     key("Enter", KeyCode::Enter, KeyAction::keep_search),
@@ -104,7 +106,9 @@ inline constexpr auto KEY_BINDINGS = std::to_array<KeyBinding>({
     {KeyMode::command, key_presses::search, "/", ":search  "},
     {KeyMode::command, key_presses::clear, "Esc", ":clear  "},
     {KeyMode::command, key_presses::quit, "q", ":quit  "},
+    {KeyMode::command, key_presses::repaint, "", ""},
     {KeyMode::search, key_presses::searching, "", ""},
+    {KeyMode::search, key_presses::repaint, "", ""},
 });
 
 // A key bound twice in one mode would do only what its first binding says.

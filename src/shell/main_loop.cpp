@@ -5,6 +5,7 @@
 #include <variant>
 
 #include "model/handle_key.hpp"
+#include "model/key_bindings.hpp"
 #include "model/handle_paste.hpp"
 #include "shell/frame.hpp"
 #include "shell/frame_layout.hpp"
@@ -20,7 +21,8 @@ constexpr std::uint64_t rows_when_size_unknown = 20;
 
 // Ctrl+L (the byte 0x0C), in either mode: it repaints and types nothing.
 bool is_repaint_key(const base::KeyEvent& key) {
-    return key.code == base::KeyCode::Char && key.ch == U'l' && (key.modifiers & base::Control) != 0;
+    const model::KeyPress* press = model::find_key_press(key, model::KeyMode::command);
+    return press != nullptr && press->action == model::KeyAction::repaint;
 }
 
 }  // namespace

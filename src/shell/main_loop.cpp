@@ -5,8 +5,8 @@
 #include <variant>
 
 #include "model/handle_key.hpp"
-#include "model/key_bindings.hpp"
 #include "model/handle_paste.hpp"
+#include "model/key_bindings.hpp"
 #include "shell/frame.hpp"
 #include "shell/frame_layout.hpp"
 #include "shell/job_control.hpp"

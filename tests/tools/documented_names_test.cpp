@@ -13,10 +13,10 @@
 #include <string_view>
 #include <vector>
 
+#include "cli/command_line_options.hpp"
 #include "client/verb_options.hpp"
 #include "model/key_bindings.hpp"
 #include "server/serve_options.hpp"
-#include "cli/command_line_options.hpp"
 
 namespace tv::feed_tool {
 

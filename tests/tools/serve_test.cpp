@@ -160,12 +160,12 @@ TEST(FeedServe, ServesWssWithItsCertificate) {
 }
 
 TEST(FeedServe, DropsAClientThatStopsReading) {
-    // Snapshots of about 4.4 MB a second against a backlog of 8 MiB: the
+    // Snapshots of about 4.4 MB a second against a backlog of 16 MiB: the
     // kernel's socket buffers fill within seconds, and then the backlog. A
-    // smaller backlog would also drop a reader that fell one snapshot behind
-    // on a busy machine.
+    // smaller backlog would also drop a reader that fell three snapshots
+    // behind, as one does on a machine whose cores the sanitizer tests share.
     test_support::FeedServer server(
-        {"--symbols", "20000", "--interval", "100", "--snapshot-every", "1", "--max-backlog", "8"});
+        {"--symbols", "20000", "--interval", "100", "--snapshot-every", "1", "--max-backlog", "16"});
     test_support::FeedClient stalled(server.port());
     test_support::FeedClient reader(server.port());
     const auto start = Clock::now();
@@ -182,7 +182,7 @@ TEST(FeedServe, DropsAClientThatStopsReading) {
     EXPECT_EQ(server.process().finish(SIGTERM), 0);
     EXPECT_NE(server.process().error_output().find("dropped client 127.0.0.1:"), std::string::npos)
         << server.process().error_output();
-    EXPECT_NE(server.process().error_output().find(": more than 8 MiB would wait for it (--max-backlog)\n"),
+    EXPECT_NE(server.process().error_output().find(": more than 16 MiB would wait for it (--max-backlog)\n"),
               std::string::npos);
 }
 

@@ -71,7 +71,9 @@ TEST(VerbShape, ASilentHandshakeEndsAtTheTimeLimitOrASignal) {
     for (const std::string verb : {"probe", "record", "receive"}) {
         for (const int signal : {0, SIGINT, SIGTERM}) {
             SCOPED_TRACE(verb + " " + std::to_string(signal));
-            test_support::FeedProcess process(verb_args(verb, {"--connect-timeout", "1"}, server.url(), dir));
+            // A signal comes well before the limit, however busy the machine.
+            const std::string limit = signal == 0 ? "1" : "60";
+            test_support::FeedProcess process(verb_args(verb, {"--connect-timeout", limit}, server.url(), dir));
             test_support::ws_test::Connection* connection = server.accept();
             ASSERT_NE(connection, nullptr);
             ASSERT_TRUE(connection->read_request());

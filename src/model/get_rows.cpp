@@ -22,7 +22,7 @@ std::size_t current_tab(const App& app) {
 }
 
 // The current tab's bit in each row's tab bits.
-std::uint8_t current_tab_bit(const App& app) { return static_cast<std::uint8_t>(1u << current_tab(app)); }
+TabBits current_tab_bit(const App& app) { return static_cast<TabBits>(TabBits{1} << current_tab(app)); }
 
 // Calls `visit` with the place of every row the current tab lists and the
 // search matches, in stored order, until it returns false. The tab's filter
@@ -30,8 +30,8 @@ std::uint8_t current_tab_bit(const App& app) { return static_cast<std::uint8_t>(
 // once per row, so it is inlined into the loop rather than called.
 template <class Visit>
 [[gnu::always_inline]] inline void visit_listed(const App& app, Visit visit) {
-    const std::uint8_t bit = current_tab_bit(app);
-    const std::span<const std::uint8_t> tab_bits = app.rows.tab_bits();
+    const TabBits bit = current_tab_bit(app);
+    const std::span<const TabBits> tab_bits = app.rows.tab_bits();
     if (app.view.search.empty()) {
         for (std::size_t place = 0; place < tab_bits.size(); ++place) {
             if ((tab_bits[place] & bit) != 0 && !visit(place)) return;
@@ -81,8 +81,8 @@ std::vector<std::string_view> long_listed_symbols(const App& app) {
     std::vector<std::string_view> symbols;
     if (app.rows.flag_count(row_flags::long_symbol) == 0) return symbols;
     const std::span<const std::uint8_t> flags = app.rows.flags();
-    const std::uint8_t bit = current_tab_bit(app);
-    const std::span<const std::uint8_t> tab_bits = app.rows.tab_bits();
+    const TabBits bit = current_tab_bit(app);
+    const std::span<const TabBits> tab_bits = app.rows.tab_bits();
     const RowSearch search{app.view.search};
     const bool searching = !app.view.search.empty();
     for (std::size_t place = 0; place < flags.size(); ++place) {

@@ -11,6 +11,7 @@
 #include "base/prefetch.hpp"
 #include "model/app.hpp"
 #include "model/column_sort.hpp"
+#include "model/row_facts.hpp"
 #include "model/symbol_row.hpp"
 
 namespace tv::model {
@@ -110,8 +111,8 @@ private:
     bool bounded_;
     // A chosen column sort, whose keys are made from the rows as they are offered.
     std::optional<ColumnSort> sort_;
-    std::uint8_t bit_;
-    std::span<const std::uint8_t> tab_bits_;
+    TabBits bit_;
+    std::span<const TabBits> tab_bits_;
     std::span<const std::uint64_t> keys_;
     // Bounded, a max-heap whose top is the worst kept row, its key kept apart
     // so that most rows are settled by one comparison.

@@ -38,8 +38,8 @@ std::uint64_t text_prefix(const std::string& text) {
 
 }  // namespace
 
-RowFacts make_row_facts(const SymbolRow& row, std::uint32_t sector) {
-    RowFacts facts;
+SummaryFacts make_summary_facts(const SymbolRow& row, std::uint32_t sector) {
+    SummaryFacts facts;
     facts.chg = row.chg.value_or(0.0);
     facts.dvol = row.dvol;
     facts.hodc = row.hodc;
@@ -58,11 +58,11 @@ std::uint8_t make_row_flags(const SymbolRow& row) {
     return flags;
 }
 
-std::uint8_t tab_bits(const SymbolRow& row) {
+TabBits tab_bits(const SymbolRow& row) {
     if (!(row.last > 0)) return 0;
-    std::uint8_t bits = 0;
+    TabBits bits = 0;
     for (std::size_t t = 0; t < TABS.size(); ++t) {
-        if (TABS[t].filter(row)) bits |= static_cast<std::uint8_t>(1u << t);
+        if (TABS[t].filter(row)) bits |= static_cast<TabBits>(TabBits{1} << t);
     }
     return bits;
 }

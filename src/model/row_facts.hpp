@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <type_traits>
 
 #include "model/column_sort.hpp"
 #include "model/symbol_row.hpp"
@@ -9,19 +10,19 @@
 
 namespace tv::model {
 
-// What the summary reads of a row, made when the row is stored, so that a pass
-// over every row streams through a few bytes each instead of whole rows. The
-// row's flags lie in an array of their own beside these, which keeps a row's
-// facts at 24 bytes.
-struct RowFacts {
+// A row's figures for the market-wide summary (its counts, sector means and
+// leaders), made when the row is stored, so that the summary's pass over every
+// row streams through a few bytes each instead of whole rows. The row's flags
+// lie in an array of their own beside these, which keeps them at 24 bytes.
+struct SummaryFacts {
     double chg = 0;  // 0 when absent, so it is above 0 only when up and below only when down
     double dvol = 0;
     std::uint32_t hodc = 0;
     std::uint32_t sector = UINT32_MAX;  // the sector's number, or none
 
-    bool operator==(const RowFacts&) const = default;
+    bool operator==(const SummaryFacts&) const = default;
 };
-static_assert(sizeof(RowFacts) == 24);
+static_assert(sizeof(SummaryFacts) == 24);
 
 namespace row_flags {
 inline constexpr std::uint8_t listed = 1;        // last > 0
@@ -36,12 +37,19 @@ inline constexpr std::uint8_t long_symbol = 32;  // sym longer than long_symbol_
 // whatever their characters; a longer one may not, and is flagged.
 inline constexpr std::size_t long_symbol_bytes = 6;
 
-RowFacts make_row_facts(const SymbolRow& row, std::uint32_t sector);
+SummaryFacts make_summary_facts(const SymbolRow& row, std::uint32_t sector);
 std::uint8_t make_row_flags(const SymbolRow& row);
 
+// One bit per tab, in the narrowest unsigned type that holds them all: a byte
+// a row for up to eight tabs.
+static_assert(TABS.size() <= 64, "one bit per tab in an integer");
+using TabBits =
+    std::conditional_t<TABS.size() <= 8, std::uint8_t,
+                       std::conditional_t<TABS.size() <= 16, std::uint16_t,
+                                          std::conditional_t<TABS.size() <= 32, std::uint32_t, std::uint64_t>>>;
+
 // Bit `t` is set when tab `t` lists the row: its filter passes and `last` > 0.
-std::uint8_t tab_bits(const SymbolRow& row);
-static_assert(TABS.size() <= 8, "one bit per tab");
+TabBits tab_bits(const SymbolRow& row);
 
 // The row's place in tab `tab`'s order as one number: smaller comes first.
 // Numeric keys order exactly as the tab compares them, equal values giving

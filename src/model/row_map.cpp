@@ -22,8 +22,8 @@ std::atomic<std::uint64_t> last_revision{0};
 
 // Moves the count of each bit that differs between a row's `before` and `after`.
 template <std::size_t N>
-void count_bit_changes(std::array<std::uint64_t, N>& counts, unsigned before, unsigned after) {
-    for (unsigned changed = before ^ after; changed != 0; changed &= changed - 1) {
+void count_bit_changes(std::array<std::uint64_t, N>& counts, std::uint64_t before, std::uint64_t after) {
+    for (std::uint64_t changed = before ^ after; changed != 0; changed &= changed - 1) {
         const auto bit = static_cast<std::size_t>(std::countr_zero(changed));
         if ((after >> bit & 1u) != 0) {
             ++counts[bit];
@@ -67,7 +67,7 @@ const SymbolRow& RowMap::at(std::string_view sym) const {
 void RowMap::mark_changed() { revision_ = last_revision.fetch_add(1, std::memory_order_relaxed) + 1; }
 
 void RowMap::resize_descriptions(std::size_t rows) {
-    facts_.resize(rows);
+    summary_facts_.resize(rows);
     flags_.resize(rows);
     tab_bits_.resize(rows);
     for (std::vector<std::uint64_t>& keys : tab_keys_) keys.resize(rows);
@@ -85,11 +85,11 @@ void RowMap::describe(std::size_t place, std::uint32_t replaced_sector) {
         if (row.sector) sector = sectors_.acquire(*row.sector);
         sectors_.release(replaced_sector);
     }
-    facts_[place] = make_row_facts(row, sector);
+    summary_facts_[place] = make_summary_facts(row, sector);
     const std::uint8_t flags = make_row_flags(row);
     count_bit_changes(flag_counts_, flags_[place], flags);
     flags_[place] = flags;
-    const std::uint8_t bits = model::tab_bits(row);
+    const TabBits bits = model::tab_bits(row);
     count_bit_changes(tab_counts_, tab_bits_[place], bits);
     tab_bits_[place] = bits;
     for (std::size_t tab = 0; tab < TABS.size(); ++tab) {
@@ -151,7 +151,7 @@ void RowMap::upsert(SymbolRow&& row) {
     const std::size_t hash = SeededHash{}(row.sym);
     Slot& slot = slots_[probe(row.sym, hash)];
     if (slot.place != empty_place) {
-        const std::uint32_t replaced_sector = facts_[slot.place].sector;
+        const std::uint32_t replaced_sector = summary_facts_[slot.place].sector;
         rows_[slot.place] = std::move(row);
         describe(slot.place, replaced_sector);
         return;
@@ -209,7 +209,7 @@ void RowMap::build(std::vector<SymbolRow>& rows) {
 void RowMap::refill(std::size_t count, const RowSource& next_row) {
     rows_.reserve(count);
     slots_.reserve(slot_count(count));
-    facts_.reserve(count);
+    summary_facts_.reserve(count);
     flags_.reserve(count);
     tab_bits_.reserve(count);
     for (std::vector<std::uint64_t>& keys : tab_keys_) keys.reserve(count);
@@ -260,13 +260,13 @@ void RowMap::refill(std::size_t count, const RowSource& next_row) {
         for (std::size_t place = kept; place < old_size; ++place) {
             count_bit_changes(flag_counts_, flags_[place], 0);
             count_bit_changes(tab_counts_, tab_bits_[place], 0);
-            sectors_.release(facts_[place].sector);
+            sectors_.release(summary_facts_[place].sector);
             replaced_name_bytes_ += name_spans_[place].length;
         }
         const std::size_t described = std::min(old_size, kept);
         resize_descriptions(kept);
         for (std::size_t place = 0; place < kept; ++place)
-            describe(place, place < described ? facts_[place].sector : SectorTable::none);
+            describe(place, place < described ? summary_facts_[place].sector : SectorTable::none);
         if (replaced_name_bytes_ > upper_names_.size() / 2) pack_names();  // when no name was stored to do it
     } catch (...) {
         RowMap().swap(*this);
@@ -278,7 +278,7 @@ void RowMap::refill(std::size_t count, const RowSource& next_row) {
 void RowMap::swap(RowMap& other) noexcept {
     rows_.swap(other.rows_);
     slots_.swap(other.slots_);
-    facts_.swap(other.facts_);
+    summary_facts_.swap(other.summary_facts_);
     flags_.swap(other.flags_);
     tab_bits_.swap(other.tab_bits_);
     tab_keys_.swap(other.tab_keys_);

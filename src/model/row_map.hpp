@@ -49,16 +49,16 @@ public:
 
     // One entry per row, in the rows' order. (The vectors may hold room for
     // one more, left by an append whose allocation failed.)
-    std::span<const RowFacts> facts() const { return {facts_.data(), rows_.size()}; }
+    std::span<const SummaryFacts> summary_facts() const { return {summary_facts_.data(), rows_.size()}; }
     std::span<const std::uint8_t> flags() const { return {flags_.data(), rows_.size()}; }
-    std::span<const std::uint8_t> tab_bits() const { return {tab_bits_.data(), rows_.size()}; }
+    std::span<const TabBits> tab_bits() const { return {tab_bits_.data(), rows_.size()}; }
     // A row that tab `tab` does not list has the largest key there.
     std::span<const std::uint64_t> tab_keys(std::size_t tab) const { return {tab_keys_[tab].data(), rows_.size()}; }
     // How many rows tab `tab` lists.
     std::uint64_t tab_count(std::size_t tab) const { return tab_counts_[tab]; }
     // How many rows have the flag `flag` (one of row_flags) set.
     std::uint64_t flag_count(std::uint8_t flag) const { return flag_counts_[std::countr_zero(flag)]; }
-    // The sector numbers in `facts()`.
+    // The sector numbers in `summary_facts()`.
     const SectorTable& sectors() const { return sectors_; }
     // The row's name upper-cased for the search; empty without a name, which
     // the search treats alike.
@@ -132,9 +132,9 @@ private:
 
     std::vector<SymbolRow> rows_;
     std::vector<Slot> slots_;
-    std::vector<RowFacts> facts_;
+    std::vector<SummaryFacts> summary_facts_;
     std::vector<std::uint8_t> flags_;
-    std::vector<std::uint8_t> tab_bits_;
+    std::vector<TabBits> tab_bits_;
     std::array<std::vector<std::uint64_t>, TABS.size()> tab_keys_;
     std::array<std::uint64_t, TABS.size()> tab_counts_{};
     std::array<std::uint64_t, 8> flag_counts_{};  // by the flag's bit

@@ -34,11 +34,13 @@ void compose_frame(Screen& screen, tui::TerminalSize size, model::SharedApp& sha
         inputs.status = view::status_lead(shared.app, times).text;
         unchanged = screen.shown == inputs;
         if (!unchanged) {
-            // One pass over the rows gives the summary's figures and the table's list.
-            model::RankScan table_rows(shared.app, view::table_rank_limit(shared.app, regions.table));
-            const view::SummaryFigures figures = view::summarize(shared.app, &table_rows);
+            // One pass over the rows gives the summary's figures and ranks the
+            // table's list; both are ready before either view draws.
+            model::RankScan ranked(shared.app, view::table_rank_limit(shared.app, regions.table));
+            const view::SummaryFigures figures = view::summarize(shared.app, &ranked);
+            const view::TablePage page = view::table_page(shared.app, regions.table, ranked);
             view::render_summary(shared.app, regions.summary, screen.next, times, figures);
-            view::render_table(shared.app, regions.table, screen.next, table_rows);
+            view::render_table(shared.app, regions.table, screen.next, page);
             screen.shown = std::move(inputs);
         }
     }

@@ -34,7 +34,7 @@ struct Placed {
 // values lies within their range; rounding could only carry it past the
 // largest double. Only such a sector pays for the second pass.
 double rescaled_mean(const model::RowMap& rows, std::uint32_t sector, std::uint64_t count) {
-    const std::span<const model::RowFacts> facts = rows.facts();
+    const std::span<const model::SummaryFacts> facts = rows.summary_facts();
     const std::span<const std::uint8_t> flags = rows.flags();
     double scaled_sum = 0;
     for (std::size_t place = 0; place < facts.size(); ++place) {
@@ -82,20 +82,20 @@ SummaryFigures summarize(const model::App& app, model::RankScan* table) {
     std::uint32_t hodc_floor = 0;
 
     constexpr std::size_t block = 1024;
-    constexpr std::size_t facts_ahead = 320 * sizeof(model::RowFacts);
+    constexpr std::size_t facts_ahead = 320 * sizeof(model::SummaryFacts);
     std::array<std::uint32_t, block> dvol_noted{};
     std::array<std::uint32_t, block> hodc_noted{};
 
-    const model::RowFacts* const facts = rows.facts().data();
+    const model::SummaryFacts* const facts = rows.summary_facts().data();
     const std::uint8_t* const flags = rows.flags().data();
     SectorSum* const sum_of = sums.data();
     std::uint32_t* const met = slots_met.data();
-    const std::size_t row_count = rows.facts().size();
+    const std::size_t row_count = rows.summary_facts().size();
     for (std::size_t first = 0; first < row_count; first += block) {
         const std::size_t stop = std::min(row_count, first + block);
         std::size_t dvol_count = 0, hodc_count = 0;
         for (std::size_t place = first; place < stop; ++place) {
-            const model::RowFacts& row = facts[place];
+            const model::SummaryFacts& row = facts[place];
             // About 7 KiB ahead: nearer, the pass still waits on memory in
             // a frame after the feed has run (measured with the cold frame bench).
             base::prefetch_ahead(&row, facts_ahead);

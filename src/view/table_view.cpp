@@ -68,23 +68,43 @@ std::uint64_t table_rank_limit(const model::App& app, const tui::Rect& area) {
                                       : scroll + lines);
 }
 
-void render_table(const model::App& app, const tui::Rect& area, tui::Buffer& buffer) {
-    model::RankScan ranked(app, table_rank_limit(app, area));
-    ranked.scan_all();
-    render_table(app, area, buffer, ranked);
+ShownRows table_window(const model::App& app, const tui::Rect& area, std::uint64_t listed) {
+    const std::optional<TableLayout> layout = table_layout(area);
+    if (!layout) return ShownRows{};
+    return shown_rows(static_cast<std::size_t>(listed), app.view.scroll, *layout);
 }
 
-void render_table(const model::App& app, const tui::Rect& area, tui::Buffer& buffer, model::RankScan& ranked) {
+TablePage table_page(const model::App& app, const tui::Rect& area) {
+    model::RankScan ranked(app, table_rank_limit(app, area));
+    ranked.scan_all();
+    return table_page(app, area, ranked);
+}
+
+TablePage table_page(const model::App& app, const tui::Rect& area, model::RankScan& ranked) {
+    // A box too low for rows lists none, and the list is not counted.
+    if (!table_layout(area)) return TablePage{};
+    TablePage page;
+    page.listed = ranked.listed();
+    const ShownRows shown = table_window(app, area, page.listed);
+    page.first = shown.first;
+    // Only the rows drawn are ranked in full.
+    page.rows = ranked.window(shown.first, shown.count);
+    return page;
+}
+
+void render_table(const model::App& app, const tui::Rect& area, tui::Buffer& buffer) {
+    render_table(app, area, buffer, table_page(app, area));
+}
+
+void render_table(const model::App& app, const tui::Rect& area, tui::Buffer& buffer, const TablePage& page) {
     tui::render_block(buffer, area);
     const std::optional<TableLayout> layout = table_layout(area);
     if (!layout) return;
 
     tui::render_line(buffer, layout->tab_bar, table_tab_bar(app, layout->tab_bar.width));
 
-    const auto listed = static_cast<std::size_t>(ranked.listed());
-    const ShownRows shown = shown_rows(listed, app.view.scroll, *layout);
-    // Only the rows drawn are ranked in full and formatted.
-    std::vector<const model::SymbolRow*> rows = ranked.window(shown.first, shown.count);
+    const auto listed = static_cast<std::size_t>(page.listed);
+    const std::vector<const model::SymbolRow*>& rows = page.rows;
     const std::size_t sym_cells = symbol_cells(app, layout->table.width);
     std::vector<tui::TableRow> lines;
     lines.reserve(rows.size());
@@ -97,7 +117,7 @@ void render_table(const model::App& app, const tui::Rect& area, tui::Buffer& buf
     const std::array<std::uint16_t, 10> widths = table_column_widths(sym_cells);
     tui::render_table_widget(buffer, layout->table, header, columns_that_fit(widths, layout->table.width), lines);
 
-    const std::size_t position = listed == 0 ? 0 : shown.first + 1;
+    const std::size_t position = listed == 0 ? 0 : static_cast<std::size_t>(page.first) + 1;
     const model::SymbolRow* details = app.view.details ? app.rows.find(*app.view.details) : nullptr;
     tui::render_line(buffer, layout->footer,
                      details != nullptr ? table_details(*details, position, listed) : table_footer(position, listed));

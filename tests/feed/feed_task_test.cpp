@@ -14,11 +14,13 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <gtest/gtest.h>
 #include <boost/system/system_error.hpp>
 
+#include "feed/connect/feed_apply.hpp"
 #include "feed/connect/feed_task.hpp"
 #include "feed_testing.hpp"
 #include "support/ws_test_server.hpp"
@@ -69,6 +71,26 @@ test_support::ws_test::Connection* open_next(test_support::ws_test::Server& serv
     return next;
 }
 
+// The client's sink, throwing when a message or a control frame's payload
+// carries "BOOM" before it would apply it.
+class BoomSink : public AppFeedSink {
+public:
+    BoomSink(model::SharedAppHandle app, FeedSink& watcher, std::function<void()> raise)
+        : AppFeedSink(std::move(app), &watcher), raise_(std::move(raise)) {}
+
+    void message(MessageBuffer& message, bool decodable) override {
+        if (decodable && message.text().find("BOOM") != std::string_view::npos) raise_();
+        AppFeedSink::message(message, decodable);
+    }
+    void control_frame(std::string_view kind, std::string_view payload, bool applied) override {
+        if (applied && payload.find("BOOM") != std::string_view::npos) raise_();
+        AppFeedSink::control_frame(kind, payload, applied);
+    }
+
+private:
+    std::function<void()> raise_;
+};
+
 // Whatever is thrown while a message is applied, and whichever way the
 // message came, the attempt ends as if the connection had dropped: the socket
 // is closed, the record says disconnected and keeps its rows, and after the
@@ -95,8 +117,8 @@ TEST(FeedTask, AnyExceptionWhileApplyingEndsOnlyThatAttempt) {
         PauseLog pauses;
         FeedTaskSeams seams;
         seams.pause = pauses.recorder(20ms);
-        seams.before_apply = [&test](std::string_view text) {
-            if (text.find("BOOM") != std::string_view::npos) test.raise();
+        seams.sink = [&test](model::SharedAppHandle shared, FeedSink& watcher) {
+            return std::make_unique<BoomSink>(std::move(shared), watcher, test.raise);
         };
         spawn_feed_task(runtime.context(), server.url(), app, seams);
 

@@ -1,12 +1,14 @@
 #include "feed_testing.hpp"
 
 #include <future>
+#include <memory>
 #include <mutex>
 
 #include <gtest/gtest.h>
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/use_future.hpp>
 
+#include "feed/connect/feed_apply.hpp"
 #include "feed/connect/runtime.hpp"
 
 namespace tv::feed {
@@ -64,10 +66,21 @@ bool is_connected(model::SharedApp& shared) {
     return shared.app.connected;
 }
 
+namespace {
+
+// The session with the client's sink, which it keeps for as long as it runs:
+// a session that outlasts the wait still has it.
+boost::asio::awaitable<SessionEnd> session_owning_sink(std::string url, std::shared_ptr<AppFeedSink> sink) {
+    co_return co_await run_feed_session(std::move(url), *sink);
+}
+
+}  // namespace
+
 SessionEnd run_session(ClientRuntime& runtime, const std::string& url, model::SharedAppHandle app,
-                       std::chrono::milliseconds timeout, bool* finished, FeedObserver* observer) {
+                       std::chrono::milliseconds timeout, bool* finished, FeedSink* observer) {
     std::future<SessionEnd> end = boost::asio::co_spawn(
-        runtime.context(), run_feed_session(url, std::move(app), {}, observer), boost::asio::use_future);
+        runtime.context(), session_owning_sink(url, std::make_shared<AppFeedSink>(std::move(app), observer)),
+        boost::asio::use_future);
     bool done = end.wait_for(timeout) == std::future_status::ready;
     if (finished != nullptr) {
         *finished = done;

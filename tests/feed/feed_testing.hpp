@@ -49,7 +49,7 @@ bool is_connected(model::SharedApp& shared);
 // returns an empty end when it has not finished within `timeout`.
 SessionEnd run_session(ClientRuntime& runtime, const std::string& url, model::SharedAppHandle app,
                        std::chrono::milliseconds timeout = std::chrono::seconds(5), bool* finished = nullptr,
-                       FeedObserver* observer = nullptr);
+                       FeedSink* observer = nullptr);
 
 using test_support::feed_message;
 using test_support::feed_row;

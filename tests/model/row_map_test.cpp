@@ -205,7 +205,7 @@ TEST(RowMap, DescriptionsFollowEveryChange) {
         most_rows = std::max(most_rows, app.rows.size());
 
         const RowMap& map = app.rows;
-        ASSERT_EQ(map.facts().size(), map.size());
+        ASSERT_EQ(map.summary_facts().size(), map.size());
         ASSERT_EQ(map.flags().size(), map.size());
         ASSERT_EQ(map.tab_bits().size(), map.size());
         std::map<std::uint32_t, std::uint64_t> uses;
@@ -213,8 +213,8 @@ TEST(RowMap, DescriptionsFollowEveryChange) {
         std::array<std::uint64_t, TABS.size()> tab_counts{};
         for (std::size_t place = 0; place < map.size(); ++place) {
             const SymbolRow& r = map[place];
-            const RowFacts& facts = map.facts()[place];
-            ASSERT_EQ(facts, make_row_facts(r, facts.sector)) << "message " << message << ", " << r.sym;
+            const SummaryFacts& facts = map.summary_facts()[place];
+            ASSERT_EQ(facts, make_summary_facts(r, facts.sector)) << "message " << message << ", " << r.sym;
             ASSERT_EQ(map.flags()[place], make_row_flags(r)) << "message " << message << ", " << r.sym;
             if (r.sector) {
                 ASSERT_LT(facts.sector, map.sectors().id_bound());

@@ -3,12 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "model/app.hpp"
 #include "support/buffer_testing.hpp"
 #include "table_testing.hpp"
+#include "view/summary_figures.hpp"
 
 namespace tv::view {
 
@@ -291,6 +294,50 @@ TEST(TableViewTest, NarrowRegionKeepsTheColumnsThatFitWhole) {
                                                                                           "│1-8:│",
                                                                                           "└────┘",
                                                                                       }));
+}
+
+// A frame ranks the table's list in the summary's pass over the rows; the page
+// it hands the table is the one a ranking of its own gives, at every scroll,
+// with a search or a column sort, and in a box too low for rows.
+TEST(TableViewTest, PageRankedInTheSummaryPassIsThePageRankedAlone) {
+    model::App app = model::App::create(30);
+    std::vector<model::SymbolRow> rows;
+    for (int i = 0; i < 3000; ++i) {
+        rows.push_back(model::SymbolRow{
+            .sym = "S" + std::to_string(i * 7 % 3000), .last = i % 5 == 0 ? 0.0 : 1.0 + i % 13, .vol = i * 37 % 1000});
+    }
+    model::apply_snapshot(app, std::move(rows));
+    struct Case {
+        std::uint64_t scroll;
+        std::string search;
+        std::optional<model::ColumnSort> sort;
+        std::uint16_t height;
+    };
+    const std::vector<Case> cases = {
+        {0, "", std::nullopt, 12},   {7, "", std::nullopt, 12},
+        {29, "", std::nullopt, 12},  {500, "", std::nullopt, 12},
+        {3, "S1", std::nullopt, 12}, {2, "", model::ColumnSort{model::SortColumn::Last, true}, 12},
+        {0, "", std::nullopt, 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "scroll " << c.scroll << ", search '" << c.search << "', height "
+                                        << c.height);
+        app.view.scroll = c.scroll;
+        app.view.search = c.search;
+        app.view.sort = c.sort;
+        const tui::Rect area{0, 0, exact, c.height};
+        model::RankScan ranked(app, table_rank_limit(app, area));
+        summarize(app, &ranked);
+        const TablePage shared = table_page(app, area, ranked);
+        const TablePage alone = table_page(app, area);
+        EXPECT_EQ(shared.listed, alone.listed);
+        EXPECT_EQ(shared.first, alone.first);
+        EXPECT_EQ(shared.rows, alone.rows);
+        const ShownRows shown = table_window(app, area, alone.listed);
+        EXPECT_EQ(alone.rows, model::get_row_refs_window(app, shown.first, shown.count));
+        // The low box draws no row; a tall one draws some, so the checks above compare pages.
+        EXPECT_EQ(alone.rows.empty(), c.height == 4);
+    }
 }
 
 }  // namespace

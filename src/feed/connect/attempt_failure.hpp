@@ -5,7 +5,7 @@
 
 #include <boost/system/error_code.hpp>
 
-#include "feed/connect/feed_observer.hpp"
+#include "feed/connect/feed_sink.hpp"
 
 namespace tv::feed {
 
@@ -32,7 +32,7 @@ std::string connection_end_words(const ConnectionEnding& ending, const boost::sy
 // Follows one attempt and keeps the words for the step that failed, worded
 // while what the step saw (the TLS objects, the close reason) still exists.
 // Memory running out while wording leaves the words less precise.
-class AttemptFailure : public FeedObserver {
+class AttemptFailure : public FeedSink {
 public:
     void lookup_failed(std::string_view reason) override;
     void tls_finished(SSL* ssl, const boost::system::error_code& error) override;

@@ -98,4 +98,59 @@ void apply_feed_text(model::SharedApp& shared, std::string_view text, TextOrigin
     (void)apply_feed_message(shared, decode_message(text), origin);
 }
 
+void AppFeedSink::resolved(const std::vector<boost::asio::ip::tcp::endpoint>& endpoints) {
+    if (watcher_) watcher_->resolved(endpoints);
+}
+
+void AppFeedSink::lookup_failed(std::string_view reason) {
+    if (watcher_) watcher_->lookup_failed(reason);
+}
+
+void AppFeedSink::connected(const boost::asio::ip::tcp::endpoint& endpoint) {
+    if (watcher_) watcher_->connected(endpoint);
+}
+
+void AppFeedSink::tls_finished(SSL* ssl, const boost::system::error_code& error) {
+    if (watcher_) watcher_->tls_finished(ssl, error);
+}
+
+void AppFeedSink::handshake_finished(const HandshakeAnswer& answer, const boost::system::error_code& error) {
+    if (watcher_) watcher_->handshake_finished(answer, error);
+}
+
+void AppFeedSink::opened() {
+    set_connected(*app_, true);
+    if (watcher_) watcher_->opened();
+}
+
+void AppFeedSink::message_received(std::size_t bytes) {
+    if (watcher_) watcher_->message_received(bytes);
+}
+
+void AppFeedSink::message(MessageBuffer& message, bool decodable) {
+    if (watcher_) watcher_->message(message, decodable);
+    if (!decodable) {
+        note_rejected(*app_);
+        return;
+    }
+    DecodeResult decoded = decode_message(message.text(), std::move(reused_));
+    // A snapshot's text takes as much memory as its rows: it goes before the
+    // rows are described and the replaced ones freed.
+    message.clear();
+    reused_ = apply_feed_message(*app_, std::move(decoded));
+}
+
+// A watcher needs no text when a message is streamed, and takes none decoded.
+void AppFeedSink::streamed(StreamedMessage&& message) { apply_streamed_message(*app_, std::move(message)); }
+
+void AppFeedSink::control_frame(std::string_view kind, std::string_view payload, bool applied) {
+    if (watcher_) watcher_->control_frame(kind, payload, applied);
+    if (applied) apply_feed_text(*app_, payload, TextOrigin::control);
+}
+
+void AppFeedSink::ended(const ConnectionEnding& ending) {
+    set_connected(*app_, false);
+    if (watcher_) watcher_->ended(ending);
+}
+
 }  // namespace tv::feed

@@ -5,8 +5,10 @@
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <utility>
 #include <vector>
 
+#include "feed/connect/feed_sink.hpp"
 #include "feed/decode/decode.hpp"
 #include "feed/decode/streamed_reader.hpp"
 #include "model/app.hpp"
@@ -57,5 +59,34 @@ void apply_streamed_message(model::SharedApp& shared, StreamedMessage&& streamed
 
 // Decodes one message text without the lock, then applies it.
 void apply_feed_text(model::SharedApp& shared, std::string_view text, TextOrigin origin = TextOrigin::data);
+
+// The client's sink: marks the connection open and closed and applies every
+// message to the record. `watcher`, when given, sees each step and message
+// first (the connection's end after it is marked closed).
+class AppFeedSink : public FeedSink {
+public:
+    explicit AppFeedSink(model::SharedAppHandle app, FeedSink* watcher = nullptr)
+        : app_(std::move(app)), watcher_(watcher) {}
+
+    bool needs_texts() const override { return watcher_ != nullptr && watcher_->needs_texts(); }
+    bool takes_streamed() const override { return !needs_texts(); }
+
+    void resolved(const std::vector<boost::asio::ip::tcp::endpoint>& endpoints) override;
+    void lookup_failed(std::string_view reason) override;
+    void connected(const boost::asio::ip::tcp::endpoint& endpoint) override;
+    void tls_finished(SSL* ssl, const boost::system::error_code& error) override;
+    void handshake_finished(const HandshakeAnswer& answer, const boost::system::error_code& error) override;
+    void opened() override;
+    void message_received(std::size_t bytes) override;
+    void message(MessageBuffer& message, bool decodable) override;
+    void streamed(StreamedMessage&& message) override;
+    void control_frame(std::string_view kind, std::string_view payload, bool applied) override;
+    void ended(const ConnectionEnding& ending) override;
+
+private:
+    model::SharedAppHandle app_;
+    FeedSink* watcher_;
+    std::vector<model::SymbolRow> reused_;  // the last applied update's rows, read into again
+};
 
 }  // namespace tv::feed

@@ -41,7 +41,7 @@ struct ConnectionEnding {
     bool cut_message = false;
 };
 
-// Watches one connection attempt step by step, for tools that explain or
+// Watches the steps of opening one connection, for tools that explain or
 // record what the client meets, and for the few words the status line gives
 // for a failure. Each hook runs on the attempt's executor, inside the step it
 // reports; none may throw.
@@ -60,21 +60,6 @@ struct FeedObserver {
     // The opening handshake ended: `error` is empty when the WebSocket is
     // open. The answer has status 0 when no HTTP response could be read.
     virtual void handshake_finished(const HandshakeAnswer&, const boost::system::error_code&) {}
-    // Whether message() is to see each message's text. Without, a large
-    // message is decoded as it arrives instead of read whole first, and
-    // message() is not called for it.
-    virtual bool needs_texts() const { return true; }
-    // The size of every data message, once it has been read.
-    virtual void message_received(std::size_t /*bytes*/) {}
-    // Every data message read whole, as received; `decodable` is false for a
-    // binary one that is not UTF-8, which is skipped.
-    virtual void message(std::string_view, bool /*decodable*/) {}
-    // Every ping, pong or close frame, with its payload (a close frame's
-    // reason). `applied` when the client hands the payload to its decoder as
-    // it does a message: it is UTF-8.
-    virtual void control_frame(std::string_view /*kind*/, std::string_view /*payload*/, bool /*applied*/) {}
-    // The open connection ended.
-    virtual void ended(const ConnectionEnding&) {}
 };
 
 }  // namespace tv::feed

@@ -4,7 +4,6 @@
 #include <optional>
 #include <string_view>
 #include <utility>
-#include <vector>
 
 #include <boost/asio/post.hpp>
 #include <boost/asio/redirect_error.hpp>
@@ -15,9 +14,8 @@
 #include <boost/beast/websocket/stream.hpp>
 
 #include "base/utf8.hpp"
-#include "feed/connect/feed_apply.hpp"
 #include "feed/connect/feed_error.hpp"
-#include "feed/connect/feed_observer.hpp"
+#include "feed/connect/feed_sink.hpp"
 #include "feed/connect/feed_transport.hpp"
 #include "feed/connect/feed_url.hpp"
 #include "feed/connect/frame_guard_stream.hpp"
@@ -98,37 +96,29 @@ std::string_view control_kind(websocket::frame_type kind) {
 
 }  // namespace
 
-asio::awaitable<SessionEnd> run_feed_session(std::string url, model::SharedAppHandle app, MessageHook before_apply,
-                                             FeedObserver* observer) {
+asio::awaitable<SessionEnd> run_feed_session(std::string url, FeedSink& sink) {
     std::optional<FeedTarget> target = parse_feed_url(url);
     if (!target) co_return SessionEnd{false, FeedError::bad_url};
 
-    OpenedTransport opened = co_await open_transport(*target, observer);
+    OpenedTransport opened = co_await open_transport(*target, &sink);
     if (opened.error) co_return SessionEnd{false, opened.error};
 
     websocket::stream<FrameGuardStream> ws(std::move(opened.transport));
     ws.read_message_max(FrameLimiter::max_message);
-    std::string request_head;  // kept for the observer
+    std::string request_head;  // for the handshake's answer
     ws.set_option(websocket::stream_base::decorator([&](websocket::request_type& request) {
         write_request_headers(request);
-        if (observer) request_head = head_text(request);
+        request_head = head_text(request);
     }));
 
-    auto apply_control = [&](std::string_view text) {
-        if (before_apply) before_apply(text);
-        if (app) apply_feed_text(*app, text, TextOrigin::control);
-    };
-
-    // Ping, pong and close payloads reach the decoder like messages do. The
-    // callback runs inside a read, where nothing may be thrown: a failure is
-    // kept, and closing the socket ends the read so that it surfaces at once.
+    // Ping, pong and close payloads reach the sink as they come. The callback
+    // runs inside a read, where nothing may be thrown: a failure is kept, and
+    // closing the socket ends the read so that it surfaces at once.
     std::exception_ptr callback_failure;
     ws.control_callback([&](websocket::frame_type kind, beast::string_view payload) {
         std::string_view text(payload.data(), payload.size());
         try {
-            const bool applied = base::is_valid_utf8(text);
-            if (observer) observer->control_frame(control_kind(kind), text, applied);
-            if (applied) apply_control(text);
+            sink.control_frame(control_kind(kind), text, base::is_valid_utf8(text));
         } catch (...) {
             callback_failure = std::current_exception();
             ws.next_layer().close();
@@ -142,7 +132,7 @@ asio::awaitable<SessionEnd> run_feed_session(std::string url, model::SharedAppHa
     // Beast has checked the answer: status 101, HTTP/1.1, the accept key, and
     // Upgrade and Connection as token lists (RFC 6455) that name "websocket"
     // and "upgrade" in any letter case.
-    if (observer) {
+    {
         // Other errors come before a response was read.
         const bool read = !error || error == websocket::condition::handshake_failed;
         std::string response_head;
@@ -159,18 +149,17 @@ asio::awaitable<SessionEnd> run_feed_session(std::string url, model::SharedAppHa
             answer.content_type = response[http::field::content_type];
             answer.body = response.body();
         }
-        observer->handshake_finished(answer, error);
+        sink.handshake_finished(answer, error);
     }
     if (error) co_return SessionEnd{false, error};
 
-    if (app) set_connected(*app, true);
+    sink.opened();
     // A large message (a snapshot) is decoded as it arrives, never held whole,
-    // unless a hook or an observer needs its text.
-    const bool may_stream = app && !before_apply && (observer == nullptr || !observer->needs_texts());
+    // when the sink takes it so.
+    const bool may_stream = sink.takes_streamed();
     MessageBuffer buffer;
     std::optional<StreamedReader> stream;
     std::size_t streamed_bytes = 0;
-    std::vector<model::SymbolRow> reused;  // the last applied update's rows, read into again
     for (;;) {
         co_await ws.async_read_some(buffer.storage(), read_piece, asio::redirect_error(asio::use_awaitable, error));
         if (callback_failure) std::rethrow_exception(callback_failure);
@@ -181,44 +170,25 @@ asio::awaitable<SessionEnd> run_feed_session(std::string url, model::SharedAppHa
             streamed_bytes += buffer.size();
             buffer.append_to(*stream);
             if (!done) continue;
-            if (observer) observer->message_received(streamed_bytes);
+            sink.message_received(streamed_bytes);
             StreamedMessage streamed = stream->finish();
             stream.reset();
             streamed_bytes = 0;
-            apply_streamed_message(*app, std::move(streamed));
+            sink.streamed(std::move(streamed));
             continue;
         }
         if (!done) continue;
-        std::string_view text = buffer.text();
         // Text frames are UTF-8 checked by Beast; binary ones only here.
-        const bool decodable = ws.got_text() || base::is_valid_utf8(text);
-        if (observer) {
-            observer->message_received(text.size());
-            observer->message(text, decodable);
-        }
-        if (decodable) {
-            if (before_apply) before_apply(text);
-            if (app) {
-                DecodeResult decoded = decode_message(text, std::move(reused));
-                // A snapshot's text takes as much memory as its rows: it goes
-                // before the rows are described and the replaced ones freed.
-                buffer.clear();
-                reused = apply_feed_message(*app, std::move(decoded));
-            }
-        } else if (app) {
-            note_rejected(*app);
-        }
+        const bool decodable = ws.got_text() || base::is_valid_utf8(buffer.text());
+        sink.message_received(buffer.text().size());
+        sink.message(buffer, decodable);
         buffer.clear();
     }
-    if (app) set_connected(*app, false);
-    if (observer) {
-        const bool close_frame = error == websocket::error::closed;
-        observer->ended(
-            ConnectionEnding{.close_frame = close_frame,
-                             .code = static_cast<std::uint16_t>(ws.reason().code),
-                             .reason = std::string_view(ws.reason().reason.data(), ws.reason().reason.size()),
-                             .cut_message = !close_frame && ws.next_layer().mid_message()});
-    }
+    const bool close_frame = error == websocket::error::closed;
+    sink.ended(ConnectionEnding{.close_frame = close_frame,
+                                .code = static_cast<std::uint16_t>(ws.reason().code),
+                                .reason = std::string_view(ws.reason().reason.data(), ws.reason().reason.size()),
+                                .cut_message = !close_frame && ws.next_layer().mid_message()});
     co_return SessionEnd{true, error};
 }
 

@@ -16,6 +16,7 @@
 
 #include "feed/connect/attempt_failure.hpp"
 #include "feed/connect/feed_apply.hpp"
+#include "feed/connect/feed_session.hpp"
 
 namespace asio = boost::asio;
 
@@ -58,12 +59,14 @@ struct AttemptEnd {
 // applied or inside a read, an exception type of some library) ends it the
 // way a dropped connection does: the connection released, the rows as they
 // were. Only a lock failure is reported, through the watch.
-asio::awaitable<void> watched_attempt(std::string url, model::SharedAppHandle app, MessageHook before_apply,
+asio::awaitable<void> watched_attempt(std::string url, model::SharedAppHandle app, SinkMaker make_sink,
                                       std::shared_ptr<AttemptWatch> watch) {
     AttemptEnd end{watch};
     try {
         AttemptFailure failure;
-        const SessionEnd session = co_await run_feed_session(url, app, before_apply, &failure);
+        std::unique_ptr<FeedSink> sink =
+            make_sink ? make_sink(app, failure) : std::make_unique<AppFeedSink>(app, &failure);
+        const SessionEnd session = co_await run_feed_session(url, *sink);
         watch->failure = failure.words(url, session.error);
     } catch (const StateLockFailure&) {
         watch->lock_failed = true;
@@ -74,10 +77,10 @@ asio::awaitable<void> watched_attempt(std::string url, model::SharedAppHandle ap
 // until it is over: an attempt that vanishes takes only itself with it.
 // Gives why it ended; nothing when the state mutex could not be taken.
 asio::awaitable<std::optional<std::string>> run_attempt(const std::string& url, const model::SharedAppHandle& app,
-                                                        const MessageHook& before_apply) {
+                                                        const FeedTaskSeams& seams) {
     const asio::any_io_executor executor = co_await asio::this_coro::executor;
     auto watch = std::make_shared<AttemptWatch>(executor);
-    asio::co_spawn(executor, watched_attempt(url, app, before_apply, watch), asio::detached);
+    asio::co_spawn(executor, watched_attempt(url, app, seams.sink, watch), asio::detached);
     if (!watch->over) {
         boost::system::error_code ignored;
         co_await watch->ended.async_wait(asio::redirect_error(asio::use_awaitable, ignored));
@@ -93,7 +96,7 @@ asio::awaitable<void> feed_loop(std::string url, model::SharedAppHandle app, Fee
             try {
                 set_connected(*app, false);
                 note_attempt_begun(*app);
-                std::optional<std::string> failure = co_await run_attempt(url, app, seams.before_apply);
+                std::optional<std::string> failure = co_await run_attempt(url, app, seams);
                 if (!failure) co_return;
                 const auto pause = seams.pause ? seams.pause(feed_retry_wait) : feed_retry_wait;
                 // Also marks closed a connection that an attempt that vanished left marked open.

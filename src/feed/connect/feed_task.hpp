@@ -2,9 +2,11 @@
 
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "feed/connect/feed_session.hpp"
+#include "feed/connect/feed_sink.hpp"
 #include "model/app.hpp"
 
 namespace boost::asio {
@@ -16,12 +18,16 @@ namespace tv::feed {
 // The pause after every failed attempt and every ended connection.
 inline constexpr std::chrono::seconds feed_retry_wait{5};
 
+using SinkMaker = std::function<std::unique_ptr<FeedSink>(model::SharedAppHandle app, FeedSink& watcher)>;
+
 // Ways into the task for tests; the program leaves them empty.
 struct FeedTaskSeams {
     // Given the pause the task asks for, the pause it takes.
     std::function<std::chrono::steady_clock::duration(std::chrono::steady_clock::duration asked)> pause;
-    // Sees each message text just before it is applied, and may throw.
-    MessageHook before_apply;
+    // Makes the sink of each attempt from the record and the watcher that
+    // words its failure; without, the attempt applies to the record as
+    // AppFeedSink does.
+    SinkMaker sink;
 };
 
 // Starts the feed task detached on the runtime: it connects to `url`, applies

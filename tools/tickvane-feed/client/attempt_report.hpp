@@ -10,7 +10,7 @@
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/system/error_code.hpp>
 
-#include "feed/connect/feed_observer.hpp"
+#include "feed/connect/feed_sink.hpp"
 #include "feed/connect/feed_url.hpp"
 
 namespace tv::feed_tool {
@@ -25,7 +25,7 @@ UrlStep url_step(std::string_view url);
 // Follows one connection attempt along the client's own path and puts it in
 // plain words: a line for each step as it passes, and why the attempt stopped,
 // with a hint where one helps.
-class AttemptReport : public feed::FeedObserver {
+class AttemptReport : public feed::FeedSink {
 public:
     using Print = std::function<void(const std::string& line)>;
 

@@ -79,7 +79,8 @@ public:
         if (verbose_) print_line("frame: data message, " + std::to_string(bytes) + " bytes");
     }
 
-    void message(std::string_view text, bool decodable) override {
+    void message(feed::MessageBuffer& message, bool decodable) override {
+        const std::string_view text = message.text();
         const std::string name = "message " + std::to_string(++number_);
         if (!decodable) {
             ++tally.skipped;

@@ -59,7 +59,8 @@ public:
         if (applied && !std::holds_alternative<feed::Rejection>(feed::decode_message(payload))) write(payload);
     }
 
-    void message(std::string_view text, bool decodable) override {
+    void message(feed::MessageBuffer& message, bool decodable) override {
+        const std::string_view text = message.text();
         if (write_errno != 0) return;
         if (!decodable) {
             ++skipped;

@@ -4,6 +4,7 @@
 #include <csignal>
 #include <exception>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <utility>
 
@@ -13,17 +14,19 @@
 #include <boost/asio/steady_timer.hpp>
 #include <boost/asio/strand.hpp>
 
+#include "feed/connect/feed_apply.hpp"
+
 namespace asio = boost::asio;
 
 namespace tv::feed_tool {
 
 namespace {
 
-// Passes every step on to the verb's observer, and starts the reading time
-// once the WebSocket is open.
-class LimitWatch : public feed::FeedObserver {
+// Passes every step on to the verb's sink, and starts the reading time once
+// the WebSocket is open.
+class LimitWatch : public feed::FeedSink {
 public:
-    LimitWatch(feed::FeedObserver& inner, std::function<void()> opened) : inner_(inner), opened_(std::move(opened)) {}
+    LimitWatch(feed::FeedSink& inner, std::function<void()> opened) : inner_(inner), opened_(std::move(opened)) {}
 
     void resolved(const std::vector<asio::ip::tcp::endpoint>& endpoints) override { inner_.resolved(endpoints); }
     void lookup_failed(std::string_view reason) override { inner_.lookup_failed(reason); }
@@ -31,20 +34,31 @@ public:
     void tls_finished(SSL* ssl, const boost::system::error_code& error) override { inner_.tls_finished(ssl, error); }
     void handshake_finished(const feed::HandshakeAnswer& answer, const boost::system::error_code& error) override {
         inner_.handshake_finished(answer, error);
-        if (!error) opened_();
     }
     bool needs_texts() const override { return inner_.needs_texts(); }
+    bool takes_streamed() const override { return inner_.takes_streamed(); }
+    void opened() override {
+        inner_.opened();
+        opened_();
+    }
     void message_received(std::size_t bytes) override { inner_.message_received(bytes); }
-    void message(std::string_view text, bool decodable) override { inner_.message(text, decodable); }
+    void message(feed::MessageBuffer& message, bool decodable) override { inner_.message(message, decodable); }
+    void streamed(feed::StreamedMessage&& message) override { inner_.streamed(std::move(message)); }
     void control_frame(std::string_view kind, std::string_view payload, bool applied) override {
         inner_.control_frame(kind, payload, applied);
     }
     void ended(const feed::ConnectionEnding& ending) override { inner_.ended(ending); }
 
 private:
-    feed::FeedObserver& inner_;
+    feed::FeedSink& inner_;
     std::function<void()> opened_;
 };
+
+// The verb's sink alone, or the client's sink applying to `app` after it.
+std::unique_ptr<feed::FeedSink> applying_sink(feed::FeedSink& observer, model::SharedAppHandle app) {
+    if (!app) return nullptr;
+    return std::make_unique<feed::AppFeedSink>(std::move(app), &observer);
+}
 
 // The timer of `limits` on `executor`: `expired(reading)` when one runs out.
 struct Limiter {
@@ -69,7 +83,7 @@ struct Limiter {
 
 }  // namespace
 
-SessionRun run_observed_session(asio::io_context& context, const std::string& url, feed::FeedObserver& observer,
+SessionRun run_observed_session(asio::io_context& context, const std::string& url, feed::FeedSink& observer,
                                 SessionLimits limits, model::SharedAppHandle app) {
     SessionRun run;
     asio::signal_set signals(context, SIGINT, SIGTERM);
@@ -83,8 +97,9 @@ SessionRun run_observed_session(asio::io_context& context, const std::string& ur
                         context.stop();
                     }};
     limiter.start(limits.connect, false);
-    LimitWatch watch(observer, [&] { limiter.opened(); });
-    asio::co_spawn(context, feed::run_feed_session(url, std::move(app), {}, &watch),
+    const std::unique_ptr<feed::FeedSink> applying = applying_sink(observer, std::move(app));
+    LimitWatch watch(applying ? *applying : observer, [&] { limiter.opened(); });
+    asio::co_spawn(context, feed::run_feed_session(url, watch),
                    [&](const std::exception_ptr& failure, feed::SessionEnd end) {
                        if (!failure) run.end = end;
                        context.stop();
@@ -93,7 +108,7 @@ SessionRun run_observed_session(asio::io_context& context, const std::string& ur
     return run;
 }
 
-SessionRun run_observed_session(feed::Runtime& runtime, const std::string& url, feed::FeedObserver& observer,
+SessionRun run_observed_session(feed::Runtime& runtime, const std::string& url, feed::FeedSink& observer,
                                 SessionLimits limits, model::SharedAppHandle app) {
     SessionRun run;
     std::mutex mutex;
@@ -116,13 +131,13 @@ SessionRun run_observed_session(feed::Runtime& runtime, const std::string& url, 
     Limiter limiter{asio::steady_timer(strand), limits,
                     [&](bool reading) { finish([&] { (reading ? run.read_whole_time : run.stalled) = true; }); }};
     asio::post(strand, [&] { limiter.start(limits.connect, false); });
-    LimitWatch watch(observer, [&] { limiter.opened(); });
-    asio::co_spawn(strand, feed::run_feed_session(url, std::move(app), {}, &watch),
-                   [&](std::exception_ptr failure, feed::SessionEnd end) {
-                       finish([&] {
-                           if (!failure) run.end = end;
-                       });
-                   });
+    const std::unique_ptr<feed::FeedSink> applying = applying_sink(observer, std::move(app));
+    LimitWatch watch(applying ? *applying : observer, [&] { limiter.opened(); });
+    asio::co_spawn(strand, feed::run_feed_session(url, watch), [&](std::exception_ptr failure, feed::SessionEnd end) {
+        finish([&] {
+            if (!failure) run.end = end;
+        });
+    });
     {
         std::unique_lock lock(mutex);
         changed.wait(lock, [&] { return over; });

@@ -7,8 +7,8 @@
 
 #include <boost/asio/io_context.hpp>
 
-#include "feed/connect/feed_observer.hpp"
 #include "feed/connect/feed_session.hpp"
+#include "feed/connect/feed_sink.hpp"
 #include "feed/connect/runtime.hpp"
 #include "model/app.hpp"
 
@@ -33,14 +33,14 @@ struct SessionRun {
     bool stalled = false;          // the connect limit ran out
     bool read_whole_time = false;  // the reading limit ran out
 };
-SessionRun run_observed_session(boost::asio::io_context& context, const std::string& url, feed::FeedObserver& observer,
+SessionRun run_observed_session(boost::asio::io_context& context, const std::string& url, feed::FeedSink& observer,
                                 SessionLimits limits,
                                 model::SharedAppHandle app = std::make_shared<model::SharedApp>());
 
 // The same attempt run as the client runs its feed task: on a strand of the
 // client's runtime, whose worker threads it shares with nothing else, while
 // the calling thread waits. Shuts the runtime down before it returns.
-SessionRun run_observed_session(feed::Runtime& runtime, const std::string& url, feed::FeedObserver& observer,
+SessionRun run_observed_session(feed::Runtime& runtime, const std::string& url, feed::FeedSink& observer,
                                 SessionLimits limits, model::SharedAppHandle app);
 
 }  // namespace tv::feed_tool

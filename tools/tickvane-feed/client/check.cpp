@@ -250,13 +250,9 @@ void print_summary(const Verdicts& verdicts) {
 }  // namespace
 
 int run_check(int argc, char** argv) {
-    auto parsed = parse_args(check_options_table(), argc, argv);
-    if (auto* error = std::get_if<std::string>(&parsed)) return usage_error("check", *error);
-    const ParsedArgs& args = std::get<ParsedArgs>(parsed);
-    if (args.help) {
-        std::fputs(check_help().c_str(), stdout);
-        return 0;
-    }
+    auto read = read_verb_args("check", check_options_table(), check_help(), argc, argv);
+    if (const int* status = std::get_if<int>(&read)) return *status;
+    const ParsedArgs& args = std::get<ParsedArgs>(read);
     CheckOptions options{.lines = args.has("--lines"), .files = args.operands};
     if (options.files.empty()) return usage_error("check", "no FILE given");
 

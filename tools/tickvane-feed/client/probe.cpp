@@ -127,14 +127,9 @@ private:
 }  // namespace
 
 int run_probe(int argc, char** argv) {
-    auto parsed = parse_args(probe_options_table(), argc, argv);
-    if (auto* error = std::get_if<std::string>(&parsed)) return usage_error("probe", *error);
-    const ParsedArgs& args = std::get<ParsedArgs>(parsed);
-    if (args.help) {
-        std::fputs(probe_usage().c_str(), stdout);
-        return 0;
-    }
-    if (args.operands.size() != 1) return usage_error("probe", "expected one URL");
+    auto read = read_verb_args("probe", probe_options_table(), probe_usage(), argc, argv, 1, "expected one URL");
+    if (const int* status = std::get_if<int>(&read)) return *status;
+    const ParsedArgs& args = std::get<ParsedArgs>(read);
     auto limited = session_limits(args);
     if (auto* error = std::get_if<std::string>(&limited)) return usage_error("probe", *error);
     const SessionLimits limits = std::get<SessionLimits>(limited);

@@ -55,14 +55,10 @@ public:
 }  // namespace
 
 int run_receive(int argc, char** argv) {
-    auto parsed = parse_args(receive_options_table(), argc, argv);
-    if (auto* error = std::get_if<std::string>(&parsed)) return usage_error("receive", *error);
-    const ParsedArgs& args = std::get<ParsedArgs>(parsed);
-    if (args.help) {
-        std::fputs(receive_usage().c_str(), stdout);
-        return 0;
-    }
-    if (args.operands.size() != 1) return usage_error("receive", "expected one ws:// or wss:// URL");
+    auto read = read_verb_args("receive", receive_options_table(), receive_usage(), argc, argv, 1,
+                               "expected one ws:// or wss:// URL");
+    if (const int* status = std::get_if<int>(&read)) return *status;
+    const ParsedArgs& args = std::get<ParsedArgs>(read);
     auto limited = session_limits(args);
     if (auto* error = std::get_if<std::string>(&limited)) return usage_error("receive", *error);
     const SessionLimits limits = std::get<SessionLimits>(limited);

@@ -101,14 +101,10 @@ private:
 }  // namespace
 
 int run_record(int argc, char** argv) {
-    auto parsed = parse_args(record_options_table(), argc, argv);
-    if (auto* error = std::get_if<std::string>(&parsed)) return usage_error("record", *error);
-    const ParsedArgs& args = std::get<ParsedArgs>(parsed);
-    if (args.help) {
-        std::fputs(record_usage().c_str(), stdout);
-        return 0;
-    }
-    if (args.operands.size() != 2) return usage_error("record", "expected a URL and a FILE");
+    auto read =
+        read_verb_args("record", record_options_table(), record_usage(), argc, argv, 2, "expected a URL and a FILE");
+    if (const int* status = std::get_if<int>(&read)) return *status;
+    const ParsedArgs& args = std::get<ParsedArgs>(read);
     auto limited = session_limits(args);
     if (auto* error = std::get_if<std::string>(&limited)) return usage_error("record", *error);
     const SessionLimits limits = std::get<SessionLimits>(limited);

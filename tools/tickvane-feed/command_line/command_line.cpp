@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdio>
+#include <utility>
 
 namespace tv::feed_tool {
 
@@ -11,6 +12,20 @@ int usage_error(std::string_view verb, std::string_view message) {
     std::fprintf(stderr, "%s: %.*s\nRun '%s --help' for usage.\n", name.c_str(), static_cast<int>(message.size()),
                  message.data(), name.c_str());
     return 2;
+}
+
+std::variant<ParsedArgs, int> read_verb_args(std::string_view verb, std::span<const OptionSpec> table,
+                                             const std::string& help, int argc, char** argv,
+                                             std::optional<std::size_t> operands, std::string_view operands_error) {
+    auto parsed = parse_args(table, argc, argv);
+    if (auto* error = std::get_if<std::string>(&parsed)) return usage_error(verb, *error);
+    ParsedArgs& args = std::get<ParsedArgs>(parsed);
+    if (args.help) {
+        std::fputs(help.c_str(), stdout);
+        return 0;
+    }
+    if (operands && args.operands.size() != *operands) return usage_error(verb, operands_error);
+    return std::move(args);
 }
 
 std::optional<long> whole_seconds(std::string_view text, long low, long high) {

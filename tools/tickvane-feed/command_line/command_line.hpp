@@ -42,6 +42,15 @@ struct ParsedArgs {
 // usable.
 std::variant<ParsedArgs, std::string> parse_args(std::span<const OptionSpec> table, int argc, char** argv);
 
+// A verb's command line read as every verb reads it: the options by `table`,
+// "--help" printing `help`, and, where `operands` is given, exactly that many
+// operands, or else `operands_error`. Holds the arguments to go on with, or
+// the exit status to end with: 0 after the help, 2 for unusable arguments.
+std::variant<ParsedArgs, int> read_verb_args(std::string_view verb, std::span<const OptionSpec> table,
+                                             const std::string& help, int argc, char** argv,
+                                             std::optional<std::size_t> operands = {},
+                                             std::string_view operands_error = {});
+
 // The "Options:" part of a help text, "-h, --help" last.
 std::string options_help(std::span<const OptionSpec> table);
 

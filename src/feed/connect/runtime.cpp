@@ -1,6 +1,9 @@
 #include "feed/connect/runtime.hpp"
 
 #include <malloc.h>
+#include <pthread.h>
+
+#include <csignal>
 
 #include <system_error>
 
@@ -24,6 +27,23 @@ void run_until_stopped(boost::asio::io_context& context) {
     }
 }
 
+namespace {
+
+// The workers take no signal sent to the process: each lands on the main
+// thread, which answers it. A stopped process that is continued with an
+// ending signal waiting then handles that signal on the main thread before
+// the thread goes on, instead of a worker ending the process while the main
+// thread, continued in the background, stops it again. The signals a faulting
+// instruction raises are the worker's own and stay open.
+void leave_signals_to_the_main_thread() {
+    sigset_t signals;
+    sigfillset(&signals);
+    for (int fault : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGSYS, SIGABRT}) sigdelset(&signals, fault);
+    pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+}
+
+}  // namespace
+
 Runtime::Runtime() : work_(boost::asio::make_work_guard(context_)) {}
 
 Runtime::~Runtime() { shutdown(); }
@@ -46,7 +66,10 @@ base::Result<std::unique_ptr<Runtime>> Runtime::create() {
         unsigned count = std::thread::hardware_concurrency();
         if (count == 0) count = 1;
         for (unsigned i = 0; i < count; ++i) {
-            runtime->workers_.emplace_back([ctx = &runtime->context_] { run_until_stopped(*ctx); });
+            runtime->workers_.emplace_back([ctx = &runtime->context_] {
+                leave_signals_to_the_main_thread();
+                run_until_stopped(*ctx);
+            });
         }
     } catch (const boost::system::system_error& e) {
         // Asio's own exception type, which is no std::system_error.

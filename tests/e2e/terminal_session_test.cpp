@@ -233,7 +233,11 @@ TEST_F(TickvaneSession, IdleFramesSendOnlyResetAndCursorHide) {
     options.env.push_back("TICKVANE_TEST_CLOCK_SPEED=0");
     options.env.push_back("TICKVANE_TEST_RETRY_WAIT_MS=600000");
     start(options);
-    session->pump_for(300ms);
+    // The first attempt's failure is on screen: from then on nothing changes.
+    ASSERT_TRUE(session->wait_until([](const test_support::PtySession& s) { return s.screen_contains("next try in"); },
+                                    start_limit))
+        << screen_dump();
+    session->pump_for(200ms);
     std::size_t before = session->output().size();
     session->pump_for(1000ms);
     std::string idle = session->output().substr(before);

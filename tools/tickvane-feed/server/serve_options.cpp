@@ -97,7 +97,7 @@ base::Result<void> set_flag(ServeOptions& options, std::string_view, std::string
 }
 
 struct OptionRule {
-    OptionSpec spec;         // its name, value, help and default
+    OptionSpec option;       // its name, value, help and default
     std::string_view needs;  // what its value is, for "--seed needs a number"
     bool shapes_market;      // a replay has no simulated market to shape
     base::Result<void> (*set)(ServeOptions&, std::string_view option, std::string_view value);
@@ -163,7 +163,7 @@ const std::array<OptionRule, 13>& option_rules() {
 
 const OptionRule* find_rule(std::string_view name) {
     for (const OptionRule& rule : option_rules())
-        if (rule.spec.name == name) return &rule;
+        if (rule.option.name == name) return &rule;
     return nullptr;
 }
 
@@ -172,7 +172,7 @@ const OptionRule* find_rule(std::string_view name) {
 std::span<const OptionSpec> serve_options_table() {
     static const std::vector<OptionSpec> table = [] {
         std::vector<OptionSpec> specs;
-        for (const OptionRule& rule : option_rules()) specs.push_back(rule.spec);
+        for (const OptionRule& rule : option_rules()) specs.push_back(rule.option);
         return specs;
     }();
     return table;
@@ -199,14 +199,14 @@ std::string serve_usage() {
 
 std::vector<std::string_view> serve_option_names() {
     std::vector<std::string_view> names;
-    for (const OptionRule& rule : option_rules()) names.push_back(rule.spec.name);
+    for (const OptionRule& rule : option_rules()) names.push_back(rule.option.name);
     return names;
 }
 
 base::Result<ServeOptions> parse_serve_options(int argc, char** argv) {
     ServeOptions options;
     for (const OptionRule& rule : option_rules()) {
-        if (!rule.spec.default_value.empty()) (void)rule.set(options, rule.spec.name, rule.spec.default_value);
+        if (!rule.option.default_value.empty()) (void)rule.set(options, rule.option.name, rule.option.default_value);
     }
     std::string_view market_option;  // the first one given
     bool speed_given = false;
@@ -226,7 +226,7 @@ base::Result<ServeOptions> parse_serve_options(int argc, char** argv) {
         }
         const OptionRule* rule = find_rule(option);
         // A flag takes no value, not even after "=".
-        const bool takes_value = rule != nullptr && !rule->spec.value.empty();
+        const bool takes_value = rule != nullptr && !rule->option.value.empty();
         if (rule == nullptr || (!takes_value && has_value)) {
             return base::Error{"unexpected argument '" + std::string(arg) + "'"};
         }
@@ -238,8 +238,8 @@ base::Result<ServeOptions> parse_serve_options(int argc, char** argv) {
             return base::Error{std::string(option) + " needs " + std::string(rule->needs)};
         }
         if (auto set = rule->set(options, option, value); !set) return set.error();
-        if (rule->shapes_market && market_option.empty()) market_option = rule->spec.name;
-        speed_given = speed_given || rule->spec.name == "--speed";
+        if (rule->shapes_market && market_option.empty()) market_option = rule->option.name;
+        speed_given = speed_given || rule->option.name == "--speed";
     }
     if (options.replay.empty() && (speed_given || options.loop)) {
         return base::Error{std::string("'") + (speed_given ? "--speed" : "--loop") + "' goes with '--replay'"};

@@ -67,14 +67,15 @@ function(tickvane_test_options target)
   target_link_libraries(${target} PRIVATE GTest::gtest)
 endfunction()
 
-# tickvane_test(NAME DIR dir [COST seconds] [PCH header...] DEPS target...)
+# tickvane_test(NAME DIR dir [WHOLE] [COST seconds] DEPS target...)
 # One GoogleTest program of every .cpp in DIR, registered with CTest test by test.
+# WHOLE registers it as one CTest test instead, all its tests in one process:
+# for programs whose tests each take a few milliseconds, where starting the
+# program (about 0.1 CPU-s with the sanitizers) would cost more than the test.
 # COST, about how long its slowest test takes, lets a parallel run start those
-# first on a fresh tree, which has no timings of its own yet. PCH names headers
-# that most of its files include and that take long to compile (Asio's): the
-# program then has a precompiled header of its own with GoogleTest's and those.
+# first on a fresh tree, which has no timings of its own yet.
 function(tickvane_test name)
-  cmake_parse_arguments(ARG "" "DIR;COST" "DEPS;PCH" ${ARGN})
+  cmake_parse_arguments(ARG "WHOLE" "DIR;COST" "DEPS" ${ARGN})
   if(NOT ARG_COST)
     set(ARG_COST 0)
   endif()
@@ -84,18 +85,19 @@ function(tickvane_test name)
   endif()
   add_executable(${name} ${sources})
   tickvane_test_options(${name})
-  if(ARG_PCH)
-    target_precompile_headers(${name} PRIVATE <gtest/gtest.h> ${ARG_PCH})
-  else()
-    # GoogleTest's header, compiled once for all the test programs (see tests/).
-    target_precompile_headers(${name} REUSE_FROM tv_test_pch)
-  endif()
+  # GoogleTest's header, compiled once for all the test programs (see tests/).
+  target_precompile_headers(${name} REUSE_FROM tv_test_pch)
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest_main)
   target_include_directories(${name} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
   target_compile_definitions(${name} PRIVATE
     TICKVANE_BINARY="${CMAKE_BINARY_DIR}/tickvane"
     TICKVANE_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST PROPERTIES TIMEOUT 300 COST ${ARG_COST})
+  if(ARG_WHOLE)
+    add_test(NAME ${name} COMMAND ${name} --gtest_brief=1)
+    set_tests_properties(${name} PROPERTIES TIMEOUT 300 COST ${ARG_COST})
+  else()
+    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST PROPERTIES TIMEOUT 300 COST ${ARG_COST})
+  endif()
 endfunction()
 
 # tickvane_quick_tool(target...)
@@ -112,29 +114,21 @@ function(tickvane_quick_tool)
   endif()
 endfunction()
 
-# tickvane_quick_network_code([TEST_DRIVERS] source...)
-# In the sanitizer builds, the servers and clients that the tests drive, and
-# the compiled parts of Asio and Beast, are compiled without optimisation when
-# they include Asio or Beast: they only move bytes over loopback, and those
-# templates are the slowest code to optimise. (The client's connection code
-# keeps -O1: unoptimised, its reads under a flood of small updates delayed the
-# client's key presses up to 295 ms on a busy machine, against 10 ms.)
-# TEST_DRIVERS marks code that exists only to drive the tests: it also goes
-# without UndefinedBehaviorSanitizer, whose checks in those templates double
-# their compile time; AddressSanitizer stays.
-function(tickvane_quick_network_code)
-  cmake_parse_arguments(ARG "TEST_DRIVERS" "" "" ${ARGN})
-  if(NOT (TICKVANE_SANITIZE OR TICKVANE_TSAN))
-    return()
-  endif()
-  set(options -O0)
-  if(ARG_TEST_DRIVERS AND TICKVANE_SANITIZE)
-    list(APPEND options -fno-sanitize=undefined)
-  endif()
-  foreach(source IN LISTS ARG_UNPARSED_ARGUMENTS)
-    file(STRINGS ${source} network_includes REGEX "#include <boost/(asio|beast)")
-    if(network_includes)
-      set_source_files_properties(${source} PROPERTIES COMPILE_OPTIONS "${options}")
+# tickvane_quick_asio_build(source)
+# In the sanitizer builds, the file that compiles Asio's and Beast's own
+# non-template parts is compiled without optimisation and without
+# UndefinedBehaviorSanitizer: it is those libraries' code, not this project's,
+# it only moves bytes, and both cost build time in every tree. AddressSanitizer
+# stays, so that a misuse of a socket from this project's code is still caught
+# inside them. (The client's connection code keeps -O1: unoptimised, its reads
+# under a flood of small updates delayed the client's key presses up to 295 ms
+# on a busy machine, against 10 ms.)
+function(tickvane_quick_asio_build source)
+  if(TICKVANE_SANITIZE OR TICKVANE_TSAN)
+    set(options -O0)
+    if(TICKVANE_SANITIZE)
+      list(APPEND options -fno-sanitize=undefined)
     endif()
-  endforeach()
+    set_source_files_properties(${source} PROPERTIES COMPILE_OPTIONS "${options}")
+  endif()
 endfunction()

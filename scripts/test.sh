@@ -58,8 +58,12 @@ mkdir -p build
 in_background build/tsan-build.log bash scripts/tsan.sh --build-only
 tsan_build=${background[-1]}
 # Builds the fuzz targets, then runs each for 15 s: on a warm tree while the
-# tests below still run.
-in_background build/fuzz.log bash scripts/fuzz.sh 15
+# tests below still run. The runs are bounded by time, not by work, so they
+# take a lower priority still (their group at nice 19), below the
+# ThreadSanitizer build that the run waits for: they fill the time the tests
+# and that build leave free rather than sharing the cores with the build.
+in_background build/fuzz.log bash -c \
+  'bash scripts/fuzz.sh --build-only && { { echo 19 >/proc/self/autogroup; } 2>/dev/null; bash scripts/fuzz.sh 15; }'
 fuzzing=${background[-1]}
 # The AddressSanitizer tests and, once its build is done, the ThreadSanitizer
 # tests but the flood run side by side: both mostly wait. On a built tree that

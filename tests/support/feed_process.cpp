@@ -37,7 +37,7 @@ namespace ssl = asio::ssl;
 using tcp = asio::ip::tcp;
 using Clock = std::chrono::steady_clock;
 
-void check(bool ok, const char* what) {
+void ensure(bool ok, const char* what) {
     if (!ok) throw std::runtime_error(what);
 }
 
@@ -60,8 +60,8 @@ int poll_for(int fd, Clock::time_point deadline) {
 
 FeedProcess::FeedProcess(const std::vector<std::string>& args, bool input) {
     int out[2], err[2], in[2] = {-1, -1};
-    check(::pipe2(out, O_CLOEXEC) == 0 && ::pipe2(err, O_CLOEXEC) == 0, "pipe");
-    if (input) check(::pipe2(in, O_CLOEXEC) == 0, "pipe");
+    ensure(::pipe2(out, O_CLOEXEC) == 0 && ::pipe2(err, O_CLOEXEC) == 0, "pipe");
+    if (input) ensure(::pipe2(in, O_CLOEXEC) == 0, "pipe");
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     if (input) posix_spawn_file_actions_adddup2(&actions, in[0], STDIN_FILENO);
@@ -80,7 +80,7 @@ FeedProcess::FeedProcess(const std::vector<std::string>& args, bool input) {
     in_ = in[1];
     out_ = out[0];
     err_ = err[0];
-    check(spawned == 0, "posix_spawn " TICKVANE_FEED_BINARY);
+    ensure(spawned == 0, "posix_spawn " TICKVANE_FEED_BINARY);
 }
 
 void FeedProcess::write_input(std::string_view bytes) {
@@ -197,12 +197,12 @@ FeedClient::FeedClient(std::uint16_t port, const std::string& ca_pem) : impl_(st
     net::ByteStream& stream = c.ws->next_layer();
     if (SSL* tls = stream.tls_handle()) X509_VERIFY_PARAM_set1_ip_asc(SSL_get0_param(tls), "127.0.0.1");
     auto ec = c.run(10s, [&](auto done) { stream.async_connect(endpoint, done); });
-    check(!ec, "connect to the feed server");
+    ensure(!ec, "connect to the feed server");
     ec = c.run(10s, [&](auto done) { stream.async_handshake(beast::role_type::client, done); });
-    check(!ec, "TLS handshake with the feed server");
+    ensure(!ec, "TLS handshake with the feed server");
     const std::string host = "127.0.0.1:" + std::to_string(port);
     ec = c.run(10s, [&](auto done) { c.ws->async_handshake(host, "/ws", done); });
-    check(!ec, "WebSocket handshake with the feed server");
+    ensure(!ec, "WebSocket handshake with the feed server");
     c.ws->read_message_max(64 << 20);
 }
 

@@ -67,15 +67,18 @@ function(tickvane_test_options target)
   target_link_libraries(${target} PRIVATE GTest::gtest)
 endfunction()
 
-# tickvane_test(NAME DIR dir [WHOLE] [COST seconds] DEPS target...)
-# One GoogleTest program of every .cpp in DIR, registered with CTest test by test.
-# WHOLE registers it as one CTest test instead, all its tests in one process:
-# for programs whose tests each take a few milliseconds, where starting the
-# program (about 0.1 CPU-s with the sanitizers) would cost more than the test.
-# COST, about how long its slowest test takes, lets a parallel run start those
+# tickvane_test(NAME DIR dir [WHOLE] [COST seconds] [ALONE test...] DEPS target...)
+# One GoogleTest program of every .cpp in DIR, registered with CTest suite by
+# suite: each suite's tests run in one process, the suites side by side.
+# Starting a sanitized program and checking it for leaks at its end costs
+# about 0.1 CPU-s, more than many a test. WHOLE registers the program as one
+# CTest test instead, for programs whose tests each take a few milliseconds.
+# ALONE names tests (Suite.Test) that get a CTest test of their own, left out
+# of their suite's, for properties of their own (tests/timed_tests.cmake).
+# COST, about how long its slowest suite takes, lets a parallel run start those
 # first on a fresh tree, which has no timings of its own yet.
 function(tickvane_test name)
-  cmake_parse_arguments(ARG "WHOLE" "DIR;COST" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "WHOLE" "DIR;COST" "DEPS;ALONE" ${ARGN})
   if(NOT ARG_COST)
     set(ARG_COST 0)
   endif()
@@ -96,7 +99,15 @@ function(tickvane_test name)
     add_test(NAME ${name} COMMAND ${name} --gtest_brief=1)
     set_tests_properties(${name} PROPERTIES TIMEOUT 300 COST ${ARG_COST})
   else()
-    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST PROPERTIES TIMEOUT 300 COST ${ARG_COST})
+    set(include_file ${CMAKE_CURRENT_BINARY_DIR}/${name}_suites_include.cmake)
+    file(GENERATE OUTPUT ${include_file} CONTENT "set(program [==[$<TARGET_FILE:${name}>]==])
+set(list_file [==[${CMAKE_CURRENT_BINARY_DIR}/${name}_suites.cmake]==])
+set(cost ${ARG_COST})
+set(alone [==[${ARG_ALONE}]==])
+set(settings_file [==[${include_file}]==])
+include([==[${PROJECT_SOURCE_DIR}/cmake/gtest_suites.cmake]==])
+")
+    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${include_file})
   endif()
 endfunction()
 

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds the programs and the tests that run the feed task and the main loop
-# together with ThreadSanitizer, and runs those tests: every test of the feed
+# together with ThreadSanitizer, and runs those tests: the tests of the feed
 # task (it runs on its own thread while the test reads the state), and the
 # end-to-end tests in which the real client's feed thread and main loop share
 # the state under load (a live market with keys, a flood, server restarts).
@@ -29,16 +29,27 @@ bash scripts/build.sh "$build" "the ThreadSanitizer tests" test_feed test_e2e
 if [[ $part == --build-only ]]; then exit 0; fi
 export TSAN_OPTIONS="halt_on_error=1 ${TSAN_OPTIONS:-}"
 # The flood test times key presses, so it runs alone. The rest mostly wait on
-# sockets and timers and run in two streams, the feed tests' largest messages
-# (about half their time) with the end-to-end tests beside the other feed tests.
+# sockets and timers: the feed tests run in three shards side by side, the
+# end-to-end tests beside them. The size-limit tests stay with the
+# AddressSanitizer tree: their 64 MiB messages take the same road through the
+# feed task as the other large messages here (read and decoded as they arrive,
+# handed over under the state's lock), and cost more than all the other
+# tests here together under ThreadSanitizer.
 if [[ $part == all || $part == --flood ]]; then
   "$build/tests/test_e2e" --gtest_brief=1 --gtest_filter='HostileFeed.Flood*'
 fi
 if [[ $part == all || $part == --others ]]; then
-  "$build/tests/test_feed" --gtest_brief=1 --gtest_filter='-SizeLimits.*' &
-  others=$!
-  trap 'kill "$others" 2>/dev/null || true' EXIT
-  "$build/tests/test_feed" --gtest_brief=1 --gtest_filter='SizeLimits.*'
-  "$build/tests/test_e2e" --gtest_brief=1 --gtest_filter='DemoFeed.*:HostileFeed.ServerRestarts*'
-  wait "$others"
+  runs=()
+  trap 'kill "${runs[@]}" 2>/dev/null || true' EXIT
+  shards=3
+  for ((shard = 0; shard < shards; shard++)); do
+    GTEST_TOTAL_SHARDS=$shards GTEST_SHARD_INDEX=$shard \
+      "$build/tests/test_feed" --gtest_brief=1 --gtest_filter='-SizeLimits.*' &
+    runs+=($!)
+  done
+  "$build/tests/test_e2e" --gtest_brief=1 --gtest_filter='DemoFeed.*:HostileFeed.ServerRestarts*' &
+  runs+=($!)
+  status=0
+  for run in "${runs[@]}"; do wait "$run" || status=1; done
+  exit $status
 fi

@@ -9,11 +9,12 @@
 
 namespace tv::shell {
 
-// The program's two waits and the clock that tells how long the feed has been
+// The program's waits and the clock that tells how long the feed has been
 // quiet. Only a build of the program for tests changes them.
 struct ProgramWaits {
     std::chrono::milliseconds input_wait = main_loop_input_wait;
     std::chrono::steady_clock::duration retry_wait = feed::feed_retry_wait;
+    std::chrono::milliseconds silence_limit = feed::silent_peer_limit;
     FrameClock clock = &std::chrono::steady_clock::now;
 };
 

@@ -388,27 +388,43 @@ int socket_option(int fd, int level, int name) {
 
 // A server whose host vanishes without a word is noticed by the system within
 // 30 seconds: keepalive probes end the connection after at most that long of
-// silence, and so does sent data left unacknowledged.
+// silence, and so does sent data left unacknowledged. A shorter limit (the
+// tests' program asks for one) scales every option with it.
 TEST(FeedTask, SocketAsksTheSystemToNoticeASilentPeerWithin30Seconds) {
-    test_support::ws_test::Server server;
-    ClientRuntime runtime;
-    model::SharedAppHandle app = make_shared_app();
-    spawn_feed_loop(runtime.context(), server.url(), app, 20ms);
-    ASSERT_NE(open_next(server, *app), nullptr);
-    std::optional<int> fd = client_socket_to(server.port());
-    ASSERT_TRUE(fd.has_value());
+    struct Case {
+        std::optional<std::chrono::milliseconds> limit;  // none: the program's own
+        int idle, interval, probes, user_timeout_ms;
+    };
+    const Case cases[] = {
+        {std::nullopt, 10, 5, 3, 25000},
+        {5s, 2, 1, 3, 5000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.limit ? std::to_string(c.limit->count()) + " ms" : "the program's limit");
+        test_support::ws_test::Server server;
+        ClientRuntime runtime;
+        model::SharedAppHandle app = make_shared_app();
+        if (c.limit) {
+            spawn_feed_loop(runtime.context(), server.url(), app, 20ms, *c.limit);
+        } else {
+            spawn_feed_loop(runtime.context(), server.url(), app, 20ms);
+        }
+        ASSERT_NE(open_next(server, *app), nullptr);
+        std::optional<int> fd = client_socket_to(server.port());
+        ASSERT_TRUE(fd.has_value());
 
-    EXPECT_EQ(socket_option(*fd, SOL_SOCKET, SO_KEEPALIVE), 1);
-    const int idle = socket_option(*fd, IPPROTO_TCP, TCP_KEEPIDLE);
-    const int interval = socket_option(*fd, IPPROTO_TCP, TCP_KEEPINTVL);
-    const int probes = socket_option(*fd, IPPROTO_TCP, TCP_KEEPCNT);
-    const int user_timeout_ms = socket_option(*fd, IPPROTO_TCP, TCP_USER_TIMEOUT);
-    std::printf("keepalive after %d s, every %d s, %d probes; unacknowledged for %d ms\n", idle, interval, probes,
-                user_timeout_ms);
-    EXPECT_GT(idle, 0);
-    EXPECT_LE(idle + interval * probes, 30);
-    EXPECT_GT(user_timeout_ms, 0);
-    EXPECT_LE(user_timeout_ms, 30000);
+        EXPECT_EQ(socket_option(*fd, SOL_SOCKET, SO_KEEPALIVE), 1);
+        const int idle = socket_option(*fd, IPPROTO_TCP, TCP_KEEPIDLE);
+        const int interval = socket_option(*fd, IPPROTO_TCP, TCP_KEEPINTVL);
+        const int probes = socket_option(*fd, IPPROTO_TCP, TCP_KEEPCNT);
+        const int user_timeout_ms = socket_option(*fd, IPPROTO_TCP, TCP_USER_TIMEOUT);
+        EXPECT_EQ(idle, c.idle);
+        EXPECT_EQ(interval, c.interval);
+        EXPECT_EQ(probes, c.probes);
+        EXPECT_EQ(user_timeout_ms, c.user_timeout_ms);
+        EXPECT_LE(idle + interval * probes, 30);
+        EXPECT_LE(user_timeout_ms, 30000);
+    }
 }
 
 }  // namespace

@@ -2,8 +2,11 @@
 // the traffic of one connection can be made to vanish without a trace: routed
 // into a TUN device that nobody reads, as when the server's host loses power
 // or a NAT mapping is dropped on the way. No FIN, no RST, no ICMP comes back.
-// The client must notice within 30 seconds and connect again once the path
-// is back, while a server that is merely quiet keeps its connection.
+// The client must notice within its limit and connect again once the path is
+// back, while a server that is merely quiet keeps its connection. The program
+// with the tests' waits asks the system for a 4-second limit in place of 25,
+// so that the test does not sit through the real one; a feed test checks the
+// options the program sets (FeedTask.SocketAsksTheSystemToNoticeASilentPeerWithin30Seconds).
 //
 // Needs `ip` and `ss` (iproute2) and the right to make a network namespace
 // with a TUN device in it (root, or a user namespace that may open
@@ -43,7 +46,10 @@ constexpr std::uint16_t status_row = 1;
 constexpr std::uint16_t first_table_row = 10;
 constexpr auto screen_limit = 5s;
 constexpr auto start_limit = 15s;
-constexpr auto noticed_limit = 30s;
+// The limit the program asks the system for, and the one the test holds it to,
+// with room as between the program's own 25 seconds and the 30 promised.
+constexpr auto asked_limit = 4s;
+constexpr auto noticed_limit = 5s;
 // The screen shows a change at the next frame, and this machine may be slow.
 constexpr auto screen_slack = 2s;
 
@@ -95,7 +101,9 @@ struct Client {
         test_support::PtyOptions options;
         options.program = TICKVANE_TEST_WAITS_BINARY;
         options.args = {"--url", server.url()};
-        options.env = {"TERM=xterm-256color", "TICKVANE_TEST_RETRY_WAIT_MS=200"};
+        options.env = {
+            "TERM=xterm-256color", "TICKVANE_TEST_RETRY_WAIT_MS=200",
+            "TICKVANE_TEST_SILENCE_LIMIT_MS=" + std::to_string(std::chrono::milliseconds(asked_limit).count())};
         options.columns = 120;
         options.rows = 30;
         session = std::make_unique<test_support::PtySession>(options);
@@ -134,7 +142,7 @@ struct Client {
     std::optional<std::chrono::milliseconds> noticed;  // from the silence to "Disconnected" on screen
 };
 
-TEST(SilentPeer, VanishedServerIsNoticedWithin30SecondsAndAQuietOneIsNot) {
+TEST(SilentPeer, VanishedServerIsNoticedWithinTheLimitAndAQuietOneIsNot) {
     if (std::string refused = enter_own_network_namespace(); !refused.empty()) GTEST_SKIP() << refused;
     if (!run({"ip", "-V"}) || !run({"ss", "-V"})) GTEST_SKIP() << "iproute2 (ip, ss) is not installed";
     const std::vector<std::string> set_up[] = {

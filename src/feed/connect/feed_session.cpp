@@ -96,11 +96,11 @@ std::string_view control_kind(websocket::frame_type kind) {
 
 }  // namespace
 
-asio::awaitable<SessionEnd> run_feed_session(std::string url, FeedSink& sink) {
+asio::awaitable<SessionEnd> run_feed_session(std::string url, FeedSink& sink, std::chrono::milliseconds silence_limit) {
     std::optional<FeedTarget> target = parse_feed_url(url);
     if (!target) co_return SessionEnd{false, FeedError::bad_url};
 
-    OpenedTransport opened = co_await open_transport(*target, &sink);
+    OpenedTransport opened = co_await open_transport(*target, &sink, silence_limit);
     if (opened.error) co_return SessionEnd{false, opened.error};
 
     websocket::stream<FrameGuardStream> ws(std::move(opened.transport));

@@ -1,9 +1,12 @@
 #pragma once
 
+#include <chrono>
 #include <string>
 
 #include <boost/asio/awaitable.hpp>
 #include <boost/system/error_code.hpp>
+
+#include "feed/connect/silent_peer_limit.hpp"
 
 namespace tv::feed {
 
@@ -19,7 +22,9 @@ struct SessionEnd {
 // One attempt: parse the URL, connect, open the WebSocket and hand `sink`
 // each step and every message until the connection ends. Returns once the
 // connection has been dropped; never sends a message of its own. An exception
-// thrown by the sink leaves it, after the connection has been dropped.
-boost::asio::awaitable<SessionEnd> run_feed_session(std::string url, FeedSink& sink);
+// thrown by the sink leaves it, after the connection has been dropped. The
+// system ends the connection after `silence_limit` without a word from the server.
+boost::asio::awaitable<SessionEnd> run_feed_session(std::string url, FeedSink& sink,
+                                                    std::chrono::milliseconds silence_limit = silent_peer_limit);
 
 }  // namespace tv::feed

@@ -7,6 +7,7 @@
 
 #include "feed/connect/feed_session.hpp"
 #include "feed/connect/feed_sink.hpp"
+#include "feed/connect/silent_peer_limit.hpp"
 #include "model/app.hpp"
 
 namespace boost::asio {
@@ -28,6 +29,8 @@ struct FeedTaskSeams {
     // words its failure; without, the attempt applies to the record as
     // AppFeedSink does.
     SinkMaker sink;
+    // The silence after which the system ends a connection.
+    std::chrono::milliseconds silence_limit = silent_peer_limit;
 };
 
 // Starts the feed task detached on the runtime: it connects to `url`, applies
@@ -37,8 +40,10 @@ struct FeedTaskSeams {
 void spawn_feed_task(boost::asio::io_context& context, std::string url, model::SharedAppHandle app,
                      FeedTaskSeams seams = {});
 
-// The same task with another pause between attempts.
+// The same task with another pause between attempts, and another silence
+// after which the system ends a connection.
 void spawn_feed_loop(boost::asio::io_context& context, std::string url, model::SharedAppHandle app,
-                     std::chrono::steady_clock::duration retry_wait);
+                     std::chrono::steady_clock::duration retry_wait,
+                     std::chrono::milliseconds silence_limit = silent_peer_limit);
 
 }  // namespace tv::feed

@@ -24,7 +24,8 @@ namespace tv::feed {
 using asio::ip::tcp;
 using boost::system::error_code;
 
-asio::awaitable<OpenedTransport> open_transport(const FeedTarget& target, FeedObserver* observer) {
+asio::awaitable<OpenedTransport> open_transport(const FeedTarget& target, FeedObserver* observer,
+                                                std::chrono::milliseconds silence_limit) {
     LookupAnswer lookup = co_await resolve_detached(target.host, target.port);
     const std::vector<tcp::endpoint>& endpoints = lookup.endpoints;
     if (observer && endpoints.empty()) observer->lookup_failed(lookup.failure);
@@ -36,7 +37,7 @@ asio::awaitable<OpenedTransport> open_transport(const FeedTarget& target, FeedOb
     const tcp::endpoint endpoint =
         co_await asio::async_connect(socket, endpoints, asio::redirect_error(asio::use_awaitable, error));
     if (error) co_return OpenedTransport{error, nullptr};
-    watch_for_silent_peer(socket);
+    watch_for_silent_peer(socket, silence_limit);
     if (observer) observer->connected(endpoint);
 
     std::unique_ptr<asio::ssl::context> tls;  // none for "ws"

@@ -1,11 +1,13 @@
 #pragma once
 
+#include <chrono>
 #include <memory>
 
 #include <boost/asio/awaitable.hpp>
 #include <boost/system/error_code.hpp>
 
 #include "feed/connect/feed_url.hpp"
+#include "feed/connect/silent_peer_limit.hpp"
 #include "net/byte_stream.hpp"
 
 namespace tv::feed {
@@ -20,6 +22,8 @@ struct OpenedTransport {
 // Resolves host and port, connects to the first address that accepts, then
 // checks the scheme: "ws" stays plain, "wss" completes the TLS handshake with
 // a verified peer, anything else fails. `observer`, when given, sees each step.
-boost::asio::awaitable<OpenedTransport> open_transport(const FeedTarget& target, FeedObserver* observer = nullptr);
+// The system ends the connection after `silence_limit` without a word from the peer.
+boost::asio::awaitable<OpenedTransport> open_transport(const FeedTarget& target, FeedObserver* observer = nullptr,
+                                                       std::chrono::milliseconds silence_limit = silent_peer_limit);
 
 }  // namespace tv::feed

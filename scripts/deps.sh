@@ -9,9 +9,15 @@ packages=(
   dpkg-dev file man-db iproute2
   clang libclang-rt-14-dev lld clang-format clang-tidy
 )
+# One query for all of them: the scripts that run in the background at a low
+# priority ask too, and every process they start waits for a core.
+declare -A installed=()
+while read -r name status; do
+  [[ $status == *' ok installed' ]] && installed[$name]=1
+done < <(dpkg-query -W -f='${Package} ${Status}\n' "${packages[@]}" 2>/dev/null || true)
 missing=()
 for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'ok installed' || missing+=("$p")
+  [[ -n ${installed[$p]:-} ]] || missing+=("$p")
 done
 if ((${#missing[@]})); then
   echo "Installing: ${missing[*]}"

@@ -7,9 +7,7 @@ cd "$(dirname "$0")/.."
 seconds=${1:-60}
 bash scripts/deps.sh
 build=build/fuzz
-if [[ ! -f $build/build.ninja ]] || ! grep -qsx 'TICKVANE_WERROR:BOOL=ON' "$build/CMakeCache.txt"; then
-  CC=clang CXX=clang++ cmake -S fuzz -B "$build" -G Ninja -DTICKVANE_WERROR=ON >/dev/null
-fi
+bash scripts/fuzz_tree.sh
 bash scripts/build.sh "$build" "the fuzz targets"
 if [[ $seconds == --build-only ]]; then exit 0; fi
 # fuzz_one TARGET: runs one target for the time given; fails if it found a fault.

@@ -52,7 +52,11 @@ finish() {
 }
 
 build=build/debug
+# All three trees are configured first, at full priority: a configure step in
+# the background would wait behind the tests for most of a minute.
 bash scripts/debug_tree.sh
+bash scripts/tsan_tree.sh
+bash scripts/fuzz_tree.sh
 stage "build (AddressSanitizer, UBSan)" bash scripts/build.sh "$build" "the programs and tests (AddressSanitizer, UBSan)"
 mkdir -p build
 in_background build/tsan-build.log bash scripts/tsan.sh --build-only

@@ -18,13 +18,8 @@ bash scripts/deps.sh
 # tree: the tool's threads are not under examination here.
 bash scripts/debug_tree.sh
 bash scripts/build.sh build/debug "the companion tool (AddressSanitizer, UBSan)" tickvane-feed
-feed=$PWD/build/debug/tickvane-feed
+bash scripts/tsan_tree.sh
 build=build/tsan
-if ! grep -qsx "TICKVANE_TEST_FEED_BINARY:FILEPATH=$feed" "$build/CMakeCache.txt" ||
-  ! grep -qsx 'TICKVANE_WERROR:BOOL=ON' "$build/CMakeCache.txt"; then
-  cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTICKVANE_TSAN=ON -DTICKVANE_WERROR=ON \
-    -DTICKVANE_TEST_FEED_BINARY="$feed" >/dev/null
-fi
 bash scripts/build.sh "$build" "the ThreadSanitizer tests" test_feed test_e2e
 if [[ $part == --build-only ]]; then exit 0; fi
 export TSAN_OPTIONS="halt_on_error=1 ${TSAN_OPTIONS:-}"

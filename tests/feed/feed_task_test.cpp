@@ -392,23 +392,19 @@ int socket_option(int fd, int level, int name) {
 // tests' program asks for one) scales every option with it.
 TEST(FeedTask, SocketAsksTheSystemToNoticeASilentPeerWithin30Seconds) {
     struct Case {
-        std::optional<std::chrono::milliseconds> limit;  // none: the program's own
+        std::chrono::milliseconds limit;
         int idle, interval, probes, user_timeout_ms;
     };
     const Case cases[] = {
-        {std::nullopt, 10, 5, 3, 25000},
+        {silent_peer_limit, 10, 5, 3, 25000},  // the program's own
         {5s, 2, 1, 3, 5000},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.limit ? std::to_string(c.limit->count()) + " ms" : "the program's limit");
+        SCOPED_TRACE(std::to_string(c.limit.count()) + " ms");
         test_support::ws_test::Server server;
         ClientRuntime runtime;
         model::SharedAppHandle app = make_shared_app();
-        if (c.limit) {
-            spawn_feed_loop(runtime.context(), server.url(), app, 20ms, *c.limit);
-        } else {
-            spawn_feed_loop(runtime.context(), server.url(), app, 20ms);
-        }
+        spawn_feed_loop(runtime.context(), server.url(), app, 20ms, c.limit);
         ASSERT_NE(open_next(server, *app), nullptr);
         std::optional<int> fd = client_socket_to(server.port());
         ASSERT_TRUE(fd.has_value());

@@ -21,6 +21,7 @@
 #include <boost/beast/websocket.hpp>
 
 #include "net/byte_stream.hpp"
+#include "support/program_run.hpp"
 
 extern char** environ;
 
@@ -36,10 +37,6 @@ namespace websocket = beast::websocket;
 namespace ssl = asio::ssl;
 using tcp = asio::ip::tcp;
 using Clock = std::chrono::steady_clock;
-
-void ensure(bool ok, const char* what) {
-    if (!ok) throw std::runtime_error(what);
-}
 
 // Reads what is available from `fd` into `text`; false at end of file.
 bool drain(int fd, std::string& text) {
@@ -60,8 +57,8 @@ int poll_for(int fd, Clock::time_point deadline) {
 
 FeedProcess::FeedProcess(const std::vector<std::string>& args, bool input) {
     int out[2], err[2], in[2] = {-1, -1};
-    ensure(::pipe2(out, O_CLOEXEC) == 0 && ::pipe2(err, O_CLOEXEC) == 0, "pipe");
-    if (input) ensure(::pipe2(in, O_CLOEXEC) == 0, "pipe");
+    check(::pipe2(out, O_CLOEXEC) == 0 && ::pipe2(err, O_CLOEXEC) == 0, "pipe");
+    if (input) check(::pipe2(in, O_CLOEXEC) == 0, "pipe");
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     if (input) posix_spawn_file_actions_adddup2(&actions, in[0], STDIN_FILENO);
@@ -80,7 +77,7 @@ FeedProcess::FeedProcess(const std::vector<std::string>& args, bool input) {
     in_ = in[1];
     out_ = out[0];
     err_ = err[0];
-    ensure(spawned == 0, "posix_spawn " TICKVANE_FEED_BINARY);
+    check(spawned == 0, "posix_spawn " TICKVANE_FEED_BINARY);
 }
 
 void FeedProcess::write_input(std::string_view bytes) {
@@ -197,12 +194,12 @@ FeedClient::FeedClient(std::uint16_t port, const std::string& ca_pem) : impl_(st
     net::ByteStream& stream = c.ws->next_layer();
     if (SSL* tls = stream.tls_handle()) X509_VERIFY_PARAM_set1_ip_asc(SSL_get0_param(tls), "127.0.0.1");
     auto ec = c.run(10s, [&](auto done) { stream.async_connect(endpoint, done); });
-    ensure(!ec, "connect to the feed server");
+    check(!ec, "connect to the feed server");
     ec = c.run(10s, [&](auto done) { stream.async_handshake(beast::role_type::client, done); });
-    ensure(!ec, "TLS handshake with the feed server");
+    check(!ec, "TLS handshake with the feed server");
     const std::string host = "127.0.0.1:" + std::to_string(port);
     ec = c.run(10s, [&](auto done) { c.ws->async_handshake(host, "/ws", done); });
-    ensure(!ec, "WebSocket handshake with the feed server");
+    check(!ec, "WebSocket handshake with the feed server");
     c.ws->read_message_max(64 << 20);
 }
 

@@ -23,10 +23,6 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
 
-void check(bool ok, const std::string& what) {
-    if (!ok) throw std::runtime_error(what);
-}
-
 // A file in memory holding `text`, read from its start.
 int memory_file(const std::string& text) {
     const int fd = memfd_create("stdin", MFD_CLOEXEC);
@@ -46,6 +42,10 @@ int milliseconds_until(Clock::time_point deadline) {
 }
 
 }  // namespace
+
+void check(bool ok, const std::string& what) {
+    if (!ok) throw std::runtime_error(what);
+}
 
 ProgramRun run_program(const std::string& path, const std::vector<std::string>& argv, const ProgramInput& given) {
     int out_pipe[2];

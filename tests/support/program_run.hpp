@@ -24,4 +24,8 @@ struct ProgramInput {
 // are read together through pipes, so neither can fill up and stall it.
 ProgramRun run_program(const std::string& path, const std::vector<std::string>& argv, const ProgramInput& given = {});
 
+// Throws std::runtime_error naming `what` unless `ok`: for the steps of
+// starting and reaching a program that a test cannot go on without.
+void check(bool ok, const std::string& what);
+
 }  // namespace tv::test_support

@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <chrono>
 
+#include "feed/connect/silent_peer_limit.hpp"
+
 namespace tv::feed {
 
 namespace {

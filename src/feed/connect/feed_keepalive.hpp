@@ -4,8 +4,6 @@
 
 #include <boost/asio/ip/tcp.hpp>
 
-#include "feed/connect/silent_peer_limit.hpp"
-
 namespace tv::feed {
 
 // A server whose host vanishes without a FIN or RST (power loss, a dropped NAT
@@ -17,6 +15,6 @@ namespace tv::feed {
 // probes, so its connection stays open; the probes are bare TCP segments and
 // carry no WebSocket data. Best effort: an option the socket refuses keeps
 // the system's default.
-void watch_for_silent_peer(boost::asio::ip::tcp::socket& socket, std::chrono::milliseconds limit = silent_peer_limit);
+void watch_for_silent_peer(boost::asio::ip::tcp::socket& socket, std::chrono::milliseconds limit);
 
 }  // namespace tv::feed

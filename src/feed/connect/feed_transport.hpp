@@ -7,7 +7,6 @@
 #include <boost/system/error_code.hpp>
 
 #include "feed/connect/feed_url.hpp"
-#include "feed/connect/silent_peer_limit.hpp"
 #include "net/byte_stream.hpp"
 
 namespace tv::feed {
@@ -23,7 +22,7 @@ struct OpenedTransport {
 // checks the scheme: "ws" stays plain, "wss" completes the TLS handshake with
 // a verified peer, anything else fails. `observer`, when given, sees each step.
 // The system ends the connection after `silence_limit` without a word from the peer.
-boost::asio::awaitable<OpenedTransport> open_transport(const FeedTarget& target, FeedObserver* observer = nullptr,
-                                                       std::chrono::milliseconds silence_limit = silent_peer_limit);
+boost::asio::awaitable<OpenedTransport> open_transport(const FeedTarget& target, FeedObserver* observer,
+                                                       std::chrono::milliseconds silence_limit);
 
 }  // namespace tv::feed

@@ -116,7 +116,8 @@ endfunction()
 # compiled without optimisation: there they serve and read the tests' feeds
 # over loopback, and optimising them costs more build time than the tests win
 # back. The market and the JSON writer (which make a flood of 5 MB a second)
-# and the client's own code, whose responsiveness the tests time, keep -O1.
+# and the client's own code, whose responsiveness the tests time, keep the
+# tree's optimisation (-Og under AddressSanitizer, -O1 under ThreadSanitizer).
 function(tickvane_quick_tool)
   if(TICKVANE_SANITIZE OR TICKVANE_TSAN)
     foreach(target IN LISTS ARGN)
@@ -131,9 +132,9 @@ endfunction()
 # UndefinedBehaviorSanitizer: it is those libraries' code, not this project's,
 # it only moves bytes, and both cost build time in every tree. AddressSanitizer
 # stays, so that a misuse of a socket from this project's code is still caught
-# inside them. (The client's connection code keeps -O1: unoptimised, its reads
-# under a flood of small updates delayed the client's key presses up to 295 ms
-# on a busy machine, against 10 ms.)
+# inside them. (The client's connection code keeps the tree's optimisation:
+# unoptimised, its reads under a flood of small updates delayed the client's
+# key presses up to 295 ms on a busy machine, against 10 ms at -O1.)
 function(tickvane_quick_asio_build source)
   if(TICKVANE_SANITIZE OR TICKVANE_TSAN)
     set(options -O0)

@@ -4,6 +4,8 @@
 # task (it runs on its own thread while the test reads the state), and the
 # end-to-end tests in which the real client's feed thread and main loop share
 # the state under load (a live market with keys, a flood, server restarts).
+# The end-to-end tests drive this tree's clients, but are the AddressSanitizer
+# tree's program: their own code only reads terminals and starts servers.
 #   bash scripts/tsan.sh [--build-only | --flood | --others]
 # --flood runs only the flood test, --others every test but the flood.
 set -euo pipefail
@@ -17,12 +19,15 @@ bash scripts/deps.sh
 # The servers these tests start are the companion tool of the AddressSanitizer
 # tree: the tool's threads are not under examination here.
 bash scripts/debug_tree.sh
-bash scripts/build.sh build/debug "the companion tool (AddressSanitizer, UBSan)" tickvane-feed
+bash scripts/build.sh build/debug "the companion tool and the end-to-end tests (AddressSanitizer, UBSan)" \
+  tickvane-feed test_e2e
 bash scripts/tsan_tree.sh
 build=build/tsan
-bash scripts/build.sh "$build" "the ThreadSanitizer tests" test_feed test_e2e
+bash scripts/build.sh "$build" "the ThreadSanitizer tests" test_feed tickvane tickvane-test-waits
 if [[ $part == --build-only ]]; then exit 0; fi
 export TSAN_OPTIONS="halt_on_error=1 ${TSAN_OPTIONS:-}"
+export TICKVANE_TEST_TSAN_CLIENTS=$PWD/$build
+e2e=build/debug/tests/test_e2e
 # The flood test times key presses, so it runs alone. The rest mostly wait on
 # sockets and timers: the feed tests run in three shards side by side, the
 # end-to-end tests beside them. The size-limit tests stay with the
@@ -31,7 +36,7 @@ export TSAN_OPTIONS="halt_on_error=1 ${TSAN_OPTIONS:-}"
 # handed over under the state's lock), and cost more than all the other
 # tests here together under ThreadSanitizer.
 if [[ $part == all || $part == --flood ]]; then
-  "$build/tests/test_e2e" --gtest_brief=1 --gtest_filter='HostileFeed.Flood*'
+  "$e2e" --gtest_brief=1 --gtest_filter='HostileFeed.Flood*'
 fi
 if [[ $part == all || $part == --others ]]; then
   runs=()
@@ -42,7 +47,7 @@ if [[ $part == all || $part == --others ]]; then
       "$build/tests/test_feed" --gtest_brief=1 --gtest_filter='-SizeLimits.*' &
     runs+=($!)
   done
-  "$build/tests/test_e2e" --gtest_brief=1 --gtest_filter='DemoFeed.*:HostileFeed.ServerRestarts*' &
+  "$e2e" --gtest_brief=1 --gtest_filter='DemoFeed.*:HostileFeed.ServerRestarts*' &
   runs+=($!)
   status=0
   for run in "${runs[@]}"; do wait "$run" || status=1; done

@@ -68,7 +68,7 @@ TEST(CrashSignals, RestoreTheTerminalAndEndTheProcessByTheSameSignal) {
     const termios before = fresh_settings();
     for (int signal_number : {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL}) {
         SCOPED_TRACE(strsignal(signal_number));
-        test_support::PtySession session(options_for(TICKVANE_BINARY, {"--url", closed_url}));
+        test_support::PtySession session(options_for(client_program(), {"--url", closed_url}));
         ASSERT_TRUE(session.started()) << session.start_error();
         ASSERT_TRUE(session.wait_until(drawn, start_limit));
         ASSERT_TRUE(session.screen().alt_screen());
@@ -93,7 +93,7 @@ TEST(CrashSignals, EndingSignalsFromOutsideRestoreTheTerminalAndEndByTheSameSign
     {
         // SIGPIPE is ignored: nothing the client writes can raise it, and
         // sent from outside it changes nothing.
-        test_support::PtySession session(options_for(TICKVANE_BINARY, {"--url", closed_url}));
+        test_support::PtySession session(options_for(client_program(), {"--url", closed_url}));
         ASSERT_TRUE(session.started()) << session.start_error();
         ASSERT_TRUE(session.wait_until(drawn, start_limit));
         session.signal(SIGPIPE);
@@ -104,7 +104,7 @@ TEST(CrashSignals, EndingSignalsFromOutsideRestoreTheTerminalAndEndByTheSameSign
     for (int signal_number : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGPWR,
                               SIGRTMIN, SIGRTMAX}) {
         SCOPED_TRACE(strsignal(signal_number));
-        test_support::PtySession session(options_for(TICKVANE_BINARY, {"--url", closed_url}));
+        test_support::PtySession session(options_for(client_program(), {"--url", closed_url}));
         ASSERT_TRUE(session.started()) << session.start_error();
         ASSERT_TRUE(session.wait_until(drawn, start_limit));
         ASSERT_TRUE(session.screen().alt_screen());

@@ -91,7 +91,7 @@ std::string footer_position(const test_support::PtySession& session) {
 class DemoFeed : public ::testing::Test {
 protected:
     void start_client(const std::string& url, std::vector<std::string> env = {},
-                      const char* program = TICKVANE_BINARY) {
+                      const std::string& program = client_program()) {
         test_support::PtyOptions options = client_terminal(program, {"--url", url, "--max-rows", "1000"});
         options.env.insert(options.env.end(), env.begin(), env.end());
         options.unset_env = {"NO_COLOR"};
@@ -309,7 +309,7 @@ TEST_F(DemoFeed, ServerStopTurnsDisconnectedAndItsReturnReconnects) {
     // Built for the tests with a short pause between attempts, so that the
     // return is not followed by up to 5 seconds of waiting.
     start_client("ws://127.0.0.1:" + std::to_string(port) + "/ws", {"TICKVANE_TEST_RETRY_WAIT_MS=200"},
-                 TICKVANE_TEST_WAITS_BINARY);
+                 waits_client_program());
     ASSERT_TRUE(wait_for_status("Connected")) << dump();
 
     EXPECT_EQ(server->process().finish(SIGTERM, exit_limit), 0) << "a clean stop";

@@ -39,13 +39,9 @@ using Clock = std::chrono::steady_clock;
 constexpr std::uint64_t MiB = 1u << 20;
 
 // A key press must show in the next frame: the loop wakes on input, so it
-// takes a few milliseconds even under AddressSanitizer; ThreadSanitizer, several
-// times slower, gets twice the limit.
-#if defined(__SANITIZE_THREAD__)
-constexpr auto key_limit = 400ms;
-#else
-constexpr auto key_limit = 200ms;
-#endif
+// takes a few milliseconds even under AddressSanitizer; a client built with
+// ThreadSanitizer, several times slower, gets twice the limit.
+const auto key_limit = client_under_thread_sanitizer() ? 400ms : 200ms;
 // The client's pause after every failed attempt or ended connection.
 constexpr auto retry_wait = 200ms;
 constexpr auto reconnect_limit = 15s;
@@ -100,7 +96,7 @@ protected:
     }
 
     void start_client() {
-        test_support::PtyOptions options = client_terminal(TICKVANE_TEST_WAITS_BINARY, {"--url", server->url()});
+        test_support::PtyOptions options = client_terminal(waits_client_program(), {"--url", server->url()});
         options.env.push_back("TICKVANE_TEST_RETRY_WAIT_MS=" +
                               std::to_string(std::chrono::milliseconds(retry_wait).count()));
         if (clock_speed != 1) options.env.push_back("TICKVANE_TEST_CLOCK_SPEED=" + std::to_string(clock_speed));

@@ -37,7 +37,7 @@ test_support::PtyOptions job_in_shell() {
                     "--noprofile",
                     "-c",
                     "set -m; \"$0\" --url \"$1\"; echo \"stopped=$?\"; read -r; fg >/dev/null; echo \"status=$?\"",
-                    TICKVANE_BINARY,
+                    client_program(),
                     closed_url};
     options.env = {"TERM=xterm-256color"};
     return options;
@@ -133,7 +133,7 @@ TEST(JobControl, AStoppedClientThatIsEndedWritesNothing) {
 // (the shell may have changed it meanwhile) and repaints the whole screen.
 TEST(JobControl, ContinueAfterAnUnansweredStopTakesTheTerminalAgain) {
     test_support::PtyOptions options;
-    options.program = TICKVANE_BINARY;
+    options.program = client_program();
     options.args = {"--url", closed_url};
     options.env = {"TERM=xterm-256color"};
     test_support::PtySession session(options);

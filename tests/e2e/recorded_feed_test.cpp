@@ -30,7 +30,7 @@ using Clock = std::chrono::steady_clock;
 
 std::unique_ptr<test_support::PtySession> start_client(const std::string& url) {
     return std::make_unique<test_support::PtySession>(
-        client_terminal(TICKVANE_BINARY, {"--url", url, "--max-rows", "1000"}));
+        client_terminal(client_program(), {"--url", url, "--max-rows", "1000"}));
 }
 
 std::string dump(const std::vector<std::string>& lines) {

@@ -40,7 +40,7 @@ TEST(StatusLine, DisconnectedSaysSinceWhenWhyAndWhenTheNextTryIs) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.url);
-        test_support::PtySession session(client_terminal(TICKVANE_BINARY, {"--url", c.url}));
+        test_support::PtySession session(client_terminal(client_program(), {"--url", c.url}));
         ASSERT_TRUE(session.started()) << session.start_error();
         const std::string reason = " s · " + c.why + " · next try in ";
         auto down_for = [&](std::string_view age) {
@@ -65,7 +65,7 @@ TEST(StatusLine, DisconnectedSaysSinceWhenWhyAndWhenTheNextTryIs) {
 // over them: Ctrl+L clears the screen and repaints every cell, and changes
 // nothing else.
 TEST(StatusLine, CtrlLRepaintsEveryCellOverStrayOutput) {
-    test_support::PtySession session(client_terminal(TICKVANE_BINARY, {"--url", "ws://127.0.0.1:1/ws"}));
+    test_support::PtySession session(client_terminal(client_program(), {"--url", "ws://127.0.0.1:1/ws"}));
     ASSERT_TRUE(session.started()) << session.start_error();
     ASSERT_TRUE(session.wait_until(status_boxes_drawn, screen_limit));
     const std::string table_line = session.line(first_table_row - 1);

@@ -34,7 +34,7 @@ constexpr std::string_view hide_cursor = "\x1b[?25l";
 
 test_support::PtyOptions tickvane_options(std::uint16_t columns, std::uint16_t rows) {
     test_support::PtyOptions options;
-    options.program = TICKVANE_BINARY;
+    options.program = client_program();
     options.args = {"--url", closed_url};
     options.env = {"TERM=xterm-256color"};
     options.unset_env = {"NO_COLOR"};
@@ -204,7 +204,7 @@ TEST_F(TickvaneSession, PastesTypeIntoTheSearchAndNeverActAsKeys) {
 // with an idle tick of an hour: only the resize itself can bring the new frame.
 TEST_F(TickvaneSession, ResizeRedrawsAtTheNewSizeAtOnce) {
     test_support::PtyOptions options = tickvane_options(80, 24);
-    options.program = TICKVANE_TEST_WAITS_BINARY;
+    options.program = waits_client_program();
     options.env.push_back("TICKVANE_TEST_INPUT_WAIT_MS=3600000");
     start(options);
     std::size_t before = session->output().size();
@@ -229,7 +229,7 @@ TEST_F(TickvaneSession, IdleFramesSendOnlyResetAndCursorHide) {
     // frames' clock is held still, and no second attempt comes, so that
     // nothing shown changes.
     test_support::PtyOptions options = tickvane_options(80, 24);
-    options.program = TICKVANE_TEST_WAITS_BINARY;
+    options.program = waits_client_program();
     options.env.push_back("TICKVANE_TEST_CLOCK_SPEED=0");
     options.env.push_back("TICKVANE_TEST_RETRY_WAIT_MS=600000");
     start(options);
@@ -285,7 +285,7 @@ TEST(TickvaneFailure, NoTerminalEndsBeforeTouchingAnythingWithStatusOne) {
         SCOPED_TRACE(c.command);
         test_support::PtyOptions options = tickvane_options(80, 24);
         options.program = "/bin/bash";
-        options.args = {"--norc", "--noprofile", "-c", c.command, TICKVANE_BINARY, closed_url, file};
+        options.args = {"--norc", "--noprofile", "-c", c.command, client_program(), closed_url, file};
         test_support::PtySession session(options);
         ASSERT_TRUE(session.started()) << session.start_error();
         ASSERT_TRUE(session.wait_exit(exit_limit).has_value()) << "still running";
@@ -311,7 +311,7 @@ TEST(TickvaneFailure, NoTerminalEndsBeforeTouchingAnythingWithStatusOne) {
 TEST(TickvaneFailure, LostTerminalUnderNohupEndsWithStatusOne) {
     test_support::PtyOptions options = tickvane_options(80, 24);
     options.program = "/bin/sh";
-    options.args = {"-c", "trap '' HUP; exec \"$0\" --url \"$1\"", TICKVANE_BINARY, closed_url};
+    options.args = {"-c", "trap '' HUP; exec \"$0\" --url \"$1\"", client_program(), closed_url};
     test_support::PtySession session(options);
     ASSERT_TRUE(session.started()) << session.start_error();
     ASSERT_TRUE(session.wait_until(both_boxes_drawn, start_limit));

@@ -85,7 +85,7 @@ TEST(ServeReplay, StartsWithTheFirstClientAndPlaysUpToACutLastLine) {
 
     const ToolRun check = run_tool({"check", "--lines", path});
     EXPECT_EQ(check.status, 1);
-    EXPECT_TRUE(lines_of(check.out).at(2).starts_with(path + ":3: rejected: bad recording line: ")) << check.out;
+    EXPECT_TRUE(lines_of(check.out).at(2).starts_with(path + ":3: error: rejected: bad recording line: ")) << check.out;
 }
 
 TEST(ServeReplay, LoopsAtItsSpeedOverWss) {

@@ -60,7 +60,8 @@ std::variant<SessionLimits, std::string> session_limits(const ParsedArgs& args) 
     if (auto* error = std::get_if<std::string>(&connect)) return *error;
     limits.connect = std::get<std::chrono::seconds>(connect);
     if (args.has("--seconds")) {
-        auto reading = seconds_of(args, "--seconds", 0);
+        // No reading at all would leave nothing to report.
+        auto reading = seconds_of(args, "--seconds", 1);
         if (auto* error = std::get_if<std::string>(&reading)) return *error;
         limits.reading = std::get<std::chrono::seconds>(reading);
     }

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
 #include <set>
 #include <string>
 #include <vector>
@@ -216,6 +217,35 @@ TEST_F(CheckTool, TheSummaryCountsWhatTheLinesSaid) {
               }));
     EXPECT_TRUE(out.back().starts_with("failed: <stdin>:2: ")) << out.back();
     EXPECT_EQ(run.status, 1);
+}
+
+// The examples of check on its page are what it prints: each "$ printf"
+// line gives the input, the indented lines after it the output.
+TEST_F(CheckTool, ThePagesExamplesAreWhatItPrints) {
+    std::ifstream page(std::string(TICKVANE_SOURCE_DIR) + "/docs/tickvane-feed.md");
+    ASSERT_TRUE(page);
+    const std::string start = "    $ printf '%s\\n' ", end = " | tickvane-feed check --lines -";
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(page, line);) lines.push_back(line);
+    int examples = 0;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (!lines[i].starts_with(start) || !lines[i].ends_with(end)) continue;
+        ++examples;
+        // The arguments, each in single or double quotes without escapes.
+        const std::string words = lines[i].substr(start.size(), lines[i].size() - start.size() - end.size());
+        std::string input;
+        for (std::size_t at = 0; at < words.size();) {
+            const std::size_t close = words.find(words[at], at + 1);
+            ASSERT_NE(close, std::string::npos) << words;
+            input += words.substr(at + 1, close - at - 1) + "\n";
+            at = close + 2;
+        }
+        std::string shown;
+        for (++i; i < lines.size() && lines[i].starts_with("    "); ++i) shown += lines[i].substr(4) + "\n";
+        SCOPED_TRACE(input);
+        EXPECT_EQ(check({"--lines", "-"}, input).out, shown);
+    }
+    EXPECT_GE(examples, 2);
 }
 
 // A command line that cannot be used is 2, with a pointer to the help; a

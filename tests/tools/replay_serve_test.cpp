@@ -59,6 +59,7 @@ TEST(ServeReplay, ALateClientStartsFromTheStateSoFarThenGetsTheRestAsRecorded) {
               (SymbolPrices{{"S1", 1}, {"S2", 2.5}, {"S3", 3}}))
         << "after the end, the last state";
     EXPECT_EQ(server.process().finish(SIGTERM), 0) << server.process().error_output();
+    EXPECT_TRUE(server.process().output().ends_with("\nstopped by SIGTERM\n")) << server.process().output();
 }
 
 TEST(ServeReplay, StartsWithTheFirstClientAndPlaysUpToACutLastLine) {

@@ -19,8 +19,10 @@ constexpr std::array check_table{
 constexpr std::array probe_table{
     OptionSpec{"--seconds", "<N>", "how long to read once connected", "10"},
     connect_timeout,
-    OptionSpec{"--verbose", "", "show the request and response headers and each\nframe's kind and size as it arrives",
-               "", "-v"},
+    OptionSpec{
+        "--verbose", "",
+        "trace the request and response headers and each\nframe's kind and size as it arrives, on standard error", "",
+        "-v"},
 };
 
 constexpr std::array record_table{

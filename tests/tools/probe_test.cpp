@@ -267,6 +267,9 @@ TEST(Probe, NamesWhatIsWrongWithTheServersAnswer) {
         {"HTTP/1.1 301 Moved Permanently\r\nLocation: /ws\r\nContent-Length: 0\r\n\r\n",
          "handshake: the server answered 301 Moved Permanently for /feed?x=1 (a redirect to /ws, which the client does "
          "not follow)"},
+        {"HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nContent-Length: 6\r\n\r\n<html>",
+         "handshake: the server answered 200 OK for /feed?x=1 (a web page or a health check, not a WebSocket upgrade: "
+         "is the path right?)"},
     };
     test_support::ws_test::Server server;
     for (const auto& [response, line] : cases) {

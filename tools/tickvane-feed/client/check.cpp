@@ -87,8 +87,9 @@ void stop_on_signals() {
     sigaction(SIGTERM, &action, nullptr);
 }
 
-std::string stopped_while(const std::string& what) {
-    return std::string("stopped by ") + (stop_signal == SIGTERM ? "SIGTERM" : "SIGINT") + " while reading " + what;
+// "stopped by SIGINT while reading <stdin> after line 3"
+std::string stopped_while(const std::string& what, std::string_view when = "while reading ") {
+    return std::string("stopped by ") + (stop_signal == SIGTERM ? "SIGTERM " : "SIGINT ") + std::string(when) + what;
 }
 
 void print_outcome(const std::string& where, const std::string& outcome) {
@@ -289,8 +290,11 @@ int run_check(int argc, char** argv) {
     Verdicts verdicts;
     bool unreadable = false;
     for (const std::string& path : options.files) {
-        if (stop_signal != 0) break;
         const std::string label = path == "-" ? "<stdin>" : path;
+        if (stop_signal != 0) {
+            verdicts.stopped = stopped_while(label, "before reading ");
+            break;
+        }
         if (options.lines) {
             unreadable = !check_lines(path, label, verdicts) || unreadable;
             continue;

@@ -151,7 +151,7 @@ TEST(ProbeVerdict, FailsExactlyWhenTheClientsScreenWouldBeWrong) {
          },
          1, "failed: no rows arrived within 1 s (the client would show no rows) (no rows: 1)", 0},
         {"sends nothing", opened, 1,
-         "failed: no message arrived within 1 s (the client would show no rows) (no rows: 1)", 0},
+         "failed: no whole message arrived within 1 s (the client would show no rows) (no rows: 1)", 0},
         {"sends a snapshot, then closes with 1000",
          [&](Connection& c) {
              opened(c);

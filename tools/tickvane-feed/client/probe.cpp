@@ -208,7 +208,8 @@ int run_probe(int argc, char** argv) {
         for (const std::string& line : probe.causes.lines()) print_line(line);
     }
     if (tally.snapshot_rows + tally.update_rows == 0) {
-        const std::string what = tally.total() == 0 ? "no message arrived" : "no rows arrived";
+        // Only whole messages are seen: bytes of one still arriving may have come.
+        const std::string what = tally.total() == 0 ? "no whole message arrived" : "no rows arrived";
         const std::string when = run.end           ? " before the connection ended"
                                  : run.interrupted ? " before it was " + stopped_by(run)
                                                    : " within " + std::to_string(limits.reading->count()) + " s";

@@ -171,8 +171,10 @@ TEST(NumberRules, IntegerMembersTakeOnlyIntegersInRange) {
         {"float", "9223372036854775808", 0, "integer 9223372036854775808 is outside the range"},
         {"float", "1.0", 0, "expected an integer, found a number with a fraction"},
         {"float", "-0", 0, "expected an integer, found -0"},
-        {"tc", "1E3", 0, "expected an integer, found a number with an exponent"},
-        {"tc", "0e0", 0, "expected an integer, found a number with an exponent"},
+        {"tc", "1E3", 0,
+         "expected an integer, found 1E3, a number with an exponent (counts are whole numbers written in digits)"},
+        {"tc", "0e0", 0, "expected an integer, found 0e0, a number with an exponent"},
+        {"vol", "1.5e6", 0, "expected an integer, found 1.5e6, a number with an exponent"},
     };
     for (const IntCase& c : cases) {
         const DecodeResult result = decode_with(c.key, c.text);

@@ -37,7 +37,8 @@ TEST(RowRules, TypesPerKey) {
         {"vol with a fraction", with_member(minimal, "vol", "1500000.0"),
          "row 0: key \"vol\": expected an integer, found a number with a fraction"},
         {"vol with an exponent", with_member(minimal, "vol", "1e3"),
-         "row 0: key \"vol\": expected an integer, found a number with an exponent"},
+         "row 0: key \"vol\": expected an integer, found 1e3, a number with an exponent (counts are whole numbers "
+         "written in digits)"},
         {"tc -0", with_member(minimal, "tc", "-0"), "row 0: key \"tc\": expected an integer, found -0"},
         {"vol in quotes", with_member(minimal, "vol", "\"100\""),
          "row 0: key \"vol\": expected an integer, found a string"},

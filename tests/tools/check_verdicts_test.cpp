@@ -3,6 +3,7 @@
 // rejections counted by reason, and each verdict as its line arrives.
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <sys/resource.h>
 
 #include "support/feed_process.hpp"
@@ -53,7 +54,7 @@ TEST(CheckVerdicts, AMessageOverTheClientsLimitIsRejectedInBoundedMemory) {
         process.close_input();
         EXPECT_EQ(process.finish(0, 60s), 1) << process.error_output();
         const std::string where = lines ? "<stdin>:1" : "<stdin>";
-        const std::string rejected = where + ": rejected: the message is " + std::to_string(total) +
+        const std::string rejected = where + ": error: rejected: the message is " + std::to_string(total) +
                                      " bytes, over the client's limit of 64 MiB (67108864 bytes)";
         const auto out = lines_of(process.output());
         ASSERT_FALSE(out.empty()) << process.output();
@@ -73,30 +74,30 @@ TEST(CheckVerdicts, UnknownRowKeysAreNamedWithTheNearestKnownKey) {
     EXPECT_EQ(run.status, 1) << "chg and sector would show as -";
     EXPECT_EQ(
         run.out,
-        "<stdin>: ok update 2 rows\n"
-        "<stdin>: error: row 0: Chg: unknown key; did you mean chg? (in 2 rows) (the client shows \"-\" for chg)\n"
-        "<stdin>: error: row 0: sectr: unknown key; did you mean sector? (the client shows \"-\" for sector)\n"
-        "<stdin>: warning: row 1: volume: unknown key; did you mean vol? (the client ignores it)\n"
-        "failed: <stdin>: row 0: Chg: unknown key; did you mean chg? (in 2 rows) (the client shows \"-\" for "
-        "chg) (misspelt row keys: 2, unknown row keys: 1)\n");
+        "<stdin>: error: row 0: Chg: unknown key; did you mean chg? (in 2 rows) (the Chg% column shows \"-\")\n"
+        "<stdin>: also: row 0: sectr: unknown key; did you mean sector? (the summary's Sectors line leaves the row "
+        "out)\n"
+        "<stdin>: also: row 1: volume: unknown key; did you mean vol? (the client ignores it)\n"
+        "failed: <stdin>: row 0: Chg: unknown key; did you mean chg? (in 2 rows) (the Chg% column shows \"-\") "
+        "(misspelt row keys: 2, unknown row keys: 1)\n");
 }
 
 TEST(CheckVerdicts, RejectionsShowTheFaultAndAreCountedByReason) {
     const std::string bad = feed_message("update", {good_row, bad_row});
     const std::string input = bad + "\n" + bad + "\n{\"type\":\"ping\"}\n" + bad + "\n";
-    const std::string reason = "row 1: key \"vol\": expected an integer, found a number with a fraction";
+    const std::string fault = "key \"vol\": expected an integer, found a number with a fraction";
+    const std::string cause = "rejected: row 1: " + fault + " (the client drops the message and its rows)";
     const ToolRun lines = check_input({"--lines", "-"}, input);
     EXPECT_EQ(lines.status, 1);
     const auto out = lines_of(lines.out);
     ASSERT_EQ(out.size(), 10u) << lines.out;
-    EXPECT_EQ(out[0], "<stdin>:1: rejected: " + reason);
+    EXPECT_EQ(out[0], "<stdin>:1: error: " + cause);
     EXPECT_EQ(out[1], R"(<stdin>:1: near byte 129: ...",\"vpm\":1},{\"sym\":\"AB\",\"last\":1,\"vol\":1.5,\"hod\":1,)"
                       R"(\"hodc\":0,"...)");
     EXPECT_EQ(out[4], "<stdin>:3: ok ping");
-    EXPECT_EQ(out[7], "summary: 4 messages, 1 decoded, 3 rejected, 0 warnings");
-    EXPECT_EQ(out[8], "rejected 3 times: " + reason);
-    EXPECT_EQ(out[9], "failed: <stdin>:1: rejected: " + reason +
-                          " (the client drops the message and its rows) (rejected messages: 3)");
+    EXPECT_EQ(out[7], "summary: 4 messages: 1 ok, 0 with warnings, 3 with errors");
+    EXPECT_EQ(out[8], "rejected: " + fault + ": 3 messages (first at <stdin>:1, row 1)");
+    EXPECT_EQ(out[9], "failed: <stdin>:1: " + cause + " (rejected messages: 3)");
 
     const ToolRun whole = check_input({"-"}, input);
     EXPECT_EQ(whole.status, 1);
@@ -113,6 +114,38 @@ TEST(CheckVerdicts, LinesShowEachVerdictAsItsLineArrives) {
     process.write_input("{\"type\":\"ping\",\"cut");
     process.close_input();
     EXPECT_EQ(process.finish(0), 1);
+}
+
+// A signal stops check at the next line: the summary so far, then the
+// verdict on what was read, whose last line names what was stopped.
+TEST(CheckVerdicts, ASignalGivesTheSummarySoFar) {
+    struct Case {
+        int signal;
+        std::string second;  // the second line of input
+        int status;
+        std::string last;
+    };
+    const Case cases[] = {
+        {SIGINT, "{\"type\":\"update\",\"symbols\":[" + good_row + "]}", 0,
+         "stopped by SIGINT while reading <stdin> after line 2"},
+        {SIGTERM, "{\"type\":\"update\",\"symbols\":[" + bad_row + "]}", 1,
+         "failed: <stdin>:2: rejected: row 0: key \"vol\": expected an integer, found a number with a fraction (the "
+         "client drops the message and its rows) (rejected messages: 1); stopped by SIGTERM while reading <stdin> "
+         "after line 2"},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.last);
+        test_support::FeedProcess process({"check", "--lines", "-"}, true);
+        process.write_input("{\"type\":\"ping\"}\n" + test.second + "\n");
+        ASSERT_NE(process.line_starting("<stdin>:2: ", 10s), "");
+        EXPECT_EQ(process.finish(test.signal), test.status);
+        const auto out = lines_of(process.output());
+        ASSERT_GE(out.size(), 2u) << process.output();
+        EXPECT_TRUE(std::any_of(out.begin(), out.end(), [](const std::string& line) {
+            return line.starts_with("summary: 2 messages: ");
+        })) << process.output();
+        EXPECT_EQ(out.back(), test.last);
+    }
 }
 
 }  // namespace

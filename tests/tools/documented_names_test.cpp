@@ -6,11 +6,13 @@
 
 #include <fstream>
 #include <map>
+#include <regex>
 #include <set>
 #include <span>
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <variant>
 #include <vector>
 
 #include "cli/command_line_options.hpp"
@@ -217,6 +219,69 @@ const VerbOptions tool_verbs[] = {
     {"record", record_options_table}, {"receive", receive_options_table},
 };
 
+// The words of the tagged paragraph of `option` in a manual section, without
+// fonts, macros or line breaks: "Seconds between full snapshots; 0 sends ...".
+std::string man_paragraph(const std::vector<std::string>& lines, std::string_view option) {
+    std::string text;
+    bool inside = false;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const std::string& line = lines[i];
+        if (line == ".TP" || line.starts_with(".PP") || line.starts_with(".SS") || line.starts_with(".SH")) {
+            if (inside) break;
+            if (line == ".TP" && i + 1 < lines.size()) {
+                const std::string tag = without(lines[i + 1], "\\");
+                inside = tag.find(std::string(option) + " ") != std::string::npos || tag.ends_with(option);
+                ++i;
+            }
+            continue;
+        }
+        if (!inside) continue;
+        std::string words = line.starts_with(".") ? line.substr(std::min(line.find(' '), line.size())) : line;
+        for (const char* font : {"\\fB", "\\fR", "\\fI", "\\fP", "\""}) words = without(words, font);
+        text += " " + without(words, "\\");
+    }
+    std::string plain;
+    for (const char c : text) {
+        if (c == ' ' && (plain.empty() || plain.back() == ' ')) continue;
+        plain += c;
+    }
+    return plain;
+}
+
+// Each clause of a help text that gives a number a meaning: "0 sends one only
+// to each client as it connects".
+std::vector<std::string> number_rules(std::string_view help) {
+    std::string text(help);
+    for (char& c : text) c = c == '\n' ? ' ' : c;
+    std::vector<std::string> rules;
+    static const std::regex clause(R"(\b[0-9]+( [a-z]+)+)");
+    for (auto at = std::sregex_iterator(text.begin(), text.end(), clause); at != std::sregex_iterator(); ++at) {
+        rules.push_back(at->str());
+    }
+    return rules;
+}
+
+// The range of values the program takes for `option`, as its complaint about
+// -1 states it ("from 1 to 86400"); empty when the complaint states none.
+std::string program_range(std::string_view verb, std::span<const OptionSpec> table, std::string_view option) {
+    std::vector<std::string> words{std::string(verb), std::string(option), "-1"};
+    std::vector<char*> argv;
+    for (std::string& word : words) argv.push_back(word.data());
+    std::string complaint;
+    if (verb == "serve") {
+        auto parsed = parse_serve_options(static_cast<int>(argv.size()), argv.data());
+        if (!parsed) complaint = parsed.error().message;
+    } else {
+        auto parsed = parse_args(table, static_cast<int>(argv.size()), argv.data());
+        if (auto* args = std::get_if<ParsedArgs>(&parsed)) {
+            auto limits = session_limits(*args);
+            if (auto* error = std::get_if<std::string>(&limits)) complaint = *error;
+        }
+    }
+    const std::size_t from = complaint.find("from ");
+    return from == std::string::npos ? "" : complaint.substr(from);
+}
+
 }  // namespace
 
 TEST(DocumentedNames, ClientOptionsAndKeysInReadmeAndManual) {
@@ -251,6 +316,30 @@ TEST(DocumentedNames, ToolOptionsInManual) {
         documented.erase("--help");
         documented.erase("-h");
         expect_same(documented, program, "tickvane-feed(1), " + std::string(verb.verb));
+    }
+}
+
+// Where the help states a rule for an option's value, the manual states it
+// too, and the manual gives the range of values the program takes.
+TEST(DocumentedNames, ToolOptionRulesInHelpManualAndProgram) {
+    const std::string manual = source_file("docs/man/tickvane-feed.1.in");
+    for (const VerbOptions& verb : tool_verbs) {
+        const auto lines = section(manual, ".SS " + std::string(verb.verb), {".SS", ".SH"});
+        for (const OptionSpec& option : verb.table()) {
+            SCOPED_TRACE(std::string(verb.verb) + " " + std::string(option.name));
+            const std::string paragraph = man_paragraph(lines, option.name);
+            ASSERT_FALSE(paragraph.empty());
+            for (const std::string& rule : number_rules(option.help)) {
+                EXPECT_NE(paragraph.find(rule), std::string::npos)
+                    << "the help says \"" << rule << "\"; the manual:" << paragraph;
+            }
+            if (option.value.empty()) continue;
+            const std::string range = program_range(verb.verb, verb.table(), option.name);
+            if (!range.empty()) {
+                EXPECT_NE(paragraph.find(range), std::string::npos)
+                    << "the program takes values " << range << "; the manual:" << paragraph;
+            }
+        }
     }
 }
 

@@ -75,14 +75,23 @@ TEST(Probe, ReportsEveryRejectionAndHowTheConnectionEnded) {
                                         [](const std::string& line) { return line.starts_with("message 2 ("); });
     ASSERT_NE(rejection, lines.end()) << out;
     EXPECT_TRUE(
-        rejection->ends_with("): rejected: row 0: key \"vol\": expected an integer, found a number with a fraction "
-                             "(the client drops the message and its rows)"))
+        rejection->ends_with("): error: rejected: row 0: key \"vol\": expected an integer, found a number with a "
+                             "fraction (the client drops the message and its rows)"))
         << *rejection;
     EXPECT_TRUE(has_line_starting(lines, "message 3 (")) << out;
-    EXPECT_TRUE(has_line_starting(lines, "end: the server closed the connection with code 1000, reason \"bye\" after "))
-        << out;
+    const auto end = std::find_if(lines.begin(), lines.end(), [](const std::string& line) {
+        return line.starts_with("end after ") &&
+               line.ends_with(" s: the server closed the connection with code 1000, reason \"bye\"");
+    });
+    EXPECT_NE(end, lines.end()) << out;
     for (const char* line : {"snapshot: 1 message, 2 rows", "update: 1 message, 1 row", "ping: 1 message",
-                             "rejected: 1 message", "skipped: 1 message (binary, not UTF-8)"}) {
+                             "rejected: 1 message", "skipped: 1 message (binary, not UTF-8)",
+                             // The messages by the judgement their lines gave, and the faults by kind.
+                             "summary: 5 messages: 3 ok, 1 with a warning, 1 with an error",
+                             "rejected: key \"vol\": expected an integer, found a number with a fraction: 1 message "
+                             "(first at message 2, row 0)",
+                             "skipped: a binary message, not valid UTF-8 (the client drops it): 1 message (first at "
+                             "message 3, byte 0)"}) {
         EXPECT_TRUE(has_line(lines, line)) << line << " in\n" << out;
     }
     EXPECT_EQ(
@@ -90,6 +99,43 @@ TEST(Probe, ReportsEveryRejectionAndHowTheConnectionEnded) {
         "failed: message 2: rejected: row 0: key \"vol\": expected an integer, found a number with a fraction (the "
         "client drops the message and its rows) (rejected messages: 1, binary messages that are not UTF-8: 1, "
         "connection ends: 1)");
+}
+
+// Stopped by a signal, probe judges what came so far, and its last line
+// names the signal: a healthy feed stays ok, one with no rows yet fails.
+TEST(Probe, ASignalGivesTheVerdictSoFar) {
+    const std::string row = R"({"sym":"AB","last":1,"vol":1,"hod":1,"hodc":0,"dvol":1,"tc":1,"vpm":1})";
+    struct Case {
+        int signal;
+        bool rows;
+        int status;
+        std::string verdict;
+    };
+    const Case cases[] = {
+        {SIGINT, true, 0,
+         "ok, with warnings: message 2: rejected: unknown message type \"heartbeat\" (the client drops it) (unknown "
+         "message types: 1); stopped by SIGINT after "},
+        {SIGTERM, false, 1,
+         "failed: no rows arrived before it was stopped by SIGTERM (the client would show no rows) (unknown message "
+         "types: 1, no rows: 1); stopped by SIGTERM after "},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.signal);
+        test_support::ws_test::Server server;
+        test_support::FeedProcess probe({"probe", server.url(), "--seconds", "60"});
+        test_support::ws_test::Connection* connection = server.accept();
+        ASSERT_NE(connection, nullptr);
+        ASSERT_TRUE(connection->accept_handshake());
+        connection->send_text(test.rows ? R"({"type":"snapshot","symbols":[)" + row + "]}" : R"({"type":"ping"})");
+        connection->send_text(R"({"type":"heartbeat"})");
+        ASSERT_NE(probe.line_starting("message 2 ("), "");
+        EXPECT_EQ(probe.finish(test.signal), test.status);
+        const auto lines = lines_of(probe.output());
+        ASSERT_FALSE(lines.empty());
+        EXPECT_TRUE(lines.back().starts_with(test.verdict)) << lines.back();
+        EXPECT_TRUE(lines.back().ends_with(" s of 60 s")) << lines.back();
+        connection->close();
+    }
 }
 
 TEST(Probe, NamesWhyTheConnectionFails) {
@@ -221,6 +267,9 @@ TEST(Probe, NamesWhatIsWrongWithTheServersAnswer) {
         {"HTTP/1.1 301 Moved Permanently\r\nLocation: /ws\r\nContent-Length: 0\r\n\r\n",
          "handshake: the server answered 301 Moved Permanently for /feed?x=1 (a redirect to /ws, which the client does "
          "not follow)"},
+        {"HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nContent-Length: 6\r\n\r\n<html>",
+         "handshake: the server answered 200 OK for /feed?x=1 (a web page or a health check, not a WebSocket upgrade: "
+         "is the path right?)"},
     };
     test_support::ws_test::Server server;
     for (const auto& [response, line] : cases) {

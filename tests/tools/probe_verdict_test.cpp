@@ -34,19 +34,22 @@ const std::string row_b = R"({"sym":"CD","last":2,"chg":-1,"vol":2,"hod":2,"hodc
 const std::string snapshot = R"({"type":"snapshot","symbols":[)" + row_a + "," + row_b + "]}";
 const std::string short_snapshot = R"({"type":"snapshot","symbols":[)" + row_a + "]}";
 
-// `run` with argv made of `args`, its standard output captured.
+// `run` with argv made of `args`, its standard output and error captured.
 struct Captured {
     int status = 0;
     std::vector<std::string> lines;
+    std::vector<std::string> trace;  // standard error
 };
 Captured probe_in_process(std::vector<std::string> args, const std::function<void()>& serve) {
     std::vector<char*> argv;
     for (std::string& arg : args) argv.push_back(arg.data());
     testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
     auto status = std::async(std::launch::async, [&] { return run_probe(static_cast<int>(argv.size()), argv.data()); });
     serve();
     Captured captured;
     captured.status = status.get();
+    captured.trace = lines_of(testing::internal::GetCapturedStderr());
     captured.lines = lines_of(testing::internal::GetCapturedStdout());
     return captured;
 }
@@ -129,7 +132,7 @@ TEST(ProbeVerdict, FailsExactlyWhenTheClientsScreenWouldBeWrong) {
              c.send_text(misspelt);
          },
          1,
-         "failed: message 1: row 0: chng: unknown key; did you mean chg? (the client shows \"-\" for chg) "
+         "failed: message 1: row 0: chng: unknown key; did you mean chg? (the Chg% column shows \"-\") "
          "(misspelt row keys: 1)",
          1},
         {"adds a key the client does not know beside the ones it needs",
@@ -148,7 +151,7 @@ TEST(ProbeVerdict, FailsExactlyWhenTheClientsScreenWouldBeWrong) {
          },
          1, "failed: no rows arrived within 1 s (the client would show no rows) (no rows: 1)", 0},
         {"sends nothing", opened, 1,
-         "failed: no message arrived within 1 s (the client would show no rows) (no rows: 1)", 0},
+         "failed: no whole message arrived within 1 s (the client would show no rows) (no rows: 1)", 0},
         {"sends a snapshot, then closes with 1000",
          [&](Connection& c) {
              opened(c);
@@ -324,33 +327,42 @@ TEST(ProbeVerdict, FailsExactlyWhenTheClientsScreenWouldBeWrong) {
     }
 }
 
-// Like curl -v: both heads, then each frame as it arrives.
+// Like curl -v: both heads, then each frame as it arrives, on standard error,
+// apart from the report.
 TEST(ProbeVerdict, VerboseShowsTheHeadsAndEachFrame) {
     ws_test::Server server;
-    const Captured probe = probe_in_process({"probe", "--verbose", "--seconds", "1", server.url()}, [&] {
+    const Captured probe = probe_in_process({"probe", "--verbose", "--seconds", "5", server.url()}, [&] {
         Connection* connection = server.accept();
         ASSERT_NE(connection, nullptr);
         accept_with_deflate(*connection);
         connection->send_ping("beat");
         connection->send_text(snapshot);
+        connection->send_close(1000, "bye");
+        connection->wait_closed();
     });
-    EXPECT_EQ(probe.status, 0);
+    EXPECT_EQ(probe.status, 1) << "a close ends the feed";
     const std::vector<std::string> wanted = {
         "> GET /ws HTTP/1.1",
         "> Connection: Upgrade",
         "< HTTP/1.1 101 Switching Protocols",
         "< Sec-WebSocket-Extensions: permessage-deflate",
-        "handshake: the server answered Sec-WebSocket-Extensions: \"permessage-deflate\", which the client does not "
-        "offer",
         "frame: ping, 4 bytes",
         "frame: data message, " + std::to_string(snapshot.size()) + " bytes",
+        "frame: close, 5 bytes",  // the code's two bytes and "bye"
     };
-    auto from = probe.lines.begin();
+    auto from = probe.trace.begin();
     for (const std::string& line : wanted) {
-        from = std::find(from, probe.lines.end(), line);
-        EXPECT_NE(from, probe.lines.end()) << "in order: " << line;
-        if (from == probe.lines.end()) break;
+        from = std::find(from, probe.trace.end(), line);
+        EXPECT_NE(from, probe.trace.end()) << "in order: " << line;
+        if (from == probe.trace.end()) break;
     }
+    EXPECT_TRUE(std::none_of(probe.lines.begin(), probe.lines.end(), [](const std::string& line) {
+        return line.starts_with("frame: ") || line[0] == '>';
+    })) << "the trace stays off standard output";
+    EXPECT_NE(std::find(probe.lines.begin(), probe.lines.end(),
+                        "handshake: the server answered Sec-WebSocket-Extensions: \"permessage-deflate\", which the "
+                        "client does not offer"),
+              probe.lines.end());
 }
 
 }  // namespace

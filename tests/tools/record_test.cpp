@@ -78,10 +78,10 @@ TEST(Record, KeepsEveryMessageExactlyUntilTheServerCloses) {
     EXPECT_EQ(record.finish(0), 0) << record.error_output();
     const std::int64_t after = wall_us();
     const auto said = lines_of(record.error_output());
-    EXPECT_EQ(said,
-              (std::vector<std::string>{"recording to " + path + "; Ctrl+C stops",
-                                        "the server closed the connection with code 1001, reason \"restarting\"",
-                                        "kept 6 messages in " + path + "; skipped 1 binary ones that are not UTF-8"}));
+    EXPECT_EQ(said, (std::vector<std::string>{
+                        "recording to " + path + "; Ctrl+C stops",
+                        "the server closed the connection with code 1001, reason \"restarting\"",
+                        "kept 6 messages in " + path + "; skipped 1 binary message that is not UTF-8"}));
 
     const std::vector<RecordedMessage> recorded = read_recording(path);
     ASSERT_EQ(recorded.size(), texts.size());
@@ -102,7 +102,7 @@ TEST(Record, KeepsEveryMessageExactlyUntilTheServerCloses) {
     ASSERT_EQ(checked.size(), 10u) << check.out;
     EXPECT_EQ(checked[0], path + ":1: ok snapshot 1 row");
     EXPECT_EQ(checked[1], path + ":2: ok ping");
-    EXPECT_TRUE(checked[2].starts_with(path + ":3: rejected: ")) << checked[2];
+    EXPECT_TRUE(checked[2].starts_with(path + ":3: error: rejected: ")) << checked[2];
     EXPECT_EQ(checked[5], path + ":5: ok update 0 rows");
 }
 
@@ -122,7 +122,8 @@ TEST(Record, RecordsTheDemoFeedOverWssUntilInterrupted) {
 
     const std::size_t kept = lines_of(read_file(path)).size();
     ASSERT_GE(kept, 4u);
-    EXPECT_EQ(lines_of(record.error_output()).back(), "kept " + std::to_string(kept) + " messages in " + path);
+    EXPECT_EQ(lines_of(record.error_output()).back(),
+              "kept " + std::to_string(kept) + " messages in " + path + "; stopped by SIGINT");
     const ToolRun check = run_tool({"check", "--lines", path});
     EXPECT_EQ(check.status, 0) << check.out;
     EXPECT_EQ(lines_of(check.out).front(), path + ":1: ok snapshot 30 rows");

@@ -59,6 +59,7 @@ TEST(ServeReplay, ALateClientStartsFromTheStateSoFarThenGetsTheRestAsRecorded) {
               (SymbolPrices{{"S1", 1}, {"S2", 2.5}, {"S3", 3}}))
         << "after the end, the last state";
     EXPECT_EQ(server.process().finish(SIGTERM), 0) << server.process().error_output();
+    EXPECT_TRUE(server.process().output().ends_with("\nstopped by SIGTERM\n")) << server.process().output();
 }
 
 TEST(ServeReplay, StartsWithTheFirstClientAndPlaysUpToACutLastLine) {
@@ -85,7 +86,7 @@ TEST(ServeReplay, StartsWithTheFirstClientAndPlaysUpToACutLastLine) {
 
     const ToolRun check = run_tool({"check", "--lines", path});
     EXPECT_EQ(check.status, 1);
-    EXPECT_TRUE(lines_of(check.out).at(2).starts_with(path + ":3: rejected: bad recording line: ")) << check.out;
+    EXPECT_TRUE(lines_of(check.out).at(2).starts_with(path + ":3: error: rejected: bad recording line: ")) << check.out;
 }
 
 TEST(ServeReplay, LoopsAtItsSpeedOverWss) {

@@ -213,8 +213,10 @@ TEST(FeedServeOptions, UnusableArgumentsExitWithStatus2) {
          "'--symbols' shapes the simulated market, which '--replay' does not use"},
         {{"probe"}, "expected one URL"},
         {{"probe", "ws://127.0.0.1/ws", "--seconds"}, "--seconds needs a value"},
-        {{"probe", "ws://127.0.0.1/ws", "--seconds", "-1"},
-         "invalid value '-1' for '--seconds': expected a whole number from 0 to 86400"},
+        {{"probe", "ws://127.0.0.1/ws", "--seconds", "0"},
+         "invalid value '0' for '--seconds': expected a whole number from 1 to 86400"},
+        {{"record", "--seconds=0", "ws://127.0.0.1/ws", "r.jsonl"},
+         "invalid value '0' for '--seconds': expected a whole number from 1 to 86400"},
         {{"probe", "ws://127.0.0.1/ws", "--connect-timeout="}, "--connect-timeout needs a value"},
         {{"probe", "ws://127.0.0.1/ws", "extra"}, "expected one URL"},
         {{"probe", "--verbose=yes", "ws://127.0.0.1/ws"}, "unexpected argument '--verbose=yes'"},
@@ -223,14 +225,16 @@ TEST(FeedServeOptions, UnusableArgumentsExitWithStatus2) {
         {{"check"}, "no FILE given"},
         {{"sreve"}, "unknown command 'sreve'"},
         {{}, "a COMMAND is required"},
+        {{"--version", "extra"}, "unexpected argument 'extra'"},
     };
     for (const BadRun& run : runs) {
         SCOPED_TRACE(run.message);
         test_support::FeedProcess process(run.args);
         EXPECT_EQ(process.finish(0), 2);
         EXPECT_EQ(process.output(), "");
-        const std::string name =
-            run.args.empty() || run.args[0] == "sreve" ? "tickvane-feed" : "tickvane-feed " + run.args[0];
+        const std::string name = run.args.empty() || run.args[0] == "sreve" || run.args[0].starts_with("-")
+                                     ? "tickvane-feed"
+                                     : "tickvane-feed " + run.args[0];
         EXPECT_EQ(process.error_output(), name + ": " + run.message + "\nRun '" + name + " --help' for usage.\n");
     }
 }

@@ -30,7 +30,8 @@ std::string last_said(const std::string& verb, const std::string& out, const std
 
 TEST(VerbShape, ArgumentsAndUrlsGiveTheSameStatusInEveryVerb) {
     TempDir dir;
-    // The scheme is looked at once connected, as the client does.
+    // The URL is checked whole before any step on the network, though the
+    // client looks at the scheme only once connected.
     test_support::ws_test::Server listening;
     struct Case {
         std::vector<std::string> options;
@@ -59,6 +60,9 @@ TEST(VerbShape, ArgumentsAndUrlsGiveTheSameStatusInEveryVerb) {
             std::string last = last_said(test.status == 2 ? "" : verb, run.out, run.err);
             if (last.starts_with("Error: ")) last.erase(0, 7);
             EXPECT_EQ(last, said);
+            if (verb == "probe" && test.status == 1) {
+                EXPECT_EQ(lines_of(run.out).size(), 1u) << "a step before the URL was checked:\n" << run.out;
+            }
         }
     }
 }

@@ -66,6 +66,7 @@ int main(int argc, char** argv) {
             return 0;
         }
         if (command == "--version" || command == "-V") {
+            if (argc > 2) return tv::feed_tool::usage_error("", "unexpected argument '" + std::string(argv[2]) + "'");
             std::printf("tickvane-feed %.*s\n", static_cast<int>(tv::tickvane_version.size()),
                         tv::tickvane_version.data());
             return 0;

@@ -1,10 +1,14 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 
 namespace tv::feed {
 
 // What single bytes mean to the readers of a message text.
+
+// Arrays and objects nest at most this deep, the top-level value counting.
+inline constexpr std::size_t max_json_nesting = 127;
 
 inline bool is_json_whitespace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 

@@ -161,9 +161,12 @@ std::optional<double> double_from_text(std::string_view text) {
 
 std::string non_integer_reason(std::string_view text, std::string_view range) {
     if (text == "-0") return "expected an integer, found -0";
+    // An exponent first: 1.5e6 has a fraction only as written.
+    if (text.find_first_of("eE") != std::string_view::npos) {
+        return "expected an integer, found " + clip_text(text) +
+               ", a number with an exponent (counts are whole numbers written in digits)";
+    }
     if (text.find('.') != std::string_view::npos) return "expected an integer, found a number with a fraction";
-    if (text.find_first_of("eE") != std::string_view::npos)
-        return "expected an integer, found a number with an exponent";
     return "integer " + clip_text(text) + " is outside the range " + std::string(range);
 }
 

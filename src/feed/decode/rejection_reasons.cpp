@@ -1,5 +1,8 @@
 #include "feed/decode/rejection_reasons.hpp"
 
+#include <cstdio>
+
+#include "feed/decode/json_bytes.hpp"
 #include "feed/decode/number_text.hpp"
 #include "feed/decode/reason_text.hpp"
 
@@ -67,6 +70,39 @@ std::string extra_message_element(bool is_ping) {
 std::string empty_message_array() { return "empty message array"; }
 
 std::string message_array_without_rows() { return "message array: missing the row list"; }
+
+std::string invalid_json(std::size_t at, JsonFault fault, char met, std::string_view parser_words) {
+    std::string words;
+    switch (fault) {
+        case JsonFault::byte_order_mark: words = "a byte-order mark before the JSON (write UTF-8 without one)"; break;
+        case JsonFault::nan: words = "NaN is not JSON (write null, or leave the key out)"; break;
+        case JsonFault::infinity: words = "Infinity is not JSON (write null, or leave the key out)"; break;
+        case JsonFault::comma_before_brace: words = "a comma before \"}\" (remove it)"; break;
+        case JsonFault::comma_before_square: words = "a comma before \"]\" (remove it)"; break;
+        case JsonFault::single_quote: words = "single quotes (JSON strings use \")"; break;
+        case JsonFault::comment: words = "a comment (JSON has none)"; break;
+        case JsonFault::control_character:
+            words = "a control character inside a string (escape it, such as \\t or \\n)";
+            break;
+        case JsonFault::unexpected_byte: {
+            const auto byte = static_cast<unsigned char>(met);
+            if (byte > 0x20 && byte < 0x7F) {
+                words = "unexpected " + quote_text(std::string_view(&met, 1));
+            } else {
+                char hex[8];
+                std::snprintf(hex, sizeof hex, "0x%02X", byte);
+                words = std::string("unexpected byte ") + hex;
+            }
+            break;
+        }
+        case JsonFault::too_deep:
+            words = "nested more than " + std::to_string(max_json_nesting) + " levels deep";
+            break;
+        case JsonFault::incomplete: words = "the text ends inside the JSON value (cut short?)"; break;
+        case JsonFault::other: words = parser_words; break;
+    }
+    return "invalid JSON at byte " + std::to_string(at) + ": " + words;
+}
 
 std::string missing_key(std::string_view key) { return "missing " + quoted_key(key); }
 

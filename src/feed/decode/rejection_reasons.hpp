@@ -16,6 +16,22 @@ namespace tv::feed {
 // The kind of a JSON value met where it does not belong.
 enum class Found : std::uint8_t { object, array, string, number, boolean, null };
 
+// What stopped the JSON parser, as far as the text at that byte tells.
+enum class JsonFault : std::uint8_t {
+    byte_order_mark,      // EF BB BF before the value
+    nan,                  // NaN
+    infinity,             // Infinity or -Infinity
+    comma_before_brace,   // {"a":1,}
+    comma_before_square,  // [1,]
+    single_quote,         // 'text'
+    comment,              // /* */ or //
+    control_character,    // a raw tab or line feed inside a string
+    unexpected_byte,      // anything else the grammar does not allow there
+    too_deep,             // nested past the limit
+    incomplete,           // the text ends inside the value
+    other,                // the parser's own words say it best (a lone surrogate)
+};
+
 namespace reason {
 
 // Places.
@@ -34,6 +50,11 @@ std::string message_array_without_rows();
 std::string missing_key(std::string_view key);
 std::string key_twice(std::string_view key);
 std::string unknown_type(std::string_view text);
+
+// Text that is not JSON: the byte where it stops being so, what is wrong
+// there and what to write instead. `met` is the byte at `at`, shown for an
+// unexpected one; `parser_words` serve for `other`.
+std::string invalid_json(std::size_t at, JsonFault fault, char met = 0, std::string_view parser_words = {});
 
 // A row, and its members.
 std::string row_not_container(Found found);

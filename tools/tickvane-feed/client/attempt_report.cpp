@@ -188,6 +188,7 @@ std::string connect_hint(const error_code& error) {
 std::string status_hint(const feed::HandshakeAnswer& answer) {
     const unsigned status = answer.status;
     if (status == 404) return " (is the path right?)";
+    if (status == 200) return " (a web page or a health check, not a WebSocket upgrade: is the path right?)";
     if (status >= 300 && status < 400) {
         if (answer.location.empty()) return " (a redirect, which the client does not follow)";
         return " (a redirect to " + std::string(answer.location) + ", which the client does not follow)";
@@ -273,6 +274,11 @@ std::string lookup_line(const std::string& host, const std::string& failure) {
 UrlStep url_step(std::string_view url) {
     auto read = feed::read_feed_url(url);
     if (auto* target = std::get_if<feed::FeedTarget>(&read)) {
+        // The client looks at the scheme only once connected; the tool says so
+        // before it takes any step on the network.
+        if (target->scheme != "ws" && target->scheme != "wss") {
+            return UrlStep{std::nullopt, scheme_problem(target->scheme)};
+        }
         const char* transport = target->scheme == "ws" ? ", plain" : target->scheme == "wss" ? ", TLS" : "";
         return UrlStep{*target, "url: host " + target->host + ", port " + std::to_string(target->port) + ", path " +
                                     target->request_target + transport};

@@ -5,9 +5,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
-#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "client/decode_report.hpp"
+#include "client/message_causes.hpp"
 #include "client/row_keys.hpp"
 #include "client/screen_verdict.hpp"
 #include "client/shown_text.hpp"
@@ -32,22 +33,27 @@ namespace {
 std::string check_help() {
     return "Usage: tickvane-feed check [--lines] FILE...\n"
            "\n"
-           "Decode feed messages as the client does and report each one: \"ok\" with the\n"
-           "message type and row count, or \"rejected\" with the reason (rows are counted\n"
-           "from 0) and the message around the fault. A message over the client's limit\n"
-           "of 64 MiB is rejected without being read whole, and one that is not UTF-8 is\n"
-           "named with the byte where it stops being so. Row keys the client does not\n"
-           "know, and so ignores, are named with the nearest known key. After more than\n"
-           "one message, a summary counts the messages and each reason. A file read with\n"
-           "--lines that holds no message fails, as does a recording whose times go back.\n"
+           "Decode feed messages as the client does and give each one line with its\n"
+           "judgement: \"ok\" with the message type and row count, \"warning:\" or\n"
+           "\"error:\" with the cause (rows are counted from 0). A message's further\n"
+           "faults follow on \"also:\" lines, and a rejection is followed by a line with\n"
+           "the message around the fault. A message over the client's limit of 64 MiB is rejected\n"
+           "without being read whole, and one that is not UTF-8 is named with the byte\n"
+           "where it stops being so. Row keys the client does not know, and so ignores,\n"
+           "are named with the nearest known key. After more than one message, a summary\n"
+           "counts the messages by judgement and the causes by kind, each with its first\n"
+           "place. A file read with --lines that holds no message fails, as does a\n"
+           "recording whose times go back.\n"
            "\n" +
-           std::string(verdict_rule) +
+           std::string(verdict_pointer) +
            "\n"
            "Arguments:\n"
            "  FILE      a file holding one message; - reads standard input\n"
            "\n" +
-           options_help(check_options_table()) + "\n" + std::string(exit_statuses) +
-           "Unreadable files are unusable arguments too.\n";
+           options_help(check_options_table()) + "\n" +
+           "Ctrl+C (SIGINT) or SIGTERM stops it: the summary so far follows, and the last\n"
+           "line names the input it stopped reading.\n" +
+           std::string(exit_statuses) + "A file that cannot be read is a failure too.\n";
 }
 
 // The largest message the client reads; a larger one drops its connection.
@@ -60,24 +66,56 @@ struct CheckOptions {
 
 // What the messages checked so far came to.
 struct Verdicts {
-    std::uint64_t messages = 0;
-    std::uint64_t rejected = 0;
-    std::uint64_t warnings = 0;
-    std::map<std::string, std::uint64_t> reasons;  // rejections by reason
+    CauseCount causes;
     Verdict verdict;
+    std::string stopped;  // "stopped by SIGINT while reading ..." once a signal came
 };
+
+// The signal that asks check to stop, once one came: reading ends at the next
+// line, or at once when a read waits, and the summary so far is given.
+volatile std::sig_atomic_t stop_signal = 0;
+
+void note_stop(int signal) { stop_signal = signal; }
+
+// SIGINT and SIGTERM interrupt a read that waits rather than let it go on.
+void stop_on_signals() {
+    struct sigaction action {};
+    action.sa_handler = note_stop;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = 0;
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
+}
+
+// "stopped by SIGINT while reading <stdin> after line 3"
+std::string stopped_while(const std::string& what, std::string_view when = "while reading ") {
+    return std::string("stopped by ") + (stop_signal == SIGTERM ? "SIGTERM " : "SIGINT ") + std::string(when) + what;
+}
 
 void print_outcome(const std::string& where, const std::string& outcome) {
     const std::string line = where + ": " + outcome + "\n";
     std::fwrite(line.data(), 1, line.size(), stdout);
 }
 
+// Gives a message its one judgement, the worst of its faults, on its line;
+// the message's other faults follow on lines of their own.
+void judge(const std::string& where, const std::string& ok, const std::vector<NamedFault>& faults, Verdicts& verdicts) {
+    for (const NamedFault& named : faults) verdicts.verdict.add(where + ": ", named.fault);
+    verdicts.causes.add(where, faults);
+    const Judgement judgement = judgement_of(faults);
+    if (judgement == Judgement::ok) return print_outcome(where, ok);
+    const bool failure = judgement == Judgement::error;
+    const auto first = std::find_if(faults.begin(), faults.end(),
+                                    [&](const NamedFault& named) { return named.fault.failure == failure; });
+    print_outcome(where, (failure ? "error: " : "warning: ") + first->fault.cause);
+    for (auto named = faults.begin(); named != faults.end(); ++named) {
+        if (named != first) print_outcome(where, "also: " + named->fault.cause);
+    }
+}
+
 // A rejection that is a failure whatever the message held.
 void reject(const std::string& where, const std::string& reason, Verdicts& verdicts) {
-    print_outcome(where, "rejected: " + reason);
-    ++verdicts.rejected;
-    ++verdicts.reasons[reason];
-    verdicts.verdict.add(where + ": ", {"rejected: " + reason, "rejected messages", true});
+    judge(where, "", {rejection_fault(reason)}, verdicts);
 }
 
 std::string size_reason(std::uint64_t length) {
@@ -93,31 +131,25 @@ std::string excerpt(std::string_view text, std::size_t at) {
     return lead + shown_bytes(text.substr(from, width), width - lead.size());
 }
 
-// Checks one message; the verdict, a rejection's excerpt and the warnings
-// about unknown row keys are printed.
-void check_message(const std::string& where, std::string_view message, Verdicts& verdicts) {
-    ++verdicts.messages;
-    if (message.size() > client_limit) return reject(where, size_reason(message.size()), verdicts);
+// Checks one message: its judgement, and a rejection's excerpt.
+// True when the message is rejected.
+bool check_message(const std::string& where, std::string_view message, Verdicts& verdicts) {
+    if (message.size() > client_limit) {
+        reject(where, size_reason(message.size()), verdicts);
+        return true;
+    }
     if (const auto invalid = invalid_utf8_at(message)) {
         reject(where, "not valid UTF-8 at byte " + std::to_string(*invalid), verdicts);
         print_outcome(where, "near byte " + std::to_string(*invalid) + ": " + excerpt(message, *invalid));
-        return;
+        return true;
     }
     const feed::DecodeResult result = feed::decode_message(message);
-    const std::vector<Fault> faults = message_faults(message, result);
-    for (const Fault& fault : faults) verdicts.verdict.add(where + ": ", fault);
-    if (const auto* rejection = std::get_if<feed::Rejection>(&result)) {
-        print_outcome(where, "rejected: " + rejection->reason);
-        ++verdicts.rejected;
-        ++verdicts.reasons[rejection->reason];
+    judge(where, outcome_text(result), named_faults(message, result), verdicts);
+    const auto* rejection = std::get_if<feed::Rejection>(&result);
+    if (rejection != nullptr) {
         print_outcome(where, "near byte " + std::to_string(rejection->at) + ": " + excerpt(message, rejection->at));
-        return;
     }
-    print_outcome(where, outcome_text(result));
-    for (const Fault& fault : faults) {
-        print_outcome(where, (fault.failure ? "error: " : "warning: ") + fault.cause);
-        ++verdicts.warnings;
-    }
+    return rejection != nullptr;
 }
 
 // A line that starts as a recording line does: an object whose first key is "at".
@@ -140,20 +172,26 @@ bool check_lines(const std::string& path, const std::string& label, Verdicts& ve
         return false;
     }
     LineReader& lines = reader.value();
-    const std::uint64_t messages_before = verdicts.messages;
+    lines.stop_on_signal([] { return stop_signal != 0; });
+    const std::uint64_t messages_before = verdicts.causes.messages();
     std::optional<std::int64_t> previous_at_us;
     for (;;) {
-        auto line = lines.next();
+        auto line = stop_signal == 0 ? lines.next() : base::Result<std::optional<std::string_view>>(std::nullopt);
+        if (!line && stop_signal != 0) line = std::optional<std::string_view>();
         if (!line) {
             std::fprintf(stderr, "tickvane-feed check: cannot read %s: %s\n", path.c_str(),
                          line.error().message.c_str());
             return false;
         }
         if (!line.value()) {
-            if (verdicts.messages == messages_before) {
+            if (stop_signal != 0) {
+                verdicts.stopped = stopped_while(label + " after line " + std::to_string(lines.line_number()));
+            }
+            if (verdicts.causes.messages() == messages_before) {
                 const Fault empty{"no message (the client would show no rows)", "empty inputs", true};
-                print_outcome(label, empty.cause);
+                print_outcome(label, "error: " + empty.cause);
                 verdicts.verdict.add(label + ": ", empty);
+                verdicts.causes.note(label, {empty, empty.cause, ""});
             }
             return true;
         }
@@ -161,7 +199,6 @@ bool check_lines(const std::string& path, const std::string& label, Verdicts& ve
         if (text.empty()) continue;
         const std::string where = label + ":" + std::to_string(lines.line_number());
         if (lines.cut()) {
-            ++verdicts.messages;
             if (starts_like_recording(text)) {
                 reject(where, "bad recording line: longer than 512 MiB", verdicts);
             } else {
@@ -176,12 +213,10 @@ bool check_lines(const std::string& path, const std::string& label, Verdicts& ve
         }
         auto recorded = parse_recording_line(text);
         if (!recorded) {
-            ++verdicts.messages;
             reject(where, "bad recording line: " + recorded.error().message, verdicts);
             continue;
         }
         if (auto disorder = arrival_out_of_order(previous_at_us, recorded.value().at_us)) {
-            ++verdicts.messages;
             reject(where, "bad recording line: " + *disorder, verdicts);
             continue;
         }
@@ -207,7 +242,7 @@ bool read_input(const std::string& path, Input& input) {
     bool failed = false;
     for (;;) {
         const ssize_t got = ::read(fd, chunk.data(), chunk.size());
-        if (got < 0 && errno == EINTR) continue;
+        if (got < 0 && errno == EINTR && stop_signal == 0) continue;
         if (got <= 0) {
             failed = got < 0;
             break;
@@ -234,16 +269,9 @@ bool read_input(const std::string& path, Input& input) {
 }
 
 void print_summary(const Verdicts& verdicts) {
-    std::string line = "summary: " + std::to_string(verdicts.messages) + " messages, " +
-                       std::to_string(verdicts.messages - verdicts.rejected) + " decoded, " +
-                       std::to_string(verdicts.rejected) + " rejected, " + std::to_string(verdicts.warnings) +
-                       (verdicts.warnings == 1 ? " warning\n" : " warnings\n");
-    std::fwrite(line.data(), 1, line.size(), stdout);
-    std::vector<std::pair<std::string, std::uint64_t>> reasons(verdicts.reasons.begin(), verdicts.reasons.end());
-    std::stable_sort(reasons.begin(), reasons.end(), [](const auto& a, const auto& b) { return a.second > b.second; });
-    for (const auto& [reason, count] : reasons) {
-        line = "rejected " + std::to_string(count) + (count == 1 ? " time: " : " times: ") + reason + "\n";
+    for (const std::string& line : verdicts.causes.lines()) {
         std::fwrite(line.data(), 1, line.size(), stdout);
+        std::fputc('\n', stdout);
     }
 }
 
@@ -258,28 +286,36 @@ int run_check(int argc, char** argv) {
 
     // Each verdict shows as soon as its line has been read, also into a pipe.
     if (options.lines) std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    stop_on_signals();
     Verdicts verdicts;
     bool unreadable = false;
     for (const std::string& path : options.files) {
         const std::string label = path == "-" ? "<stdin>" : path;
+        if (stop_signal != 0) {
+            verdicts.stopped = stopped_while(label, "before reading ");
+            break;
+        }
         if (options.lines) {
             unreadable = !check_lines(path, label, verdicts) || unreadable;
             continue;
         }
         Input input;
         if (!read_input(path, input)) {
+            if (stop_signal != 0) {
+                verdicts.stopped = stopped_while(label);
+                break;
+            }
             std::fprintf(stderr, "tickvane-feed check: cannot read %s: %s\n", path.c_str(), std::strerror(errno));
             unreadable = true;
             continue;
         }
-        const std::uint64_t rejected_before = verdicts.rejected;
+        bool rejected = true;
         if (input.length > client_limit) {
-            ++verdicts.messages;
             reject(label, size_reason(input.length), verdicts);
         } else {
-            check_message(label, input.held, verdicts);
+            rejected = check_message(label, input.held, verdicts);
         }
-        if (verdicts.rejected == rejected_before) continue;
+        if (!rejected) continue;
         if (input.inner_breaks > 0) {
             print_outcome(label, "the input has " + std::to_string(input.inner_breaks + 1) +
                                      " lines; to check one message per line, use --lines");
@@ -287,13 +323,21 @@ int run_check(int argc, char** argv) {
             print_outcome(label, "the input is a recording line; to check the message it holds, use --lines");
         }
     }
-    if (verdicts.messages > 1) print_summary(verdicts);
-    if (verdicts.verdict.failed() || verdicts.verdict.warned()) {
-        const std::string last = verdicts.verdict.last_line("") + "\n";
+    const bool stopped = !verdicts.stopped.empty();
+    if (stopped && !options.lines && verdicts.causes.messages() == 0) {
+        verdicts.verdict.add("", {"no message (the client would show no rows)", "empty inputs", true});
+    }
+    if (verdicts.causes.messages() > 1 || (stopped && verdicts.causes.messages() > 0)) print_summary(verdicts);
+    std::string last;
+    if (verdicts.verdict.failed() || verdicts.verdict.warned()) last = verdicts.verdict.last_line("");
+    if (stopped) last += (last.empty() ? "" : "; ") + verdicts.stopped;
+    if (!last.empty()) {
+        last += "\n";
         std::fwrite(last.data(), 1, last.size(), stdout);
     }
     std::fflush(stdout);
-    if (unreadable) return 2;
+    // A file that cannot be read goes wrong while running, as a server that fails does.
+    if (unreadable) return 1;
     return verdicts.verdict.failed() ? 1 : 0;
 }
 

@@ -4,13 +4,9 @@
 
 namespace tv::feed_tool {
 
-namespace {
-
 std::string counted(std::uint64_t count, const char* one, const char* many) {
     return std::to_string(count) + " " + (count == 1 ? one : many);
 }
-
-}  // namespace
 
 std::string outcome_text(const feed::DecodeResult& result) {
     if (const auto* rejection = std::get_if<feed::Rejection>(&result)) return "rejected: " + rejection->reason;

@@ -9,6 +9,9 @@
 
 namespace tv::feed_tool {
 
+// "1 row", "3 rows": a count with its noun.
+std::string counted(std::uint64_t count, const char* one, const char* many);
+
 // "ok snapshot 3 rows", "ok ping" or "rejected: REASON": what the client's
 // decoder makes of one message, as `check` prints it.
 std::string outcome_text(const feed::DecodeResult& result);

@@ -1,5 +1,6 @@
 #include "client/probe.hpp"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <string>
@@ -9,6 +10,7 @@
 
 #include "client/attempt_report.hpp"
 #include "client/decode_report.hpp"
+#include "client/message_causes.hpp"
 #include "client/screen_verdict.hpp"
 #include "client/session_run.hpp"
 #include "client/shown_text.hpp"
@@ -27,14 +29,19 @@ std::string probe_usage() {
            "\n"
            "Connect to URL exactly as tickvane does (its URL rules, name resolution, TCP,\n"
            "TLS with its settings and trust store, the opening handshake and its checks)\n"
-           "and print each step as it passes, then the first failure in plain words.\n"
-           "Once connected, decode every message for N seconds as the client does,\n"
-           "feed messages in ping payloads and close reasons included: print each fault\n"
-           "with its reason, how the connection ended, then how many messages of each\n"
-           "kind came. The last line is the verdict.\n"
+           "and print each step as it passes, then the first failure in plain words; the\n"
+           "URL is checked whole before any step on the network. Once connected, decode\n"
+           "every message for N seconds as the client does, feed messages in ping\n"
+           "payloads and close reasons included: give each message with a fault one line\n"
+           "with its judgement, say how the connection ended, then count the messages of\n"
+           "each kind, by judgement, and the faults by kind, each with its first place.\n"
+           "With -v, the request and response heads and a line for each frame go to\n"
+           "standard error.\n"
            "\n" +
-           std::string(verdict_rule) + "\n" + options_help(probe_options_table()) + "\n" +
-           std::string(signal_handling) + std::string(exit_statuses);
+           std::string(verdict_pointer) + "\n" + options_help(probe_options_table()) + "\n" +
+           "Ctrl+C (SIGINT) or SIGTERM stops it: the verdict on what came so far follows,\n"
+           "and its last line names the signal.\n" +
+           std::string(exit_statuses);
 }
 
 void print_line(const std::string& line) {
@@ -49,11 +56,17 @@ std::string seconds_text(Clock::duration span) {
     return text;
 }
 
-// Prints "> " and "< " lines for each line of a request or response head.
-void print_head(std::string_view head, std::string_view mark) {
+// The trace of -v, apart from the report on standard output.
+void trace(const std::string& line) {
+    std::fwrite(line.data(), 1, line.size(), stderr);
+    std::fputc('\n', stderr);
+}
+
+// Traces "> " and "< " lines for each line of a request or response head.
+void trace_head(std::string_view head, std::string_view mark) {
     while (!head.empty()) {
         const std::size_t end = head.find('\n');
-        print_line(std::string(mark) + std::string(head.substr(0, end)));
+        trace(std::string(mark) + std::string(head.substr(0, end)));
         if (end == std::string_view::npos) break;
         head.remove_prefix(end + 1);
     }
@@ -66,8 +79,8 @@ public:
 
     void handshake_finished(const feed::HandshakeAnswer& answer, const boost::system::error_code& error) override {
         if (verbose_) {
-            print_head(answer.request_head, "> ");
-            print_head(answer.response_head, "< ");
+            trace_head(answer.request_head, "> ");
+            trace_head(answer.response_head, "< ");
         }
         AttemptReport::handshake_finished(answer, error);
         if (!opened()) return;
@@ -76,7 +89,7 @@ public:
     }
 
     void message_received(std::size_t bytes) override {
-        if (verbose_) print_line("frame: data message, " + std::to_string(bytes) + " bytes");
+        if (verbose_) trace("frame: data message, " + std::to_string(bytes) + " bytes");
     }
 
     void message(feed::MessageBuffer& message, bool decodable) override {
@@ -85,27 +98,39 @@ public:
         if (!decodable) {
             ++tally.skipped;
             // Bytes the client cannot read carry no rows it could show.
-            const Fault fault{"skipped: a binary message, not valid UTF-8 at byte " +
-                                  std::to_string(invalid_utf8_at(text).value_or(0)) + " (the client drops it)",
-                              "binary messages that are not UTF-8", false};
-            print_line(name + " (" + seconds_text(since_open()) + "): " + fault.cause);
-            verdict.add(name + ": ", fault);
+            const std::string reason = "a binary message, not valid UTF-8 at byte " +
+                                       std::to_string(invalid_utf8_at(text).value_or(0)) + " (the client drops it)";
+            give(name, "",
+                 {with_kind({"skipped: " + reason, "binary messages that are not UTF-8", false}, reason, "skipped: ")});
             return;
         }
         judge(name, "", text);
     }
 
     void control_frame(std::string_view kind, std::string_view payload, bool applied) override {
-        if (verbose_) print_line("frame: " + std::string(kind) + ", " + std::to_string(payload.size()) + " bytes");
+        // A close frame is traced once the connection has ended, with its code.
+        if (verbose_ && kind != "close") {
+            trace("frame: " + std::string(kind) + ", " + std::to_string(payload.size()) + " bytes");
+        }
         // The client hands the payload to its decoder; what it decodes, it applies.
         if (!applied || std::holds_alternative<feed::Rejection>(feed::decode_message(payload))) return;
         judge("message " + std::to_string(++number_), ", in a " + std::string(kind) + " frame", payload);
+    }
+
+    void ended(const feed::ConnectionEnding& ending) override {
+        AttemptReport::ended(ending);
+        // The payload: the code's two bytes and the reason, or nothing.
+        if (verbose_ && ending.close_frame) {
+            const std::size_t size = ending.code == 0 ? 0 : 2 + ending.reason.size();
+            trace("frame: close, " + std::to_string(size) + " bytes");
+        }
     }
 
     Clock::duration since_open() const { return Clock::now() - opened_at_; }
 
     MessageTally tally;
     Verdict verdict;
+    CauseCount causes;
     std::string reading_line;
 
 private:
@@ -113,9 +138,23 @@ private:
     void judge(const std::string& name, const std::string& carrier, std::string_view text) {
         const feed::DecodeResult decoded = feed::decode_message(text);
         tally.add(decoded);
-        for (const Fault& fault : message_faults(text, decoded)) {
-            print_line(name + " (" + seconds_text(since_open()) + carrier + "): " + fault.cause);
-            verdict.add(name + ": ", fault);
+        give(name, carrier, named_faults(text, decoded));
+    }
+
+    // A message with faults gets one line with its judgement, the worst of
+    // them, and a line for each further fault; one without gets none.
+    void give(const std::string& name, const std::string& carrier, const std::vector<NamedFault>& faults) {
+        for (const NamedFault& named : faults) verdict.add(name + ": ", named.fault);
+        causes.add(name, faults);
+        const Judgement judgement = judgement_of(faults);
+        if (judgement == Judgement::ok) return;
+        const bool failure = judgement == Judgement::error;
+        const std::string head = name + " (" + seconds_text(since_open()) + carrier + "): ";
+        const auto first = std::find_if(faults.begin(), faults.end(),
+                                        [&](const NamedFault& named) { return named.fault.failure == failure; });
+        print_line(head + (failure ? "error: " : "warning: ") + first->fault.cause);
+        for (auto named = faults.begin(); named != faults.end(); ++named) {
+            if (named != first) print_line(head + "also: " + named->fault.cause);
         }
     }
 
@@ -158,23 +197,32 @@ int run_probe(int argc, char** argv) {
     Verdict& verdict = probe.verdict;
     if (run.end) {
         const ConnectionEnd end = connection_end(run.end->error, probe.ending());
-        print_line("end: " + end.line + " after " + seconds_text(probe.since_open()));
+        print_line("end after " + seconds_text(probe.since_open()) + ": " + end.line);
         verdict.add("",
                     {end.line + " (the client would show Disconnected and connect again)", "connection ends", true});
     } else if (run.interrupted) {
-        print_line("end: interrupted after " + seconds_text(probe.since_open()));
-        verdict.add("", {"interrupted before the " + std::to_string(limits.reading->count()) + " s were up",
-                         "interruptions", true});
+        print_line("end after " + seconds_text(probe.since_open()) + ": " + stopped_by(run));
     }
     for (const std::string& line : tally.lines()) print_line(line);
-    if (tally.snapshot_rows + tally.update_rows == 0 && (run.read_whole_time || run.end) &&
-        limits.reading->count() > 0) {
-        const std::string what = tally.total() == 0 ? "no message arrived" : "no rows arrived";
-        const std::string when =
-            run.end ? " before the connection ended" : " within " + std::to_string(limits.reading->count()) + " s";
+    if (probe.causes.messages() > 0) {
+        for (const std::string& line : probe.causes.lines()) print_line(line);
+    }
+    if (tally.snapshot_rows + tally.update_rows == 0) {
+        // Only whole messages are seen: bytes of one still arriving may have come.
+        const std::string what = tally.total() == 0 ? "no whole message arrived" : "no rows arrived";
+        const std::string when = run.end           ? " before the connection ended"
+                                 : run.interrupted ? " before it was " + stopped_by(run)
+                                                   : " within " + std::to_string(limits.reading->count()) + " s";
         verdict.add("", {what + when + " (the client would show no rows)", "no rows", true});
     }
-    print_line(verdict.last_line(tally.total() == 0 ? "ok: connected" : "ok: connected, and every message decoded"));
+    std::string last =
+        verdict.last_line(tally.total() == 0 ? "ok: connected" : "ok: connected, and every message decoded");
+    // What was stopped, and when: the verdict covers only what came before.
+    if (run.interrupted) {
+        last += "; " + stopped_by(run) + " after " + seconds_text(probe.since_open()) + " of " +
+                std::to_string(limits.reading->count()) + " s";
+    }
+    print_line(last);
     return verdict.failed() ? 1 : 0;
 }
 

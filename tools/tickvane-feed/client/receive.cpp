@@ -29,12 +29,13 @@ std::string receive_usage() {
            "Connect to a ws:// or wss:// feed as tickvane does (its URL rules, TLS settings\n"
            "and size limits), read every message and discard it. When it stops (after\n"
            "--seconds, on close, error, SIGINT or SIGTERM) print \"messages N bytes B\" on\n"
-           "standard output. 'tickvane-feed probe' gives the verdict on the server.\n"
+           "standard output; after a signal, \"stopped by SIGINT\" (or SIGTERM) follows on\n"
+           "standard error.\n"
            "\n" +
-           options_help(receive_options_table()) + "\n" + verdict_help() + "\n" + std::string(signal_handling) +
+           options_help(receive_options_table()) + "\n" + std::string(signal_handling) +
            "Exit status: 0 when it stopped on --seconds or a signal, or the server closed\n"
            "the connection with a close frame; 1 when it cannot connect or the connection\n"
-           "failed; 2 for unusable arguments.\n";
+           "failed; 2 for a command line that cannot be used.\n";
 }
 
 // Counts the data messages of the connection; a failure is worded as probe words it.
@@ -108,6 +109,7 @@ int run_receive(int argc, char** argv) {
         std::fprintf(stderr, "%s\n", error_text(failure).c_str());
         return 1;
     }
+    if (run.interrupted) std::fprintf(stderr, "%s\n", stopped_by(run).c_str());
     return 0;
 }
 

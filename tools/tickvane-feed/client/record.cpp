@@ -30,14 +30,14 @@ std::string record_usage() {
            "in ping payloads and close reasons included:\n"
            "  {\"at\":\"2025-06-02T14:30:01.250Z\",\"message\":{\"type\":\"ping\"}}\n"
            "Stop after --seconds, on Ctrl+C or SIGTERM, or when the connection ends, and\n"
-           "say how many messages were kept. FILE must not exist yet; - writes to\n"
-           "standard output. 'tickvane-feed serve --replay FILE' plays it back;\n"
-           "'tickvane-feed probe' gives the verdict on the server.\n"
+           "say on standard error how many messages were kept and what stopped it.\n"
+           "FILE must not exist yet; - writes to standard output.\n"
+           "'tickvane-feed serve --replay FILE' plays it back.\n"
            "\n" +
-           options_help(record_options_table()) + "\n" + verdict_help() + "\n" + std::string(signal_handling) +
+           options_help(record_options_table()) + "\n" + std::string(signal_handling) +
            "Exit status: 0 when the recording stopped on --seconds or a signal, or the\n"
            "server closed the connection with a close frame; 1 when it cannot connect\n"
-           "or write, or the connection failed; 2 for unusable arguments.\n";
+           "or write, or the connection failed; 2 for a command line that cannot be used.\n";
 }
 
 void say(const std::string& line) { std::fprintf(stderr, "%s\n", line.c_str()); }
@@ -146,8 +146,11 @@ int run_record(int argc, char** argv) {
     std::string kept =
         "kept " + std::to_string(recorder.kept) + (recorder.kept == 1 ? " message" : " messages") + " in " + name;
     if (recorder.skipped != 0) {
-        kept += "; skipped " + std::to_string(recorder.skipped) + " binary ones that are not UTF-8";
+        kept += "; skipped " + std::to_string(recorder.skipped) +
+                (recorder.skipped == 1 ? " binary message that is not UTF-8" : " binary messages that are not UTF-8");
     }
+    if (run.interrupted) kept += "; " + stopped_by(run);
+    if (run.read_whole_time) kept += "; stopped after " + std::to_string(limits.reading->count()) + " s";
     say(kept);
     // After the count, so that the last line says what went wrong.
     if (recorder.write_errno != 0) {

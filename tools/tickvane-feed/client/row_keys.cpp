@@ -162,6 +162,19 @@ std::vector<UnknownKey> unknown_row_keys(std::string_view message) {
     return std::move(parser.handler().found);
 }
 
+std::string shown_when_absent(std::string_view key) {
+    // The members the table has a column for, then the ones only the
+    // summary or the selected row's details line show.
+    if (key == "chg") return "the Chg% column shows \"-\"";
+    if (key == "rvol") return "the RVol column shows \"-\"";
+    if (key == "gap") return "the Gap% column shows \"-\"";
+    if (key == "sector") return "the summary's Sectors line leaves the row out";
+    if (key == "name") return "the row's details show \"-\" for its name";
+    if (key == "float") return "the row's details show \"-\" for Float";
+    if (key == "mcap") return "the row's details show \"-\" for Mkt cap";
+    return "the client shows \"-\" for " + std::string(key);
+}
+
 std::string warning_text(const UnknownKey& unknown) {
     const bool plain = std::all_of(unknown.key.begin(), unknown.key.end(),
                                    [](char c) { return c > 0x20 && c < 0x7f && c != '"' && c != '\\'; });

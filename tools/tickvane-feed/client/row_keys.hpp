@@ -24,6 +24,10 @@ std::vector<UnknownKey> unknown_row_keys(std::string_view message);
 // prefix of the other, or within two edits; empty when none is that near.
 std::string nearest_row_key(std::string_view key);
 
+// What the screen shows for a row whose optional member `key` is absent:
+// "the Chg% column shows \"-\"".
+std::string shown_when_absent(std::string_view key);
+
 // "row 3: Chg: unknown key; did you mean chg? (in 500 rows)"
 std::string warning_text(const UnknownKey& unknown);
 

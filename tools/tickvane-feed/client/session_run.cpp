@@ -87,9 +87,10 @@ SessionRun run_observed_session(asio::io_context& context, const std::string& ur
                                 SessionLimits limits, model::SharedAppHandle app) {
     SessionRun run;
     asio::signal_set signals(context, SIGINT, SIGTERM);
-    signals.async_wait([&](const boost::system::error_code& error, int) {
+    signals.async_wait([&](const boost::system::error_code& error, int signal) {
         if (error) return;
         run.interrupted = true;
+        run.signal = signal;
         context.stop();
     });
     Limiter limiter{asio::steady_timer(context), limits, [&](bool reading) {
@@ -123,8 +124,12 @@ SessionRun run_observed_session(feed::Runtime& runtime, const std::string& url, 
         changed.notify_one();
     };
     asio::signal_set signals(runtime.context(), SIGINT, SIGTERM);
-    signals.async_wait([&](const boost::system::error_code& error, int) {
-        if (!error) finish([&] { run.interrupted = true; });
+    signals.async_wait([&](const boost::system::error_code& error, int signal) {
+        if (!error)
+            finish([&] {
+                run.interrupted = true;
+                run.signal = signal;
+            });
     });
     // The timer lives on the session's strand: the session restarts it.
     auto strand = asio::make_strand(runtime.context());
@@ -145,6 +150,10 @@ SessionRun run_observed_session(feed::Runtime& runtime, const std::string& url, 
     // Stops the workers before the handlers above lose what they refer to.
     runtime.shutdown();
     return run;
+}
+
+std::string stopped_by(const SessionRun& run) {
+    return std::string("stopped by ") + (run.signal == SIGTERM ? "SIGTERM" : "SIGINT");
 }
 
 }  // namespace tv::feed_tool

@@ -30,6 +30,7 @@ struct SessionLimits {
 struct SessionRun {
     std::optional<feed::SessionEnd> end;
     bool interrupted = false;      // by a signal
+    int signal = 0;                // which: SIGINT or SIGTERM
     bool stalled = false;          // the connect limit ran out
     bool read_whole_time = false;  // the reading limit ran out
 };
@@ -42,5 +43,8 @@ SessionRun run_observed_session(boost::asio::io_context& context, const std::str
 // the calling thread waits. Shuts the runtime down before it returns.
 SessionRun run_observed_session(feed::Runtime& runtime, const std::string& url, feed::FeedSink& observer,
                                 SessionLimits limits, model::SharedAppHandle app);
+
+// "stopped by SIGINT": what ended an interrupted run, for the last line.
+std::string stopped_by(const SessionRun& run);
 
 }  // namespace tv::feed_tool

@@ -19,8 +19,10 @@ constexpr std::array check_table{
 constexpr std::array probe_table{
     OptionSpec{"--seconds", "<N>", "how long to read once connected", "10"},
     connect_timeout,
-    OptionSpec{"--verbose", "", "show the request and response headers and each\nframe's kind and size as it arrives",
-               "", "-v"},
+    OptionSpec{
+        "--verbose", "",
+        "trace the request and response headers and each\nframe's kind and size as it arrives, on standard error", "",
+        "-v"},
 };
 
 constexpr std::array record_table{
@@ -60,7 +62,8 @@ std::variant<SessionLimits, std::string> session_limits(const ParsedArgs& args) 
     if (auto* error = std::get_if<std::string>(&connect)) return *error;
     limits.connect = std::get<std::chrono::seconds>(connect);
     if (args.has("--seconds")) {
-        auto reading = seconds_of(args, "--seconds", 0);
+        // No reading at all would leave nothing to report.
+        auto reading = seconds_of(args, "--seconds", 1);
         if (auto* error = std::get_if<std::string>(&reading)) return *error;
         limits.reading = std::get<std::chrono::seconds>(reading);
     }

@@ -54,28 +54,15 @@ std::variant<ParsedArgs, int> read_verb_args(std::string_view verb, std::span<co
 // The "Options:" part of a help text, "-h, --help" last.
 std::string options_help(std::span<const OptionSpec> table);
 
-// The rule every verb judges by: a fault is a failure when the client's
-// screen would be wrong because of it (no rows, a dropped message that
-// carried rows, a member shown as "-" because its key is misspelt, a lost
-// connection, a cut or oversized message), and a warning when the client
-// drops something that carries no rows (an unknown message type, an unknown
-// key beside the ones it knows).
-inline constexpr std::string_view verdict_rule =
-    "The verdict is a failure when the client's screen would be wrong: no rows,\n"
-    "a rejected message that carried rows, a member shown as \"-\" because its\n"
-    "key is misspelt, Disconnected, a cut or oversized message. It is \"ok, with\n"
-    "warnings\" when the client drops something that carries no rows, such as an\n"
-    "unknown message type or an unknown key beside the ones it knows. The last\n"
-    "line names the first cause and counts the faults by reason.\n";
-
-// The rule as the verbs that give no verdict of their own state it.
-inline std::string verdict_help() {
-    return "'tickvane-feed probe' and 'check' give verdicts by one rule:\n" + std::string(verdict_rule);
-}
+// Where the verbs that judge (check, probe) point for the rule they judge by,
+// which the manual page writes out whole.
+inline constexpr std::string_view verdict_pointer =
+    "The last line is the verdict, by the rule in tickvane-feed(1), VERDICTS.\n";
 
 // Every verb's exit statuses, and how it takes SIGINT and SIGTERM.
 inline constexpr std::string_view exit_statuses =
-    "Exit status: 0 ok (warnings or not), 1 failure, 2 unusable arguments.\n";
+    "Exit status: 0 ok (warnings or not), 1 failure, 2 a command line that cannot\n"
+    "be used.\n";
 inline constexpr std::string_view signal_handling =
     "Ctrl+C (SIGINT) or SIGTERM stops it; what it stopped is named on the last line.\n";
 

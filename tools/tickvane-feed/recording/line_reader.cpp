@@ -40,6 +40,7 @@ LineReader& LineReader::operator=(LineReader&& other) noexcept {
     path_ = std::move(other.path_);
     fd_ = std::exchange(other.fd_, -1);
     limit_ = std::move(other.limit_);
+    stop_ = std::move(other.stop_);
     buffer_ = std::move(other.buffer_);
     start_ = other.start_;
     at_end_ = other.at_end_;
@@ -60,7 +61,7 @@ base::Result<bool> LineReader::fill() {
     ssize_t got;
     do {
         got = ::read(fd_, buffer_.data() + old_size, chunk);
-    } while (got < 0 && errno == EINTR);
+    } while (got < 0 && errno == EINTR && !(stop_ && stop_()));
     if (got < 0) {
         const int read_errno = errno;
         buffer_.resize(old_size);

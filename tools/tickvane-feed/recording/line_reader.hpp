@@ -44,6 +44,10 @@ public:
     // part, when its writer was stopped.
     bool unterminated() const { return unterminated_; }
 
+    // `stop` is asked when a signal interrupts a read: true ends that read
+    // with an error rather than trying again.
+    void stop_on_signal(std::function<bool()> stop) { stop_ = std::move(stop); }
+
     // Starts again from the first line; not for standard input.
     base::Result<void> rewind();
 
@@ -56,6 +60,7 @@ private:
     std::string path_;
     int fd_ = -1;
     LineLimit limit_;
+    std::function<bool()> stop_;
     std::string buffer_;
     std::size_t start_ = 0;  // where the next line starts in `buffer_`
     bool at_end_ = false;

@@ -126,7 +126,8 @@ const std::array<OptionRule, 13>& option_rules() {
                    "a number of milliseconds",
                    true,
                    set_number<&O::interval_ms, 1u, 3'600'000u>},
-        OptionRule{{"--snapshot-every", "<SECONDS>", "seconds between full snapshots, 0 for none", "60"},
+        OptionRule{{"--snapshot-every", "<SECONDS>",
+                    "seconds between full snapshots; 0 sends one\nonly to each client as it connects", "60"},
                    "a number of seconds",
                    true,
                    set_number<&O::snapshot_every_seconds, 0u, 86'400u>},
@@ -187,14 +188,14 @@ std::string serve_usage() {
            ",\n"
            "or one that plays back a recording made by 'tickvane-feed record'.\n"
            "The first line on standard output is \"listening on ADDR:PORT\" with the port\n"
-           "bound. Ctrl+C (SIGINT) or SIGTERM stops the server with exit status 0.\n"
-           "The verdict on a server comes from 'tickvane-feed probe'.\n"
+           "bound. Ctrl+C (SIGINT) or SIGTERM stops the server with exit status 0, after\n"
+           "\"stopped by SIGINT\" (or SIGTERM) on standard output.\n"
            "\n" +
-           options_help(serve_options_table()) + "\n" + verdict_help() +
+           options_help(serve_options_table()) +
            "\n"
            "Exit status: 0 after a clean stop, 1 when the server cannot start (address\n"
            "in use, unreadable certificate or key, a recording it cannot replay),\n"
-           "2 for unusable arguments.\n";
+           "2 for a command line that cannot be used.\n";
 }
 
 std::vector<std::string_view> serve_option_names() {

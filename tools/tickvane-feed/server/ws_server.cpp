@@ -54,8 +54,10 @@ base::Result<void> run_server(Server& server) {
     if (auto opened = open_acceptor(acceptor, options); !opened) return opened.error();
     // Caught from before the line that tells a script it may connect, or stop us.
     asio::signal_set signals(io, SIGINT, SIGTERM);
-    signals.async_wait([&](const boost::system::error_code& error, int) {
+    signals.async_wait([&](const boost::system::error_code& error, int signal) {
         if (error) return;
+        std::printf("stopped by %s\n", signal == SIGTERM ? "SIGTERM" : "SIGINT");
+        std::fflush(stdout);
         boost::system::error_code ignored;
         acceptor.close(ignored);
         asio::co_spawn(io, say_goodbye(server), [&io](std::exception_ptr) { io.stop(); });

@@ -482,8 +482,8 @@ TEST_F(HostileFeed, ConnectionEndingMessagesAreFollowedByAReconnect) {
 }
 
 // Handshakes that fail: a wrong accept key fails the attempt and the next one
-// comes after the wait; a server that never answers holds the attempt, but
-// neither the screen nor quitting.
+// comes after the wait; a server that never answers holds the attempt (up to
+// the opening limit, 10 s here), but neither the screen nor quitting.
 TEST_F(HostileFeed, FailedAndUnansweredHandshakesLeaveTheClientUsable) {
     test_support::ws_test::Connection* connection = open_with_good_rows();
     ASSERT_NE(connection, nullptr) << dump();

@@ -235,9 +235,18 @@ TEST(ProbeVerdict, FailsExactlyWhenTheClientsScreenWouldBeWrong) {
              c.wait_closed();
          },
          1,
-         "failed: the connection failed: the server sent a compressed frame; it insists on permessage-deflate, which "
-         "the client does not offer (the client would show Disconnected and connect again) (connection ends: 1, no "
-         "rows: 1)",
+         "failed: the server broke the WebSocket protocol, so the client closed the connection: server set a "
+         "reserved bit (the client would show Disconnected and connect again) (connection ends: 1, no rows: 1)",
+         0},
+        {"masks its frames",
+         [&](Connection& c) {
+             opened(c);
+             c.send_raw(std::string("\x81\x82\x01\x02\x03\x04\x7a\x7f", 8));  // "{}" masked with 1 2 3 4
+             c.wait_closed();
+         },
+         1,
+         "failed: the server broke the WebSocket protocol, so the client closed the connection: server sent a "
+         "masked frame (the client would show Disconnected and connect again) (connection ends: 1, no rows: 1)",
          0},
         {"answers as a TLS front end does to plain HTTP",
          [](Connection& c) {

@@ -13,6 +13,7 @@
 #include "client/session_run.hpp"
 #include "client/shown_text.hpp"
 #include "client/verb_options.hpp"
+#include "feed/connect/attempt_failure.hpp"
 
 namespace asio = boost::asio;
 
@@ -159,6 +160,8 @@ int run_probe(int argc, char** argv) {
     if (run.end) {
         const ConnectionEnd end = connection_end(run.end->error, probe.ending());
         print_line("end: " + end.line + " after " + seconds_text(probe.since_open()));
+        // The library's own name for an error the words do not know.
+        if (args.has("--verbose") && run.end->error) print_line("end: error " + feed::error_code_text(run.end->error));
         verdict.add("",
                     {end.line + " (the client would show Disconnected and connect again)", "connection ends", true});
     } else if (run.interrupted) {

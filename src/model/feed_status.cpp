@@ -1,5 +1,6 @@
 #include "model/feed_status.hpp"
 
+#include <algorithm>
 #include <utility>
 
 namespace tv::model {
@@ -13,6 +14,12 @@ void enter(FeedStatus& status, FeedPhase phase, TimePoint now) {
 }
 
 }  // namespace
+
+std::chrono::steady_clock::duration feed_quiet_for(const FeedStatus& status, TimePoint now) {
+    const TimePoint fresh =
+        status.rows_applied ? std::max(*status.rows_applied, status.phase_since) : status.phase_since;
+    return now - fresh;
+}
 
 void feed_attempt_begun(FeedStatus& status, TimePoint now) {
     if (!status.begun) status.down_since = now;

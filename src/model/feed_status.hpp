@@ -41,6 +41,14 @@ struct FeedStatus {
     bool open() const { return phase == FeedPhase::open; }
 };
 
+// How long an open connection may bring no rows before the figures count as
+// old: the status line then says so, and the feed tool fails.
+inline constexpr std::chrono::seconds quiet_after{30};
+
+// How long the open connection has brought no rows at `now`: since rows were
+// last applied, or since it opened if that was later.
+std::chrono::steady_clock::duration feed_quiet_for(const FeedStatus& status, TimePoint now);
+
 // The changes, each at `now`. A connection open when an attempt begins or
 // ends (one that vanished) counts as lost then.
 void feed_attempt_begun(FeedStatus& status, TimePoint now);

@@ -1,7 +1,5 @@
 #include "view/status_lead.hpp"
 
-#include <algorithm>
-
 #include "view/format.hpp"
 
 namespace tv::view {
@@ -38,9 +36,7 @@ std::string disconnected_text(const model::FeedStatus& feed, model::TimePoint no
 StatusLead status_lead(const model::FeedStatus& feed, model::TimePoint now) {
     if (!feed.open()) return StatusLead{tui::colors::Red, disconnected_text(feed, now)};
     std::string text = " Connected";
-    const model::TimePoint fresh =
-        feed.rows_applied ? std::max(*feed.rows_applied, feed.phase_since) : feed.phase_since;
-    const std::string quiet = fmt_quiet(now - fresh);
+    const std::string quiet = fmt_quiet(model::feed_quiet_for(feed, now));
     // Still connected, since a quiet server may be fine, but the figures may be old.
     if (!quiet.empty()) text += " (" + quiet + ")";
     if (feed.rows_lost > 0) text += " · " + std::to_string(feed.rows_lost) + " rejected";

@@ -14,6 +14,8 @@
 #include <variant>
 #include <vector>
 
+#include "base/feed_defaults.hpp"
+#include "client/client_screen.hpp"
 #include "client/decode_report.hpp"
 #include "client/row_keys.hpp"
 #include "client/screen_verdict.hpp"
@@ -21,6 +23,7 @@
 #include "client/verb_options.hpp"
 #include "feed/connect/frame_limiter.hpp"
 #include "feed/decode/decode.hpp"
+#include "model/app.hpp"
 #include "recording/line_reader.hpp"
 #include "recording/recording.hpp"
 #include "recording/recording_reader.hpp"
@@ -65,7 +68,19 @@ struct Verdicts {
     std::uint64_t warnings = 0;
     std::map<std::string, std::uint64_t> reasons;  // rejections by reason
     Verdict verdict;
+    // The client's state with every message applied as the client applies it.
+    model::App client = model::App::create(base::default_row_limit);
 };
+
+void apply_to_client(model::App& client, feed::DecodeResult&& decoded) {
+    auto* message = std::get_if<feed::WsMessage>(&decoded);
+    if (message == nullptr) return;
+    if (auto* snapshot = std::get_if<feed::Snapshot>(message)) {
+        model::apply_snapshot(client, std::move(snapshot->symbols));
+    } else if (auto* update = std::get_if<feed::Update>(message)) {
+        model::apply_update(client, update->symbols);
+    }
+}
 
 void print_outcome(const std::string& where, const std::string& outcome) {
     const std::string line = where + ": " + outcome + "\n";
@@ -103,7 +118,7 @@ void check_message(const std::string& where, std::string_view message, Verdicts&
         print_outcome(where, "near byte " + std::to_string(*invalid) + ": " + excerpt(message, *invalid));
         return;
     }
-    const feed::DecodeResult result = feed::decode_message(message);
+    feed::DecodeResult result = feed::decode_message(message);
     const std::vector<Fault> faults = message_faults(message, result);
     for (const Fault& fault : faults) verdicts.verdict.add(where + ": ", fault);
     if (const auto* rejection = std::get_if<feed::Rejection>(&result)) {
@@ -118,6 +133,7 @@ void check_message(const std::string& where, std::string_view message, Verdicts&
         print_outcome(where, (fault.failure ? "error: " : "warning: ") + fault.cause);
         ++verdicts.warnings;
     }
+    apply_to_client(verdicts.client, std::move(result));
 }
 
 // A line that starts as a recording line does: an object whose first key is "at".
@@ -286,6 +302,10 @@ int run_check(int argc, char** argv) {
         } else if (starts_like_recording(input.held)) {
             print_outcome(label, "the input is a recording line; to check the message it holds, use --lines");
         }
+    }
+    // A recording is the client's session: what it lists at the end counts too.
+    if (options.lines && verdicts.messages > 0 && !verdicts.verdict.failed()) {
+        if (std::optional<Fault> fault = listing_fault(verdicts.client)) verdicts.verdict.add("", *fault);
     }
     if (verdicts.messages > 1) print_summary(verdicts);
     if (verdicts.verdict.failed() || verdicts.verdict.warned()) {

@@ -202,6 +202,11 @@ bool check_lines(const std::string& path, const std::string& label, Verdicts& ve
             continue;
         }
         previous_at_us = recorded.value().at_us;
+        if (recorded.value().dropped) {
+            ++verdicts.messages;
+            reject(where, *recorded.value().dropped + " (not kept by the recorder)", verdicts);
+            continue;
+        }
         check_message(where, recorded.value().text, verdicts);
     }
 }

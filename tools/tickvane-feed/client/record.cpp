@@ -10,6 +10,7 @@
 #include <boost/asio/io_context.hpp>
 
 #include "client/attempt_report.hpp"
+#include "client/screen_verdict.hpp"
 #include "client/session_run.hpp"
 #include "client/verb_options.hpp"
 #include "feed/decode/decode.hpp"
@@ -64,6 +65,9 @@ public:
         if (write_errno != 0) return;
         if (!decodable) {
             ++skipped;
+            // A line that says so, so that a check of the recording fails as the client would.
+            put(dropped_line(arrival_us(), "a binary message, not valid UTF-8 at byte " +
+                                               std::to_string(invalid_utf8_at(text).value_or(0))));
             return;
         }
         write(text);
@@ -75,15 +79,18 @@ public:
 
 private:
     void write(std::string_view text) {
-        if (write_errno != 0) return;
-        std::string line = recording_line(arrival_us(), text);
+        if (put(recording_line(arrival_us(), text))) ++kept;
+    }
+
+    bool put(std::string line) {
+        if (write_errno != 0) return false;
         line.push_back('\n');
         if (std::fwrite(line.data(), 1, line.size(), file_) != line.size() || std::fflush(file_) != 0) {
             write_errno = errno != 0 ? errno : EIO;
             context_.stop();
-            return;
+            return false;
         }
-        ++kept;
+        return true;
     }
 
     // The wall clock once, then the steady clock: times in a recording never go back.

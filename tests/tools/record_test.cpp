@@ -113,6 +113,34 @@ TEST(Record, KeepsEveryMessageExactlyUntilTheServerCloses) {
     EXPECT_TRUE(checked.back().starts_with("failed: " + path + ":3: rejected: a binary message")) << checked.back();
 }
 
+// A frame over the client's limit ends the connection before it is read; the
+// recording says so in its place, and checking it fails as the client did.
+TEST(Record, AFrameOverTheLimitLeavesALineThatSaysSo) {
+    TempDir dir;
+    const std::string path = dir.file("session.jsonl");
+    test_support::ws_test::Server server;
+    test_support::FeedProcess record({"record", server.url(), path});
+    test_support::ws_test::Connection* connection = server.accept();
+    ASSERT_NE(connection, nullptr);
+    ASSERT_TRUE(connection->accept_handshake());
+    // The pong shows the handshake was read apart from the frame after it.
+    connection->send_ping("");
+    ASSERT_TRUE(connection->read_frame());
+    connection->send_raw(test_support::ws_test::frame_header(test_support::ws_test::op_text, 20u << 20));
+    EXPECT_TRUE(connection->wait_closed());
+    EXPECT_EQ(record.finish(0), 1) << record.error_output();
+
+    const std::vector<RecordedMessage> recorded = read_recording(path);
+    ASSERT_EQ(recorded.size(), 1u);
+    EXPECT_EQ(recorded[0].dropped, "a frame over 16 MiB, which ends the client's connection");
+    const ToolRun check = run_tool({"check", "--lines", path});
+    EXPECT_EQ(check.status, 1) << check.out;
+    EXPECT_EQ(lines_of(check.out).back(),
+              "failed: " + path +
+                  ":1: rejected: a frame over 16 MiB, which ends the client's connection (not kept by the recorder) "
+                  "(rejected messages: 1)");
+}
+
 TEST(Record, RecordsTheDemoFeedOverWssUntilInterrupted) {
     TempDir dir;
     const test_support::TlsTestCa ca;

@@ -33,6 +33,7 @@ tv::shell::ProgramWaits program_waits() {
     override_wait("TICKVANE_TEST_INPUT_WAIT_MS", waits.input_wait);
     override_wait("TICKVANE_TEST_RETRY_WAIT_MS", waits.retry_wait);
     override_wait("TICKVANE_TEST_SILENCE_LIMIT_MS", waits.silence_limit);
+    override_wait("TICKVANE_TEST_OPENING_LIMIT_MS", waits.opening_limit);
     if (const char* speed = std::getenv("TICKVANE_TEST_CLOCK_SPEED"); speed != nullptr && *speed != '\0') {
         clock_start = std::chrono::steady_clock::now();
         clock_speed = std::strtoull(speed, nullptr, 10);

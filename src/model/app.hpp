@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "model/column_sort.hpp"
+#include "model/feed_status.hpp"
 #include "model/row_map.hpp"
 #include "model/symbol_row.hpp"
 
@@ -30,36 +31,15 @@ struct ViewState {
     bool operator==(const ViewState&) const = default;
 };
 
-// What the feed task knows about the connection beyond whether it is open,
-// for the status line. Counters, not times: the screen dates each change by
-// its own clock when a frame first sees it.
-struct FeedState {
-    // Snapshots and updates applied to the rows, over all connections: how
-    // old the figures are is counted from the last change of this.
-    std::uint64_t applied = 0;
-    // Data messages of the open connection that were rejected or skipped;
-    // a new connection starts from zero.
-    std::uint64_t rejected = 0;
-    // Connections opened, attempts begun, and attempts ended (failed, or
-    // connections lost).
-    std::uint64_t opened = 0;
-    std::uint64_t attempts = 0;
-    std::uint64_t ended = 0;
-    // Why the last ended attempt ended, in a few plain words; empty before any.
-    std::string failure;
-    // The pause after the last ended attempt before the next one begins.
-    std::chrono::steady_clock::duration retry_wait{};
-
-    bool attempting() const { return attempts != ended; }
-};
-
 // The one state record: every known row plus the view state.
 struct App {
     RowMap rows;
     ViewState view;
     std::uint64_t max_rows = 0;
-    bool connected = false;
-    FeedState feed;
+    FeedStatus feed;
+
+    // Whether the WebSocket is open.
+    bool connected() const { return feed.open(); }
 
     // `new` is reserved in C++, so the constructor function is `create`.
     static App create(std::uint64_t max_rows);
@@ -93,6 +73,8 @@ inline void apply_update(App& app, std::vector<SymbolRow>&& rows) { apply_update
 struct SharedApp {
     std::mutex mutex;
     App app;
+    // What the feed's changes are dated by.
+    Clock clock = &std::chrono::steady_clock::now;
 };
 
 using SharedAppHandle = std::shared_ptr<SharedApp>;

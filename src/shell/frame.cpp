@@ -29,9 +29,8 @@ void compose_frame(Screen& screen, tui::TerminalSize size, model::SharedApp& sha
     bool unchanged = false;
     {
         std::lock_guard lock(shared.mutex);
-        const view::FeedTimes times = screen.feed_timing.update(shared.app, now);
         FrameInputs inputs = frame_inputs(shared.app, no_color);
-        inputs.status = view::status_lead(shared.app, times).text;
+        inputs.status = view::status_lead(shared.app.feed, now).text;
         unchanged = screen.shown == inputs;
         if (!unchanged) {
             // One pass over the rows gives the summary's figures and ranks the
@@ -39,7 +38,7 @@ void compose_frame(Screen& screen, tui::TerminalSize size, model::SharedApp& sha
             model::RankScan ranked(shared.app, view::table_rank_limit(shared.app, regions.table));
             const view::SummaryFigures figures = view::summarize(shared.app, &ranked);
             const view::TablePage page = view::table_page(shared.app, regions.table, ranked);
-            view::render_summary(shared.app, regions.summary, screen.next, times, figures);
+            view::render_summary(shared.app, regions.summary, screen.next, now, figures);
             view::render_table(shared.app, regions.table, screen.next, page);
             screen.shown = std::move(inputs);
         }

@@ -23,7 +23,7 @@ struct FrameInputs {
 
 // Call with the state mutex held.
 inline FrameInputs frame_inputs(const model::App& app, bool no_color) {
-    return FrameInputs{app.rows.revision(), app.connected, app.max_rows, app.view, no_color};
+    return FrameInputs{app.rows.revision(), app.connected(), app.max_rows, app.view, no_color};
 }
 
 }  // namespace tv::shell

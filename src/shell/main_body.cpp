@@ -35,8 +35,10 @@ base::Result<void> run_on_terminal(const cli::Args& args, feed::Runtime& runtime
 
     auto shared = std::make_shared<model::SharedApp>();
     shared->app = model::App::create(args.max_rows);
+    shared->clock = waits.clock;
     // Detached: nobody waits for the task; the runtime's shut-down cancels it.
-    feed::spawn_feed_loop(runtime.context(), args.url, shared, waits.retry_wait, waits.silence_limit);
+    feed::spawn_feed_loop(runtime.context(), args.url, shared, waits.retry_wait, waits.silence_limit,
+                          waits.opening_limit);
 
     tui::InputReader input(tui::input_fd(), signals.fd());
     if (base::Result<void> looped = run_main_loop(*terminal, *shared, input, signals, waits.input_wait, waits.clock);

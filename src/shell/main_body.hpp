@@ -15,6 +15,8 @@ struct ProgramWaits {
     std::chrono::milliseconds input_wait = main_loop_input_wait;
     std::chrono::steady_clock::duration retry_wait = feed::feed_retry_wait;
     std::chrono::milliseconds silence_limit = feed::silent_peer_limit;
+    std::chrono::milliseconds opening_limit = feed::opening_time_limit;
+    // The clock of the frames and the feed's changes.
     FrameClock clock = &std::chrono::steady_clock::now;
 };
 

@@ -18,6 +18,9 @@ namespace tv::shell {
 // terminal, and 20 when the size is unknown.
 std::uint64_t visible_rows_for(const base::Result<tui::TerminalSize>& size);
 
+// The clock frames are dated by: the feed's, so that ages agree.
+using FrameClock = model::Clock;
+
 // How long a pass waits for input before it draws the next frame anyway.
 inline constexpr std::chrono::milliseconds main_loop_input_wait{100};
 

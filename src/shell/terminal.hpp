@@ -5,7 +5,6 @@
 #include <string>
 
 #include "base/result.hpp"
-#include "shell/feed_timing.hpp"
 #include "shell/frame_inputs.hpp"
 #include "tui/buffer.hpp"
 #include "tui/terminal_io.hpp"
@@ -20,7 +19,6 @@ struct Screen {
     tui::Buffer next;      // the frame being drawn; blank between frames
     tui::TerminalSize size;
     std::optional<FrameInputs> shown;  // what `previous` was drawn from; none before the first frame
-    FeedTiming feed_timing;            // when the frames saw the feed's state change
 
     static Screen blank(tui::TerminalSize size);
     // Forgets what the terminal shows, so that the next frame clears the

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "model/feed_status.hpp"
 #include "tui/style.hpp"
 
 namespace tv::view {
@@ -47,7 +48,7 @@ std::string fmt_new_highs(std::uint32_t n);
 std::string fmt_age(std::chrono::steady_clock::duration age);
 // How long an open connection has brought no rows: nothing under 30 seconds,
 // then "quiet 47 s", "quiet 3 min", "quiet 2 h".
-inline constexpr std::chrono::seconds quiet_shown_from{30};
+inline constexpr std::chrono::seconds quiet_shown_from = model::quiet_after;
 std::string fmt_quiet(std::chrono::steady_clock::duration quiet);
 // Green above zero, Red below, White at zero.
 tui::Color sign_color(double x);

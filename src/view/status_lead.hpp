@@ -1,27 +1,15 @@
 #pragma once
 
-#include <chrono>
-#include <optional>
 #include <string>
 
-#include "model/app.hpp"
+#include "model/feed_status.hpp"
 #include "tui/style.hpp"
 
 namespace tv::view {
 
-// How long the feed's states have lasted, as the frames' clock dated the
-// changes the feed task counted.
-struct FeedTimes {
-    // While connected: since rows were last applied, or since the connection
-    // opened if later.
-    std::chrono::steady_clock::duration quiet{};
-    // While disconnected: since the connection was lost, or since start.
-    std::chrono::steady_clock::duration down{};
-    // While waiting to try again: until the next attempt.
-    std::optional<std::chrono::steady_clock::duration> next_try;
-};
-
-// The status at the start of the summary's first line: a dot, then the words.
+// The status at the start of the summary's first line: a dot, then the words,
+// the most important first, so that a panel too narrow for them all cuts the
+// least important.
 struct StatusLead {
     tui::Color dot;
     std::string text;      // with its leading space
@@ -29,9 +17,10 @@ struct StatusLead {
 };
 
 // " Connected", in Green; " Connected (quiet 47 s) · 12 rejected" in Yellow
-// once the rows are 30 seconds old or messages of the connection were
-// rejected; " Disconnected 47 s · connection refused · next try in 3 s" after a
-// Red dot.
-StatusLead status_lead(const model::App& app, const FeedTimes& times);
+// once the rows are 30 seconds old or messages of the connection lost rows;
+// after a Red dot " Disconnected 47 s · figures 3 min old · connection refused
+// · next try in 3 s" while waiting, " Disconnected 47 s · connecting 7 s" while
+// an attempt has run for a second or more.
+StatusLead status_lead(const model::FeedStatus& feed, model::TimePoint now);
 
 }  // namespace tv::view

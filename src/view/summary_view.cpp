@@ -8,15 +8,15 @@
 
 namespace tv::view {
 
-void render_summary(const model::App& app, const tui::Rect& area, tui::Buffer& buffer, const FeedTimes& times) {
-    render_summary(app, area, buffer, times, summarize(app));
+void render_summary(const model::App& app, const tui::Rect& area, tui::Buffer& buffer, model::TimePoint now) {
+    render_summary(app, area, buffer, now, summarize(app));
 }
 
-void render_summary(const model::App& app, const tui::Rect& area, tui::Buffer& buffer, const FeedTimes& times,
+void render_summary(const model::App& app, const tui::Rect& area, tui::Buffer& buffer, model::TimePoint now,
                     const SummaryFigures& figures) {
     tui::render_block(buffer, area, " Korvelle Scanner ");
     tui::Rect inside = tui::block_inner(area);
-    std::array<tui::Line, 4> lines = summary_lines(figures, status_lead(app, times), inside.width);
+    std::array<tui::Line, 4> lines = summary_lines(figures, status_lead(app.feed, now), inside.width);
     tui::render_paragraph(buffer, inside, lines);
 }
 

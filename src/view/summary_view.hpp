@@ -1,7 +1,5 @@
 #pragma once
 
-#include <chrono>
-
 #include "model/app.hpp"
 #include "tui/buffer.hpp"
 #include "tui/rect.hpp"
@@ -11,11 +9,11 @@
 namespace tv::view {
 
 // The top region: a titled box with connection status, breadth, sectors,
-// dollar-volume leaders and new highs of the day over all known rows. `times`
-// tell the status how long the feed has been quiet or down (status_lead).
-void render_summary(const model::App& app, const tui::Rect& area, tui::Buffer& buffer, const FeedTimes& times = {});
+// dollar-volume leaders and new highs of the day over all known rows. The
+// status tells the feed's condition as of `now` (status_lead).
+void render_summary(const model::App& app, const tui::Rect& area, tui::Buffer& buffer, model::TimePoint now = {});
 // The same from figures already computed for `app`.
-void render_summary(const model::App& app, const tui::Rect& area, tui::Buffer& buffer, const FeedTimes& times,
+void render_summary(const model::App& app, const tui::Rect& area, tui::Buffer& buffer, model::TimePoint now,
                     const SummaryFigures& figures);
 
 }  // namespace tv::view

@@ -238,6 +238,26 @@ TEST_F(QuietFeed, StatusSaysHowLongNothingHasArrivedAndTheConnectionStays) {
     expect_responsive();
 }
 
+// A connection lost after it had gone quiet: the status says how long it has
+// been down, and that the figures are older than that.
+TEST_F(QuietFeed, DisconnectedSaysHowOldTheFiguresAre) {
+    test_support::ws_test::Connection* connection = open_with_good_rows();
+    ASSERT_NE(connection, nullptr) << dump();
+    ASSERT_TRUE(session->wait_until(
+        [](const test_support::PtySession& s) { return s.line(status_row).starts_with("│● Connected (quiet 3 min)"); },
+        screen_limit))
+        << dump();
+    connection->close();
+    EXPECT_TRUE(session->wait_until(
+        [](const test_support::PtySession& s) {
+            const std::string line = s.line(status_row);
+            return line.starts_with("│● Disconnected ") && line.find(" · figures ") != std::string::npos &&
+                   line.find(" min old") != std::string::npos;
+        },
+        screen_limit))
+        << dump();
+}
+
 // Pings of either kind keep the connection open but make the figures no
 // younger: a server that sends only pings after its snapshot shows as quiet.
 TEST_F(QuietFeed, PingsAloneLeaveTheFiguresQuiet) {
@@ -482,8 +502,8 @@ TEST_F(HostileFeed, ConnectionEndingMessagesAreFollowedByAReconnect) {
 }
 
 // Handshakes that fail: a wrong accept key fails the attempt and the next one
-// comes after the wait; a server that never answers holds the attempt, but
-// neither the screen nor quitting.
+// comes after the wait; a server that never answers holds the attempt (up to
+// the opening limit, 10 s here), but neither the screen nor quitting.
 TEST_F(HostileFeed, FailedAndUnansweredHandshakesLeaveTheClientUsable) {
     test_support::ws_test::Connection* connection = open_with_good_rows();
     ASSERT_NE(connection, nullptr) << dump();

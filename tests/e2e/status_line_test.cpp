@@ -27,20 +27,27 @@ bool status_boxes_drawn(const test_support::PtySession& s) {
 }
 
 // A client that cannot connect says for how long it has been down, why, and
-// when it tries again; the time since start counts on.
+// when it tries again; the time since start counts on. A server that accepts
+// the connection and never answers ends the attempt at the opening limit.
 TEST(StatusLine, DisconnectedSaysSinceWhenWhyAndWhenTheNextTryIs) {
     test_support::ws_test::Server closed({.listening = false});
+    test_support::ws_test::Server silent;  // its connections are never answered
     struct Case {
         std::string url;
         std::string why;
+        bool short_opening_limit = false;
     };
     const Case cases[] = {
         {closed.url(), "connection refused"},
         {"ws://127.0.0.1:abc/ws", "port \"abc\" is not a number"},
+        {silent.url(), "timed out", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.url);
-        test_support::PtySession session(client_terminal(client_program(), {"--url", c.url}));
+        test_support::PtyOptions options =
+            client_terminal(c.short_opening_limit ? waits_client_program() : client_program(), {"--url", c.url});
+        if (c.short_opening_limit) options.env.push_back("TICKVANE_TEST_OPENING_LIMIT_MS=300");
+        test_support::PtySession session(options);
         ASSERT_TRUE(session.started()) << session.start_error();
         const std::string reason = " s · " + c.why + " · next try in ";
         auto down_for = [&](std::string_view age) {

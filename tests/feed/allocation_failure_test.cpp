@@ -47,7 +47,7 @@ test_support::ws_test::Connection* open_next_connection(test_support::ws_test::S
                                                         model::SharedApp& shared) {
     test_support::ws_test::Connection* next = server.accept();
     if (next == nullptr || !next->accept_handshake()) return nullptr;
-    if (!wait_for_app(shared, [](const model::App& a) { return a.connected; })) return nullptr;
+    if (!wait_for_app(shared, [](const model::App& a) { return a.connected(); })) return nullptr;
     return next;
 }
 
@@ -81,7 +81,7 @@ TEST(FeedTaskMemory, AllocationFailingInsideTheWebSocketReadEndsOnlyThatConnecti
     EXPECT_TRUE(first->wait_closed()) << "the failed read drops its connection";
     EXPECT_EQ(fail_from_size.load(), 0u) << "an allocation failed";
     fail_from_size = 0;
-    EXPECT_TRUE(wait_for_app(*app, [](const model::App& a) { return !a.connected; }));
+    EXPECT_TRUE(wait_for_app(*app, [](const model::App& a) { return !a.connected(); }));
     EXPECT_EQ(last_prices(*app), (Prices{{"S1", 1}}));
 
     test_support::ws_test::Connection* second = open_next_connection(server, *app);

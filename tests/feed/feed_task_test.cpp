@@ -4,6 +4,8 @@
 #include <netinet/tcp.h>
 #include <sys/socket.h>
 
+#include <atomic>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
@@ -67,7 +69,7 @@ bool wait_for_prices(model::SharedApp& shared, const Prices& expected) {
 test_support::ws_test::Connection* open_next(test_support::ws_test::Server& server, model::SharedApp& shared) {
     test_support::ws_test::Connection* next = server.accept();
     if (next == nullptr || !next->accept_handshake()) return nullptr;
-    if (!wait_for_app(shared, [](const model::App& a) { return a.connected; })) return nullptr;
+    if (!wait_for_app(shared, [](const model::App& a) { return a.connected(); })) return nullptr;
     return next;
 }
 
@@ -131,7 +133,7 @@ TEST(FeedTask, AnyExceptionWhileApplyingEndsOnlyThatAttempt) {
         ASSERT_LE(boom.size(), 125u) << "fits a control frame";
         ASSERT_TRUE(first->send_frame(test.opcode, boom));
         EXPECT_TRUE(first->wait_closed()) << "the failed attempt drops its connection";
-        EXPECT_TRUE(wait_for_app(*app, [](const model::App& a) { return !a.connected; }));
+        EXPECT_TRUE(wait_for_app(*app, [](const model::App& a) { return !a.connected(); }));
         EXPECT_EQ(last_prices(*app), (Prices{{"S1", 1}}));
 
         test_support::ws_test::Connection* second = open_next(server, *app);
@@ -160,7 +162,7 @@ TEST(FeedTask, AsksForFiveSecondsAfterEveryAttemptWithoutBackoff) {
         test_support::ws_test::Connection* ended = open_next(server, *app);  // a connection the server drops
         ASSERT_NE(ended, nullptr);
         ended->close();
-        ASSERT_TRUE(wait_for_app(*app, [](const model::App& a) { return !a.connected; }));
+        ASSERT_TRUE(wait_for_app(*app, [](const model::App& a) { return !a.connected(); }));
     }
     // Then connections refused, with nothing listening any more.
     server.stop_listening();
@@ -205,7 +207,7 @@ TEST(FeedTask, ProtocolViolationsEndTheConnectionAndKeepTheRows) {
         EXPECT_EQ(reply->opcode, test_support::ws_test::op_close);
         EXPECT_EQ(reply->payload.substr(0, 2), std::string("\x03\xea", 2)) << "1002: protocol error";
         EXPECT_TRUE(connection->wait_closed());
-        EXPECT_TRUE(wait_for_app(*app, [](const model::App& a) { return !a.connected; }));
+        EXPECT_TRUE(wait_for_app(*app, [](const model::App& a) { return !a.connected(); }));
         EXPECT_EQ(last_prices(*app), (Prices{{"S1", 1}}));
         connection = open_next(server, *app);
         ASSERT_NE(connection, nullptr);
@@ -231,17 +233,24 @@ TEST(FeedTask, CloseReasonHoldingAFeedMessageIsApplied) {
     ASSERT_TRUE(connection->send_close(1000, update));
     EXPECT_TRUE(wait_for_prices(*app, {{"S1", 1}, {"C", 7}}));
     EXPECT_TRUE(connection->wait_closed());
-    EXPECT_TRUE(wait_for_app(*app, [](const model::App& a) { return !a.connected; }));
+    EXPECT_TRUE(wait_for_app(*app, [](const model::App& a) { return !a.connected(); }));
     EXPECT_NE(open_next(server, *app), nullptr);
 }
 
-// Only applied rows make the figures younger; the data messages that are
-// rejected are counted for the open connection, and a new connection starts
-// that count again. Pings of either kind count as neither.
-TEST(FeedTask, RowsAppliedAndDataMessagesRejectedAreCountedApart) {
+// The time the feed's changes are dated by; a test sets it.
+std::atomic<std::int64_t> test_clock_ms{0};
+model::TimePoint test_clock() { return model::TimePoint(std::chrono::milliseconds(test_clock_ms.load())); }
+
+// Only applied rows make the figures younger. The data messages that lost
+// rows, or may have, are counted for the open connection, and a new
+// connection starts that count again; pings of either kind, and a message of
+// a type the client does not know that lists no rows, count as neither.
+TEST(FeedTask, RowsAppliedAndDataMessagesThatLostRowsAreCountedApart) {
     test_support::ws_test::Server server;
     ClientRuntime runtime;
     model::SharedAppHandle app = make_shared_app();
+    app->clock = &test_clock;
+    test_clock_ms = 1000;
     spawn_feed_loop(runtime.context(), server.url(), app, 20ms);
     test_support::ws_test::Connection* connection = open_next(server, *app);
     ASSERT_NE(connection, nullptr);
@@ -251,46 +260,49 @@ TEST(FeedTask, RowsAppliedAndDataMessagesRejectedAreCountedApart) {
         std::lock_guard lock(app->mutex);
         return app->app.feed;
     };
-    const std::uint64_t applied = feed().applied;
-    EXPECT_EQ(applied, 1u);
+    EXPECT_EQ(feed().rows_applied, test_clock());
+    test_clock_ms = 2000;
+    using test_support::ws_test::frame_bytes;
+    using test_support::ws_test::op_binary;
+    using test_support::ws_test::op_ping;
+    using test_support::ws_test::op_text;
     struct Arrival {
         const char* what;
         std::string bytes;
-        std::uint64_t rejected;  // the count after it
+        std::uint64_t lost;  // the count after it
     };
+    // In the order sent: each that counts shows that those before it were read.
     const Arrival arrivals[] = {
-        {"an empty ping frame", test_support::ws_test::frame_bytes(test_support::ws_test::op_ping, ""), 0},
-        {"a ping frame that is no text",
-         test_support::ws_test::frame_bytes(test_support::ws_test::op_ping, std::string("\xff", 1)), 0},
-        {"a feed Ping", test_support::ws_test::frame_bytes(test_support::ws_test::op_text, "{\"type\":\"ping\"}"), 0},
-        {"a binary message that is no text",
-         test_support::ws_test::frame_bytes(test_support::ws_test::op_binary, std::string("\xff\xfe", 2)), 1},
-        {"no JSON", test_support::ws_test::frame_bytes(test_support::ws_test::op_text, "not json"), 2},
+        {"an empty ping frame", frame_bytes(op_ping, ""), 0},
+        {"a ping frame that is no text", frame_bytes(op_ping, std::string("\xff", 1)), 0},
+        {"a feed Ping", frame_bytes(op_text, "{\"type\":\"ping\"}"), 0},
+        {"a heartbeat of the server's own", frame_bytes(op_text, "{\"type\":\"heartbeat\",\"seq\":7}"), 0},
+        {"a binary message that is no text", frame_bytes(op_binary, std::string("\xff\xfe", 2)), 1},
+        {"no JSON", frame_bytes(op_text, "not json"), 2},
+        {"rows under a misspelt type",
+         frame_bytes(op_text, "{\"type\":\"snapshott\",\"symbols\":[{\"sym\":\"S1\",\"last\":9}]}"), 3},
         {"an update with a fractional volume",
-         test_support::ws_test::frame_bytes(
-             test_support::ws_test::op_text,
-             "{\"type\":\"update\",\"symbols\":[{\"sym\":\"S1\",\"last\":7,\"vol\":1.5,\"hod\":1,"
-             "\"hodc\":0,\"dvol\":1,\"tc\":1,\"vpm\":1}]}"),
-         3},
+         frame_bytes(op_text,
+                     "{\"type\":\"update\",\"symbols\":[{\"sym\":\"S1\",\"last\":7,\"vol\":1.5,\"hod\":1,"
+                     "\"hodc\":0,\"dvol\":1,\"tc\":1,\"vpm\":1}]}"),
+         4},
     };
     for (const Arrival& arrival : arrivals) {
         SCOPED_TRACE(arrival.what);
         ASSERT_TRUE(connection->send_raw(arrival.bytes));
-        // A marker update after it shows it was read.
-        const double marker = 10.0 + static_cast<double>(&arrival - arrivals);
-        connection->send_text(feed_message("update", {feed_row("M", marker)}));
-        ASSERT_TRUE(wait_for_app(*app, [&](const model::App& a) {
-            const model::SymbolRow* row = a.rows.find("M");
-            return row != nullptr && row->last == marker;
-        }));
-        EXPECT_EQ(feed().rejected, arrival.rejected);
-        EXPECT_EQ(feed().applied, applied + 1 + static_cast<std::uint64_t>(&arrival - arrivals));
+        if (arrival.lost > 0) {
+            EXPECT_TRUE(wait_for_app(*app, [&](const model::App& a) { return a.feed.rows_lost == arrival.lost; }));
+        }
     }
-    EXPECT_EQ(last_prices(*app), (Prices{{"S1", 1}, {"M", 15}}));
+    EXPECT_EQ(feed().rows_lost, 4u);
+    EXPECT_EQ(feed().rows_applied, model::TimePoint(1000ms)) << "nothing since made the figures younger";
+    connection->send_text(feed_message("update", {feed_row("M", 10)}));
+    ASSERT_TRUE(wait_for_prices(*app, {{"S1", 1}, {"M", 10}}));
+    EXPECT_EQ(feed().rows_applied, model::TimePoint(2000ms));
 
     connection->close();
     ASSERT_NE(open_next(server, *app), nullptr);
-    EXPECT_EQ(feed().rejected, 0u) << "a new connection counts afresh";
+    EXPECT_EQ(feed().rows_lost, 0u) << "a new connection counts afresh";
 }
 
 // Why the last attempt failed, or the last connection ended, in the few words
@@ -304,6 +316,22 @@ TEST(FeedTask, KeepsWhyTheLastAttemptEndedInAFewWords) {
         std::string words;
     };
     auto server_url = [](test_support::ws_test::Server& server) { return server.url(); };
+    // Opens the WebSocket, then sends `bytes` and waits for the client to close.
+    auto after_handshake = [](std::string bytes) -> Script {
+        return [bytes](test_support::ws_test::Connection& c) {
+            c.accept_handshake();
+            c.send_raw(bytes);
+            c.wait_closed();
+        };
+    };
+    // A text frame masked as only a client may send it.
+    auto masked_text_frame = [](std::string_view payload) {
+        const char key[4] = {1, 2, 3, 4};
+        std::string frame = {'\x81', static_cast<char>(0x80 | payload.size())};
+        frame.append(key, 4);
+        for (std::size_t i = 0; i < payload.size(); ++i) frame += static_cast<char>(payload[i] ^ key[i % 4]);
+        return frame;
+    };
     const Case cases[] = {
         {"a closed port", server_url, {}, "connection refused"},
         {"a port that is no number",
@@ -344,6 +372,23 @@ TEST(FeedTask, KeepsWhyTheLastAttemptEndedInAFewWords) {
              c.close();
          },
          "connection dropped"},
+        // The server breaks the protocol, and the client closes.
+        {"a masked frame", server_url, after_handshake(masked_text_frame("{}")), "server sent a masked frame"},
+        {"a reserved bit set", server_url, after_handshake(std::string("\xc1\x02{}", 4)), "server set a reserved bit"},
+        {"a ping over 125 bytes", server_url,
+         after_handshake(test_support::ws_test::frame_header(test_support::ws_test::op_ping, 126) +
+                         std::string(126, 'p')),
+         "server sent a control frame over 125 bytes"},
+        {"a continuation with no start", server_url,
+         after_handshake(test_support::ws_test::frame_bytes(test_support::ws_test::op_continuation, "{}")),
+         "server sent a continuation with no start"},
+        {"text that is not UTF-8", server_url,
+         after_handshake(test_support::ws_test::frame_bytes(test_support::ws_test::op_text, "caf\xe9")),
+         "server sent text that is not UTF-8"},
+        {"a close code no one may send", server_url,
+         after_handshake(
+             test_support::ws_test::frame_bytes(test_support::ws_test::op_close, std::string("\x03\xed", 2))),
+         "server sent a close code not allowed"},
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(test.what);
@@ -358,11 +403,50 @@ TEST(FeedTask, KeepsWhyTheLastAttemptEndedInAFewWords) {
             ASSERT_NE(connection, nullptr);
             test.script(*connection);
         }
-        EXPECT_TRUE(wait_for_app(*app, [](const model::App& a) { return a.feed.ended == 1; }));
+        EXPECT_TRUE(wait_for_app(*app, [](const model::App& a) { return a.feed.phase == model::FeedPhase::waiting; }));
         std::lock_guard lock(app->mutex);
         EXPECT_EQ(app->app.feed.failure, test.words);
         EXPECT_EQ(app->app.feed.retry_wait, 1h) << "the pause taken";
-        EXPECT_FALSE(app->app.connected);
+        EXPECT_FALSE(app->app.connected());
+    }
+}
+
+// A server that accepts the connection and never answers (a load balancer
+// whose backend is down) holds the attempt no longer than the opening limit,
+// whichever step it is silent in: the attempt fails as timed out, and after
+// the pause the next one begins.
+TEST(FeedTask, SilentServerEndsTheAttemptAsTimedOutThenTheNextBegins) {
+    struct Case {
+        const char* step;
+        const char* scheme;
+    };
+    const Case cases[] = {{"the WebSocket upgrade", "ws"}, {"the TLS handshake", "wss"}};
+    constexpr auto limit = 300ms;
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.step);
+        test_support::ws_test::Server server;
+        ClientRuntime runtime;
+        model::SharedAppHandle app = make_shared_app();
+        PauseLog pauses;
+        FeedTaskSeams seams;
+        seams.pause = pauses.recorder(500ms);
+        seams.opening_limit = limit;
+        const auto started = std::chrono::steady_clock::now();
+        spawn_feed_task(runtime.context(),
+                        std::string(test.scheme) + "://127.0.0.1:" + std::to_string(server.port()) + "/ws", app, seams);
+        test_support::ws_test::Connection* silent = server.accept();
+        ASSERT_NE(silent, nullptr);
+        ASSERT_TRUE(wait_for_app(*app, [](const model::App& a) { return a.feed.phase == model::FeedPhase::waiting; }));
+        const auto took = std::chrono::steady_clock::now() - started;
+        EXPECT_GE(took, limit);
+        EXPECT_LT(took, limit + 3s);
+        {
+            std::lock_guard lock(app->mutex);
+            EXPECT_EQ(app->app.feed.failure, "timed out");
+        }
+        EXPECT_TRUE(silent->wait_closed()) << "the silent connection is released";
+        EXPECT_NE(server.accept(), nullptr) << "the next attempt";
+        EXPECT_EQ(pauses.snapshot().front(), feed_retry_wait);
     }
 }
 

@@ -63,7 +63,7 @@ std::map<std::string, double> last_prices(model::SharedApp& shared) {
 
 bool is_connected(model::SharedApp& shared) {
     std::lock_guard lock(shared.mutex);
-    return shared.app.connected;
+    return shared.app.connected();
 }
 
 namespace {

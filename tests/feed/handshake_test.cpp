@@ -126,7 +126,7 @@ TEST(OpeningHandshake, ResponseChecks) {
         }
         ASSERT_TRUE(connection->send_raw(response));
         if (test.opens) {
-            EXPECT_TRUE(wait_for_app(*app, [](const model::App& a) { return a.connected; }));
+            EXPECT_TRUE(wait_for_app(*app, [](const model::App& a) { return a.connected(); }));
             connection->close();
         }
         SessionEnd result = end.get();

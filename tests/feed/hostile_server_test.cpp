@@ -31,7 +31,7 @@ struct OpenSession {
                          [this, &server] { return run_session(runtime, server.url(), app, attempt_bound); });
         connection = server.accept();
         if (connection == nullptr || !connection->accept_handshake()) return;
-        wait_for_app(*app, [](const model::App& a) { return a.connected; });
+        wait_for_app(*app, [](const model::App& a) { return a.connected(); });
     }
 
     ClientRuntime runtime;

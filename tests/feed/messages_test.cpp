@@ -29,7 +29,7 @@ protected:
     test_support::ws_test::Connection* open_next() {
         test_support::ws_test::Connection* next = server.accept();
         if (next == nullptr || !next->accept_handshake()) return nullptr;
-        if (!wait_for_app(*app, [](const model::App& a) { return a.connected; })) return nullptr;
+        if (!wait_for_app(*app, [](const model::App& a) { return a.connected(); })) return nullptr;
         return next;
     }
 
@@ -67,7 +67,7 @@ TEST_F(OpenFeed, SnapshotUpdateAndSnapshotReplacingLeaveTheViewStateAlone) {
 
     std::lock_guard lock(app->mutex);
     EXPECT_EQ(app->app.view, view);
-    EXPECT_TRUE(app->app.connected);
+    EXPECT_TRUE(app->app.connected());
 }
 
 // Every message that cannot be used is skipped and the connection stays: the
@@ -177,7 +177,7 @@ TEST_F(OpenFeed, ServerCloseEndsTheConnectionKeepsRowsAndTheNextAttemptWaits) {
     EXPECT_EQ(reply->opcode, test_support::ws_test::op_close);
     EXPECT_EQ(reply->payload.substr(0, 2), std::string("\x03\xe9", 2)) << "the reply echoes the status code";
     EXPECT_TRUE(connection->wait_closed()) << "the client drops the socket after the closing handshake";
-    EXPECT_TRUE(wait_for_app(*app, [](const model::App& a) { return !a.connected; }));
+    EXPECT_TRUE(wait_for_app(*app, [](const model::App& a) { return !a.connected(); }));
     EXPECT_EQ(last_prices(*app), (Prices{{"S1", 1}, {"S2", 2}}));
 
     // Old rows stay until the new connection's first snapshot; updates before
@@ -197,7 +197,7 @@ TEST_F(OpenFeed, AbruptDropMidMessageKeepsRowsAndReconnects) {
     connection->send_raw(test_support::ws_test::frame_header(test_support::ws_test::op_text, 1000) +
                          "{\"type\":\"snap");
     connection->close();
-    EXPECT_TRUE(wait_for_app(*app, [](const model::App& a) { return !a.connected; }));
+    EXPECT_TRUE(wait_for_app(*app, [](const model::App& a) { return !a.connected(); }));
     EXPECT_NE(open_next(), nullptr);
     EXPECT_EQ(last_prices(*app), (Prices{{"S1", 1}}));
 }
@@ -213,7 +213,7 @@ TEST_F(OpenFeed, InvalidUtf8TextEndsTheConnectionAndKeepsRows) {
     EXPECT_EQ(reply->opcode, test_support::ws_test::op_close);
     EXPECT_EQ(reply->payload.substr(0, 2), std::string("\x03\xef", 2)) << "1007: invalid payload data";
     EXPECT_TRUE(connection->wait_closed());
-    EXPECT_TRUE(wait_for_app(*app, [](const model::App& a) { return !a.connected; }));
+    EXPECT_TRUE(wait_for_app(*app, [](const model::App& a) { return !a.connected(); }));
     EXPECT_NE(open_next(), nullptr);
     EXPECT_EQ(last_prices(*app), (Prices{{"S1", 1}}));
 }
@@ -248,7 +248,7 @@ TEST(FeedTask, ServerDownAtStartIsRetriedUntilItComesUp) {
     test_support::ws_test::Connection* connection = server.accept(2000ms);
     ASSERT_NE(connection, nullptr);
     ASSERT_TRUE(connection->accept_handshake());
-    EXPECT_TRUE(wait_for_app(*app, [](const model::App& a) { return a.connected; }));
+    EXPECT_TRUE(wait_for_app(*app, [](const model::App& a) { return a.connected(); }));
 }
 
 // The one test that sits through the real wait.
@@ -260,11 +260,11 @@ TEST(FeedTask, NextAttemptComesFiveSecondsAfterTheConnectionEnds) {
     test_support::ws_test::Connection* first = server.accept();
     ASSERT_NE(first, nullptr);
     ASSERT_TRUE(first->accept_handshake());
-    ASSERT_TRUE(wait_for_app(*app, [](const model::App& a) { return a.connected; }));
+    ASSERT_TRUE(wait_for_app(*app, [](const model::App& a) { return a.connected(); }));
 
     auto dropped_at = std::chrono::steady_clock::now();
     first->close();
-    ASSERT_TRUE(wait_for_app(*app, [](const model::App& a) { return !a.connected; }));
+    ASSERT_TRUE(wait_for_app(*app, [](const model::App& a) { return !a.connected(); }));
     test_support::ws_test::Connection* second = server.accept(8000ms);
     ASSERT_NE(second, nullptr);
     auto gap = std::chrono::duration_cast<std::chrono::milliseconds>(second->accepted_at() - dropped_at);

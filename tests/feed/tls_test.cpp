@@ -60,7 +60,7 @@ TEST_F(Wss, CertificateFromTheTrustedAuthorityConnectsAndCarriesTheFeed) {
         EXPECT_TRUE(connection->request().find("\r\nHost: " + std::string(test.host) + ":" +
                                                std::to_string(server.port()) + "\r\n") != std::string::npos);
         connection->send_text(feed_message("snapshot", {feed_row("TLS", 1)}));
-        EXPECT_TRUE(wait_for_app(*app, [](const model::App& a) { return a.connected && a.rows.contains("TLS"); }));
+        EXPECT_TRUE(wait_for_app(*app, [](const model::App& a) { return a.connected() && a.rows.contains("TLS"); }));
         ASSERT_TRUE(connection->send_ping("over tls"));
         auto pong = connection->read_frame();
         ASSERT_TRUE(pong);
@@ -69,7 +69,7 @@ TEST_F(Wss, CertificateFromTheTrustedAuthorityConnectsAndCarriesTheFeed) {
         // The frame limit also holds under TLS.
         connection->send_raw(test_support::ws_test::frame_header(test_support::ws_test::op_binary, (16u << 20) + 1));
         EXPECT_TRUE(connection->wait_closed());
-        EXPECT_TRUE(wait_for_app(*app, [](const model::App& a) { return !a.connected && a.rows.contains("TLS"); }));
+        EXPECT_TRUE(wait_for_app(*app, [](const model::App& a) { return !a.connected() && a.rows.contains("TLS"); }));
     }
 }
 

@@ -31,7 +31,7 @@ TEST(App, StartsEmpty) {
     EXPECT_TRUE(app.rows.empty());
     EXPECT_EQ(app.view, ViewState{});
     EXPECT_EQ(app.max_rows, 50u);
-    EXPECT_FALSE(app.connected);
+    EXPECT_FALSE(app.connected());
     EXPECT_EQ(App::create(0).max_rows, 0u);
 }
 

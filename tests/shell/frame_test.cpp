@@ -139,7 +139,7 @@ TEST_F(FrameTest, UnchangedStateSendsNoCellText) {
 TEST_F(FrameTest, StateChangeRewritesOnlyWhatDiffers) {
     test_support::VtermScreen vt(80, 24);
     vt.write(frame(tui::TerminalSize{80, 24}));
-    shared.app.connected = true;
+    model::feed_opened(shared.app.feed, {});
     std::string bytes = frame(tui::TerminalSize{80, 24});
     EXPECT_EQ(bytes.find("Korvelle"), std::string::npos) << "the unchanged title is not resent";
     vt.write(bytes);
@@ -184,67 +184,37 @@ TEST_F(FrameTest, ShortTerminalShowsOnlyTheSummaryBox) {
     EXPECT_TRUE(vt.line(3).ends_with("┘")) << vt.line(3);
 }
 
-// The status line dates what the feed task counted by the frames' clock: how
-// long the rows have been quiet (pings and rejected messages make them no
-// younger), how many messages of the connection were rejected, and while
-// disconnected since when, why, and how long until the next try. The frame
-// redraws as that text changes, though nothing else did.
-TEST_F(FrameTest, StatusLineDatesTheFeedStateByTheFrameClock) {
+// The status line shows the feed's condition as of the frame's time: the
+// frame redraws as the words change with the clock alone, and writes nothing
+// while they stay the same.
+TEST_F(FrameTest, StatusLineShowsTheFeedsConditionAtTheFramesTime) {
     using namespace std::chrono_literals;
-    const std::chrono::steady_clock::time_point start{};
+    const model::TimePoint start{};
     test_support::VtermScreen vt(80, 24);
     struct Step {
         std::chrono::steady_clock::duration at;
-        std::function<void(model::App&)> change;
+        std::function<void(model::FeedStatus&, model::TimePoint)> change;
         const char* status;  // how line 1 starts
         tui::Color dot;
     };
-    auto connect = [](model::App& app) {
-        ++app.feed.opened;
-        app.connected = true;
-        app.feed.rejected = 0;
-    };
     auto fail = [](const char* words) {
-        return [words](model::App& app) {
-            app.connected = false;
-            app.feed.ended = app.feed.attempts;
-            app.feed.failure = words;
-            app.feed.retry_wait = 5s;
-        };
+        return
+            [words](model::FeedStatus& feed, model::TimePoint now) { model::feed_attempt_ended(feed, words, 5s, now); };
     };
     const Step steps[] = {
-        {0s, [](model::App& app) { ++app.feed.attempts; }, "│● Disconnected 0 s  │", tui::colors::Red},
+        {0s, model::feed_attempt_begun, "│● Disconnected 0 s  │", tui::colors::Red},
         {2s, fail("connection refused"), "│● Disconnected 2 s · connection refused · next try in 5 s  │",
          tui::colors::Red},
         {5s + 500ms, {}, "│● Disconnected 5 s · connection refused · next try in 2 s  │", tui::colors::Red},
-        {7s, [](model::App& app) { ++app.feed.attempts; }, "│● Disconnected 7 s · connection refused · trying again",
-         tui::colors::Red},
-        {8s, connect, "│● Connected  │", tui::colors::Green},
-        {37s, {}, "│● Connected  │", tui::colors::Green},
-        {38s, {}, "│● Connected (quiet 30 s)  │", tui::colors::Yellow},
-        {3min + 8s, {}, "│● Connected (quiet 3 min)  │", tui::colors::Yellow},
-        {3min + 9s, [](model::App& app) { ++app.feed.rejected; }, "│● Connected (quiet 3 min) · 1 rejected  │",
-         tui::colors::Yellow},
-        {3min + 10s, [](model::App& app) { ++app.feed.applied; }, "│● Connected · 1 rejected  │", tui::colors::Yellow},
-        {4min, fail("closed by the server 1001 \"restart\""),
-         "│● Disconnected 0 s · closed by the server 1001 \"restart\" · next try in 5 s", tui::colors::Red},
-        {4min + 2s, [](model::App& app) { ++app.feed.attempts; }, "│● Disconnected 2 s · closed by the server",
-         tui::colors::Red},
-        {4min + 3s, connect, "│● Connected  │", tui::colors::Green},
-        {4min + 4s, fail("connection dropped"), "│● Disconnected 0 s · connection dropped · next try in 5 s",
-         tui::colors::Red},
-        // A connection opened and lost again between two frames counts too.
-        {4min + 9s,
-         [&](model::App& app) {
-             ++app.feed.attempts;
-             connect(app);
-             fail("connection reset")(app);
-         },
-         "│● Disconnected 0 s · connection reset · next try in 5 s", tui::colors::Red},
+        {7s, model::feed_attempt_begun, "│● Disconnected 7 s  │", tui::colors::Red},
+        {9s, {}, "│● Disconnected 9 s · connecting 2 s  │", tui::colors::Red},
+        {10s, model::feed_opened, "│● Connected  │", tui::colors::Green},
+        {40s, {}, "│● Connected (quiet 30 s)  │", tui::colors::Yellow},
+        {41s, model::feed_rows_applied, "│● Connected  │", tui::colors::Green},
     };
     for (const Step& step : steps) {
         SCOPED_TRACE(step.status);
-        if (step.change) step.change(shared.app);
+        if (step.change) step.change(shared.app.feed, start + step.at);
         std::string out;
         compose_frame(screen, tui::TerminalSize{80, 24}, shared, false, out, start + step.at);
         vt.write(out);
@@ -252,7 +222,7 @@ TEST_F(FrameTest, StatusLineDatesTheFeedStateByTheFrameClock) {
         EXPECT_EQ(vt.cell(1, 1).fg, step.dot);
     }
     std::string idle;
-    compose_frame(screen, tui::TerminalSize{80, 24}, shared, false, idle, start + 4min + 9s + 999ms);
+    compose_frame(screen, tui::TerminalSize{80, 24}, shared, false, idle, start + 41s + 999ms);
     EXPECT_EQ(idle, "\x1b[0m\x1b[?25l") << "nothing shown changed";
 }
 
@@ -275,7 +245,7 @@ TEST(FrameInputsTest, ComposesOnlyWhenWhatItShowsMayHaveChanged) {
          [](model::App& app) { model::handle_key(base::KeyEvent::key(base::KeyCode::F), app, 20); }, false, false},
         {"an update", [&](model::App& app) { model::apply_update(app, {row}); }},
         {"a snapshot", [&](model::App& app) { model::apply_snapshot(app, {row}); }},
-        {"connected", [](model::App& app) { app.connected = true; }},
+        {"connected", [](model::App& app) { model::feed_opened(app.feed, {}); }},
         {"tab", [](model::App& app) { app.view.tab = 3; }},
         {"scroll", [](model::App& app) { app.view.scroll = 1; }},
         {"search", [](model::App& app) { app.view.search = "A"; }},

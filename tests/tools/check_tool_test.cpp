@@ -84,10 +84,13 @@ TEST_F(CheckTool, LinesAndStandardInput) {
 
     write("feed.log", "[\"ping\"]\n[\"snapshot\",[]]");
     const ToolRun file_lines = check({"feed.log", "--lines"});
-    EXPECT_EQ(file_lines.status, 0);
+    EXPECT_EQ(file_lines.status, 1) << "no rows listed";
     EXPECT_EQ(file_lines.out,
               "feed.log:1: ok ping\nfeed.log:2: ok snapshot 0 rows\n"
-              "summary: 2 messages: 2 ok, 0 with warnings, 0 with errors\n");
+              "at the end: error: no rows came (the client would show no rows)\n"
+              "summary: 2 messages: 2 ok, 0 with warnings, 0 with errors\n"
+              "no rows came (the client would show no rows) (at the end)\n"
+              "failed: no rows came (the client would show no rows) (no rows: 1)\n");
 
     const ToolRun whole = check({"-"}, R"({"type":"ping"} )");
     EXPECT_EQ(whole.out, "<stdin>: ok ping\n");
@@ -123,7 +126,13 @@ TEST_F(CheckTool, VerdictsFollowWhatTheClientWouldShow) {
          "(rejected messages: 1)"},
         {"{\"type\":\"snapshot\",\"symbols\":[{\"sym\":\"\xe9\"}]}", 1,
          "failed: <stdin>: rejected: not valid UTF-8 at byte 38 (rejected messages: 1)", false},
-        {"{\"type\":\"ping\"}", 0, "<stdin>:1: ok ping"},
+        // A recording the client would list no row from.
+        {"{\"type\":\"ping\"}", 1, "failed: no rows came (the client would show no rows) (no rows: 1)"},
+        {"{\"type\":\"snapshot\",\"symbols\":[" + row + "}]}\n{\"type\":\"update\",\"symbols\":[" +
+             R"({"sym":"AB","last":0,"vol":1,"hod":1,"hodc":0,"dvol":1,"tc":1,"vpm":1}]})",
+         1, "failed: stored 1 row, none listed: every last is 0 (the client lists no row) (no rows listed: 1)"},
+        // Judged as a message, not a recording: a ping is fine.
+        {"{\"type\":\"ping\"}", 0, "<stdin>: ok ping", false},
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(test.input);

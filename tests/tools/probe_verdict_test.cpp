@@ -1,8 +1,9 @@
 // Scripted servers, each making one mistake a server developer makes, met
 // twice: by `probe`, and by the client's own feed functions on its runtime,
 // as `receive --apply` runs them. Probe's status must be 0 exactly when the
-// rows the client holds at the end are the server's rows, shown in full, on a
-// connection that is still live.
+// client's screen at the end is right: a live "● Connected" status with no
+// count and no quiet, over rows some tab lists, which are the server's rows
+// shown in full.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -16,8 +17,11 @@
 #include "client/session_run.hpp"
 #include "feed/connect/feed_url.hpp"
 #include "model/app.hpp"
+#include "model/get_rows.hpp"
+#include "model/tabs.hpp"
 #include "support/ws_test_server.hpp"
 #include "tool_testing.hpp"
+#include "view/status_lead.hpp"
 
 namespace tv::feed_tool {
 
@@ -59,12 +63,23 @@ Captured probe_in_process(std::vector<std::string> args, const std::function<voi
 struct Held {
     std::size_t rows = 0;
     std::size_t rows_with_chg = 0;
-    double ab_last = 0;  // the last price of the row AB
-    bool live = false;   // the connection was still open when the time was up
+    double ab_last = 0;   // the last price of the row AB
+    bool live = false;    // the connection was still open when the time was up
+    std::string status;   // the status line's words at the end
+    bool listed = false;  // some tab lists a row
 };
-Held client_in_process(const std::string& url, std::chrono::seconds reading, const std::function<void()>& serve) {
+
+// A clock 40 times faster than the steady clock: a second of reading is 40
+// seconds of the feed's time, so that a quiet feed shows within it.
+model::TimePoint fast_clock() {
+    static const auto start = std::chrono::steady_clock::now();
+    return start + (std::chrono::steady_clock::now() - start) * 40;
+}
+Held client_in_process(const std::string& url, std::chrono::seconds reading, model::Clock clock,
+                       const std::function<void()>& serve) {
     auto app = std::make_shared<model::SharedApp>();
     app->app = model::App::create(50);
+    app->clock = clock;
     auto runtime = feed::Runtime::create();
     EXPECT_TRUE(runtime);
     if (!runtime) return {};
@@ -76,6 +91,11 @@ Held client_in_process(const std::string& url, std::chrono::seconds reading, con
     const SessionRun ended = run.get();
     Held held;
     held.live = report.opened() && ended.read_whole_time;
+    held.status = view::status_lead(app->app.feed, clock()).text;
+    for (std::uint64_t tab = 0; tab < model::TABS.size(); ++tab) {
+        app->app.view.tab = tab;
+        held.listed = held.listed || model::count_rows(app->app) > 0;
+    }
     for (const model::SymbolRow& row : app->app.rows) {
         ++held.rows;
         held.rows_with_chg += row.chg.has_value() ? 1 : 0;
@@ -103,7 +123,8 @@ struct Mistake {
     // The attempt's failure makes the tool ask the port whether it speaks TLS,
     // on a connection of its own.
     bool asked_for_tls = false;
-    int seconds = 1;  // how long probe and the client read
+    int seconds = 1;          // how long probe and the client read
+    bool fast_clock = false;  // the feed's time runs 40 times faster
 };
 
 TEST(ProbeVerdict, FailsExactlyWhenTheClientsScreenWouldBeWrong) {
@@ -189,9 +210,36 @@ TEST(ProbeVerdict, FailsExactlyWhenTheClientsScreenWouldBeWrong) {
              c.send_binary("{\"a\":\"\xff\"}");
              c.send_text(snapshot);
          },
-         0,
-         "ok, with warnings: message 1: skipped: a binary message, not valid UTF-8 at byte 6 (the client drops it) "
-         "(binary messages that are not UTF-8: 1)",
+         1,
+         "failed: 1 message with rows rejected (the client shows \"1 rejected\") (binary messages that are not "
+         "UTF-8: 1, messages with rows rejected: 1)",
+         2},
+        {"sends rows whose every last is 0",
+         [&](Connection& c) {
+             opened(c);
+             c.send_text(R"({"type":"snapshot","symbols":[{"sym":"AB","last":0,"chg":1.5,"vol":1,"hod":1,"hodc":0,)"
+                         R"("dvol":1,"tc":1,"vpm":1}]})");
+         },
+         1, "failed: stored 1 row, none listed: every last is 0 (the client lists no row) (no rows listed: 1)", 1, 0},
+        {"sends a snapshot, then nothing",
+         [&](Connection& c) {
+             opened(c);
+             c.send_text(snapshot);
+         },
+         1, "failed: no data for ...", 2, 1, false, 1, true},
+        {"sends a frame over 16 MiB after a snapshot",
+         [&](Connection& c) {
+             opened(c);
+             c.send_text(snapshot);
+             // The pong shows the snapshot was read apart from the frame after it.
+             c.send_ping("");
+             c.read_frame();
+             c.send_raw(ws_test::frame_header(ws_test::op_text, 17u << 20));
+             c.wait_closed();
+         },
+         1,
+         "failed: the connection failed: a frame larger than the client's limit of 16 MiB (the client would show "
+         "Disconnected and connect again) (connection ends: 1)",
          2},
         {"sends its snapshot in a ping frame",
          [&](Connection& c) {
@@ -238,9 +286,18 @@ TEST(ProbeVerdict, FailsExactlyWhenTheClientsScreenWouldBeWrong) {
              c.wait_closed();
          },
          1,
-         "failed: the connection failed: the server sent a compressed frame; it insists on permessage-deflate, which "
-         "the client does not offer (the client would show Disconnected and connect again) (connection ends: 1, no "
-         "rows: 1)",
+         "failed: the server broke the WebSocket protocol, so the client closed the connection: server set a "
+         "reserved bit (the client would show Disconnected and connect again) (connection ends: 1, no rows: 1)",
+         0},
+        {"masks its frames",
+         [&](Connection& c) {
+             opened(c);
+             c.send_raw(std::string("\x81\x82\x01\x02\x03\x04\x7a\x7f", 8));  // "{}" masked with 1 2 3 4
+             c.wait_closed();
+         },
+         1,
+         "failed: the server broke the WebSocket protocol, so the client closed the connection: server sent a "
+         "masked frame (the client would show Disconnected and connect again) (connection ends: 1, no rows: 1)",
          0},
         {"answers as a TLS front end does to plain HTTP",
          [](Connection& c) {
@@ -308,6 +365,8 @@ TEST(ProbeVerdict, FailsExactlyWhenTheClientsScreenWouldBeWrong) {
                 asked->close();
             }
         };
+        const model::Clock clock = mistake.fast_clock ? &fast_clock : &std::chrono::steady_clock::now;
+        probe_clock = clock;
         const Captured probe = probe_in_process(
             {"probe", server.url(), "--seconds", std::to_string(mistake.seconds), "--connect-timeout", "1"}, serve);
         ASSERT_FALSE(probe.lines.empty());
@@ -319,10 +378,11 @@ TEST(ProbeVerdict, FailsExactlyWhenTheClientsScreenWouldBeWrong) {
         }
         EXPECT_EQ(probe.status, mistake.status);
 
-        const Held held = client_in_process(server.url(), std::chrono::seconds(mistake.seconds), serve);
+        probe_clock = &std::chrono::steady_clock::now;
+        const Held held = client_in_process(server.url(), std::chrono::seconds(mistake.seconds), clock, serve);
         EXPECT_EQ(held.rows, mistake.rows);
-        const bool screen_right =
-            held.live && held.rows > 0 && held.rows_with_chg == held.rows && held.ab_last == mistake.ab_last;
+        const bool screen_right = held.live && held.status == " Connected" && held.listed &&
+                                  held.rows_with_chg == held.rows && held.ab_last == mistake.ab_last;
         EXPECT_EQ(probe.status == 0, screen_right) << "probe and the client disagree";
     }
 }

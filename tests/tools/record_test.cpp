@@ -83,8 +83,12 @@ TEST(Record, KeepsEveryMessageExactlyUntilTheServerCloses) {
                         "the server closed the connection with code 1001, reason \"restarting\"",
                         "kept 6 messages in " + path + "; skipped 1 binary message that is not UTF-8"}));
 
-    const std::vector<RecordedMessage> recorded = read_recording(path);
-    ASSERT_EQ(recorded.size(), texts.size());
+    std::vector<RecordedMessage> recorded = read_recording(path);
+    // The binary message that is not UTF-8 leaves a line that says so, in its place.
+    ASSERT_EQ(recorded.size(), texts.size() + 1);
+    EXPECT_EQ(recorded[2].dropped, "a binary message, not valid UTF-8 at byte 0");
+    EXPECT_LE(recorded[1].at_us, recorded[2].at_us);
+    recorded.erase(recorded.begin() + 2);
     for (std::size_t i = 0; i < texts.size(); ++i) {
         EXPECT_EQ(recorded[i].text, texts[i]) << i;
         EXPECT_GE(recorded[i].at_us, i == 0 ? before - 1000 : recorded[i - 1].at_us) << i;
@@ -93,17 +97,48 @@ TEST(Record, KeepsEveryMessageExactlyUntilTheServerCloses) {
     // The feed's JSON stays readable as it came; other texts are strings.
     const auto lines = lines_of(read_file(path));
     EXPECT_TRUE(lines[0].ends_with(R"(","message":)" + snapshot + "}")) << lines[0];
-    EXPECT_NE(lines[2].find(R"(","text":"not json"})"), std::string::npos) << lines[2];
+    EXPECT_NE(lines[3].find(R"(","text":"not json"})"), std::string::npos) << lines[3];
 
     const ToolRun check = run_tool({"check", "--lines", path});
     EXPECT_EQ(check.status, 1);
     const auto checked = lines_of(check.out);
-    // a rejection's excerpt, then a summary of two lines and the verdict
-    ASSERT_EQ(checked.size(), 10u) << check.out;
+    // a rejection's excerpt, then a summary of three lines and the verdict
+    ASSERT_EQ(checked.size(), 12u) << check.out;
     EXPECT_EQ(checked[0], path + ":1: ok snapshot 1 row");
     EXPECT_EQ(checked[1], path + ":2: ok ping");
-    EXPECT_TRUE(checked[2].starts_with(path + ":3: error: rejected: ")) << checked[2];
-    EXPECT_EQ(checked[5], path + ":5: ok update 0 rows");
+    EXPECT_EQ(checked[2],
+              path + ":3: error: rejected: a binary message, not valid UTF-8 at byte 0 (not kept by the recorder)");
+    EXPECT_TRUE(checked[3].starts_with(path + ":4: error: rejected: ")) << checked[3];
+    EXPECT_EQ(checked[6], path + ":6: ok update 0 rows");
+    EXPECT_TRUE(checked.back().starts_with("failed: " + path + ":3: rejected: a binary message")) << checked.back();
+}
+
+// A frame over the client's limit ends the connection before it is read; the
+// recording says so in its place, and checking it fails as the client did.
+TEST(Record, AFrameOverTheLimitLeavesALineThatSaysSo) {
+    TempDir dir;
+    const std::string path = dir.file("session.jsonl");
+    test_support::ws_test::Server server;
+    test_support::FeedProcess record({"record", server.url(), path});
+    test_support::ws_test::Connection* connection = server.accept();
+    ASSERT_NE(connection, nullptr);
+    ASSERT_TRUE(connection->accept_handshake());
+    // The pong shows the handshake was read apart from the frame after it.
+    connection->send_ping("");
+    ASSERT_TRUE(connection->read_frame());
+    connection->send_raw(test_support::ws_test::frame_header(test_support::ws_test::op_text, 20u << 20));
+    EXPECT_TRUE(connection->wait_closed());
+    EXPECT_EQ(record.finish(0), 1) << record.error_output();
+
+    const std::vector<RecordedMessage> recorded = read_recording(path);
+    ASSERT_EQ(recorded.size(), 1u);
+    EXPECT_EQ(recorded[0].dropped, "a frame over 16 MiB, which ends the client's connection");
+    const ToolRun check = run_tool({"check", "--lines", path});
+    EXPECT_EQ(check.status, 1) << check.out;
+    EXPECT_EQ(lines_of(check.out).back(),
+              "failed: " + path +
+                  ":1: rejected: a frame over 16 MiB, which ends the client's connection (not kept by the recorder) "
+                  "(rejected messages: 1)");
 }
 
 TEST(Record, RecordsTheDemoFeedOverWssUntilInterrupted) {

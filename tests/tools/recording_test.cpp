@@ -142,6 +142,8 @@ TEST(RecordingReader, NamesTheFileAndLineOfTheFirstProblem) {
         {first + "\n" + earlier + "\n", ":2: \"at\" is earlier than on the line before"},
         {"", ": no message to replay"},
         {"\n  \n", ": no message to replay"},
+        // What the recorder could not keep is passed over.
+        {dropped_line(at_us, "a binary message, not valid UTF-8 at byte 0") + "\n", ": no message to replay"},
     };
     const test_support::TempDir dir;
     for (const auto& [content, reason] : cases) {
@@ -155,8 +157,8 @@ TEST(RecordingReader, NamesTheFileAndLineOfTheFirstProblem) {
     ASSERT_FALSE(missing);
     EXPECT_EQ(missing.error().message, "cannot read /nonexistent/recording: No such file or directory");
 
-    auto summary =
-        check_recording(dir.write("good.jsonl", first + "\n" + recording_line(at_us + 2'000'000, "x") + "\n"));
+    auto summary = check_recording(dir.write("good.jsonl", first + "\n" + dropped_line(at_us + 1'000'000, "too long") +
+                                                               "\n" + recording_line(at_us + 2'000'000, "x") + "\n"));
     ASSERT_TRUE(summary) << summary.error().message;
     EXPECT_EQ(summary.value().messages, 2u);
     EXPECT_EQ(summary.value().last_at_us - summary.value().first_at_us, 2'000'000);

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <utility>
@@ -55,7 +57,7 @@ model::SymbolRow hod_row(std::string sym, double last, std::uint32_t hodc) {
 model::App summary_app_with(std::vector<model::SymbolRow> rows, bool connected = false) {
     model::App app = model::App::create(50);
     model::apply_snapshot(app, std::move(rows));
-    app.connected = connected;
+    if (connected) model::feed_opened(app.feed, {});
     return app;
 }
 
@@ -336,111 +338,151 @@ TEST(SummaryViewTest, LinesFromSmallMarkets) {
     }
 }
 
-// The status says how old the figures are while connected (from 30 seconds,
-// in Yellow), how many messages of the connection were rejected (in Yellow),
-// and while disconnected since when, why and when the next try comes; every
-// other item keeps its text, in the same order, as far as it fits whole.
-TEST(SummaryViewTest, StatusSaysHowOldTheFiguresAreAndWhyTheFeedIsDown) {
+// The status line is a view of the feed's condition: the feed path's changes,
+// each at its time, in; the status at a later time out. While connected it
+// says how old the figures are (from 30 seconds, in Yellow) and how many
+// messages of the connection lost rows (in Yellow); while disconnected since
+// when, how old the figures were already, and why and when the next try
+// comes, or how long the attempt under way has run; every other item keeps
+// its text, in the same order, as far as it fits whole.
+TEST(SummaryViewTest, StatusIsAViewOfTheFeedsConditionAtTheTime) {
     using namespace std::chrono_literals;
+    using model::FeedStatus;
+    using Duration = std::chrono::steady_clock::duration;
+    const model::TimePoint t0{};
+    // A change of the feed's condition at a time after t0.
+    struct Event {
+        Duration at;
+        std::function<void(FeedStatus&, model::TimePoint)> change;
+    };
+    const auto begun = [](Duration at) { return Event{at, model::feed_attempt_begun}; };
+    const auto opened = [](Duration at) { return Event{at, model::feed_opened}; };
+    const auto rows_at = [](Duration at) { return Event{at, model::feed_rows_applied}; };
+    const auto lost = [](Duration at, int messages) {
+        return Event{at, [messages](FeedStatus& f, model::TimePoint) {
+                         for (int i = 0; i < messages; ++i) model::feed_rows_lost(f);
+                     }};
+    };
+    const auto dropped = [](Duration at) { return Event{at, model::feed_connection_lost}; };
+    const auto failed = [](Duration at, std::string words) {
+        return Event{at,
+                     [words](FeedStatus& f, model::TimePoint now) { model::feed_attempt_ended(f, words, 5s, now); }};
+    };
     struct Case {
-        FeedTimes times;
-        bool connected;
-        model::FeedState feed;
+        std::vector<Event> events;
+        Duration now;
         std::string line;
         std::string styles;
     };
     const Case cases[] = {
         // Connected and fresh.
-        {{.quiet = 29s + 999ms},
-         true,
-         {},
+        {{begun(0s), opened(1s), rows_at(2s)},
+         31s + 999ms,
          "│● Connected  │  412 symbols  │  ▲ 230  ▼ 151  ─ 31                            │",
          " g                               ggggg  rrrrr  dddd"},
-        // The rows 30 seconds old or more.
-        {{.quiet = 30s},
-         true,
-         {},
+        // The rows 30 seconds old or more, counted from the opening when later.
+        {{begun(0s), opened(1s), rows_at(2s)},
+         32s,
          "│● Connected (quiet 30 s)  │  412 symbols  │  ▲ 230  ▼ 151  ─ 31               │",
          " yyyyyyyyyyyyyyyyyyyyyyyy                     ggggg  rrrrr  dddd"},
-        {{.quiet = 119s},
-         true,
-         {},
+        {{begun(0s), rows_at(1s), dropped(2s), begun(3s), opened(10s)},
+         10s + 119s,
          "│● Connected (quiet 119 s)  │  412 symbols  │  ▲ 230  ▼ 151  ─ 31              │",
          " yyyyyyyyyyyyyyyyyyyyyyyyy                     ggggg  rrrrr  dddd"},
-        {{.quiet = 120s},
-         true,
-         {},
+        {{begun(0s), opened(0s)},
+         120s,
          "│● Connected (quiet 2 min)  │  412 symbols  │  ▲ 230  ▼ 151  ─ 31              │",
          " yyyyyyyyyyyyyyyyyyyyyyyyy                     ggggg  rrrrr  dddd"},
-        {{.quiet = 7199s},
-         true,
-         {},
+        {{begun(0s), opened(0s)},
+         7199s,
          "│● Connected (quiet 119 min)  │  412 symbols  │  ▲ 230  ▼ 151  ─ 31            │",
          " yyyyyyyyyyyyyyyyyyyyyyyyyyy                     ggggg  rrrrr  dddd"},
-        {{.quiet = 2h},
-         true,
-         {},
-         "│● Connected (quiet 2 h)  │  412 symbols  │  ▲ 230  ▼ 151  ─ 31                │",
-         " yyyyyyyyyyyyyyyyyyyyyyy                     ggggg  rrrrr  dddd"},
-        {{.quiet = 1000h},
-         true,
-         {},
+        {{begun(0s), opened(0s)},
+         1000h,
          "│● Connected (quiet 1000 h)  │  412 symbols  │  ▲ 230  ▼ 151  ─ 31             │",
          " yyyyyyyyyyyyyyyyyyyyyyyyyy                     ggggg  rrrrr  dddd"},
-        // Messages of the connection rejected.
-        {{},
-         true,
-         {.rejected = 12},
+        // Messages of the connection that lost rows; a new connection counts afresh.
+        {{begun(0s), opened(0s), lost(1s, 12), rows_at(2s)},
+         3s,
          "│● Connected · 12 rejected  │  412 symbols  │  ▲ 230  ▼ 151  ─ 31              │",
          " yyyyyyyyyyyyyyyyyyyyyyyyy                     ggggg  rrrrr  dddd"},
-        {{.quiet = 47s},
-         true,
-         {.rejected = 3},
+        {{begun(0s), opened(0s), lost(1s, 3)},
+         47s,
          "│● Connected (quiet 47 s) · 3 rejected  │  412 symbols  │  ▲ 230  ▼ 151  ─ 31  │",
          " yyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyy                     ggggg  rrrrr  dddd"},
-        // The first attempt under way.
-        {{.down = 999ms},
-         false,
-         {.attempts = 1},
+        {{begun(0s), opened(0s), lost(1s, 3), dropped(2s), failed(2s, "connection dropped"), begun(7s), opened(7s),
+          rows_at(8s)},
+         9s,
+         "│● Connected  │  412 symbols  │  ▲ 230  ▼ 151  ─ 31                            │",
+         " g                               ggggg  rrrrr  dddd"},
+        // The first attempt under way: it says so after a second.
+        {{begun(0s)},
+         999ms,
          "│● Disconnected 0 s  │  412 symbols  │  ▲ 230  ▼ 151  ─ 31                     │",
          " r                                      ggggg  rrrrr  dddd"},
+        {{begun(0s)},
+         7s,
+         "│● Disconnected 7 s · connecting 7 s  │  412 symbols  │  ▲ 230  ▼ 151  ─ 31    │",
+         " r                                                       ggggg  rrrrr  dddd"},
         // Waiting to try again, the count rounded up.
-        {{.down = 47s, .next_try = 2500ms},
-         false,
-         {.attempts = 1, .ended = 1, .failure = "connection refused"},
+        {{begun(0s), failed(44s + 500ms, "connection refused")},
+         47s,
          "│● Disconnected 47 s · connection refused · next try in 3 s  │  412 symbols    │",
          " r"},
         // The pause over, the attempt not yet begun.
-        {{.down = 47s, .next_try = -20ms},
-         false,
-         {.attempts = 1, .ended = 1, .failure = "connection refused"},
+        {{begun(0s), failed(42s, "connection refused")},
+         47s + 20ms,
          "│● Disconnected 47 s · connection refused · next try in 0 s  │  412 symbols    │",
          " r"},
-        // An attempt under way after a failed one.
-        {{.down = 200s},
-         false,
-         {.attempts = 2, .ended = 1, .failure = "timed out"},
-         "│● Disconnected 3 min · timed out · trying again  │  412 symbols  │  ▲ 230     │",
-         " r                                                                   ggggg"},
-        // Too long for the line: cut with "…".
-        {{.down = 3h, .next_try = 5s},
-         false,
-         {.attempts = 9,
-          .ended = 9,
-          .failure = "closed by the server 4000 \"maintenance window, back in ten minutes\""},
+        // An attempt under way after a failed one: the old reason is gone.
+        {{begun(0s), failed(10s, "connection refused"), begun(15s)},
+         15s + 500ms,
+         "│● Disconnected 15 s  │  412 symbols  │  ▲ 230  ▼ 151  ─ 31                    │",
+         " r                                       ggggg  rrrrr  dddd"},
+        {{begun(0s), failed(10s, "connection refused"), begun(15s)},
+         200s,
+         "│● Disconnected 3 min · connecting 3 min  │  412 symbols  │  ▲ 230  ▼ 151  ─ 31│",
+         " r                                                           ggggg  rrrrr  dddd"},
+        // Down since the connection was lost, over all the attempts after it.
+        {{begun(0s), opened(1s), rows_at(100s), dropped(110s), failed(110s, "connection dropped"), begun(115s),
+          failed(116s, "connection refused")},
+         118s,
+         "│● Disconnected 8 s · connection refused · next try in 3 s  │  412 symbols     │",
+         " r"},
+        // Figures that had stopped coming before the connection went.
+        {{begun(0s), opened(1s), rows_at(2s), dropped(122s), failed(122s, "connection dropped")},
+         124s,
+         "│● Disconnected 2 s · figures 2 min old · connection dropped · next try in 3 s │",
+         " r"},
+        {{begun(0s), opened(1s), rows_at(2s), dropped(31s), failed(31s, "connection dropped")},
+         32s,
+         "│● Disconnected 1 s · connection dropped · next try in 4 s  │  412 symbols     │",
+         " r"},
+        // No figures yet: nothing to date.
+        {{begun(0s), opened(0s), dropped(60s), failed(60s, "closed by the server")},
+         61s,
+         "│● Disconnected 1 s · closed by the server · next try in 4 s  │  412 symbols   │",
+         " r"},
+        // Too long for the line: cut with "…", the most important words kept.
+        {{begun(0s), opened(1s), rows_at(2s), dropped(3h), failed(3h, "closed by the server 1001 \"restart\"")},
+         3h + 2s,
+         "│● Disconnected 2 s · figures 3 h old · closed by the server 1001 \"restart\" · …│",
+         " r"},
+        {{begun(0s), failed(3h, "closed by the server 4000 \"maintenance window, back in ten minutes\"")},
+         3h + 1s,
          "│● Disconnected 3 h · closed by the server 4000 \"maintenance window, back in t…│",
          " r"},
     };
-    model::App app = typical_market();
+    const model::App market = typical_market();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
-        app.connected = c.connected;
-        app.feed = c.feed;
+        model::App app = typical_market();
+        for (const Event& event : c.events) event.change(app.feed, t0 + event.at);
         tui::Buffer buffer = tui::Buffer::empty(tui::Rect{0, 0, 80, 6});
-        render_summary(app, tui::Rect{0, 0, 80, 6}, buffer, c.times);
+        render_summary(app, tui::Rect{0, 0, 80, 6}, buffer, t0 + c.now);
         EXPECT_EQ(buffer.line_text(1), c.line);
         EXPECT_TRUE(line_styled(buffer, 1, c.styles));
-        EXPECT_EQ(buffer.line_text(2), draw_summary(app).line_text(2)) << "the other lines stay as they are";
+        EXPECT_EQ(buffer.line_text(2), draw_summary(market).line_text(2)) << "the other lines stay as they are";
     }
 }
 

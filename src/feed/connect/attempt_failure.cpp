@@ -68,6 +68,42 @@ std::string lookup_failure_words(std::string_view resolver_words) {
     return "host not found";
 }
 
+std::optional<std::string> protocol_failure_words(const error_code& code) {
+    using websocket::error;
+    if (code.category() != make_error_code(error::closed).category()) return std::nullopt;
+    struct Words {
+        websocket::error error;
+        const char* words;
+    };
+    // The faults a client can meet in what the server sends, RFC 6455 5.2 to 5.5 and 7.4.
+    static constexpr Words faults[] = {
+        {error::bad_masked_frame, "server sent a masked frame"},
+        {error::bad_unmasked_frame, "peer sent an unmasked frame"},
+        {error::bad_reserved_bits, "server set a reserved bit"},
+        {error::bad_opcode, "server sent an unknown opcode"},
+        {error::bad_data_frame, "server began a message inside another"},
+        {error::bad_continuation, "server sent a continuation with no start"},
+        {error::bad_control_fragment, "server split a control frame"},
+        {error::bad_control_size, "server sent a control frame over 125 bytes"},
+        {error::bad_size, "server sent a frame length in a longer form than needed"},
+        {error::bad_frame_payload, "server sent text that is not UTF-8"},
+        {error::bad_close_code, "server sent a close code not allowed"},
+        {error::bad_close_size, "server sent a close frame of 1 byte"},
+        {error::bad_close_payload, "server sent a close reason that is not UTF-8"},
+        {error::message_too_big, "message over 64 MiB"},
+        {error::buffer_overflow, "message over the read buffer"},
+        {error::partial_deflate_block, "server sent a compressed frame"},
+    };
+    for (const Words& fault : faults) {
+        if (code == fault.error) return fault.words;
+    }
+    return "protocol error";
+}
+
+std::string error_code_text(const error_code& error) {
+    return std::string(error.category().name()) + " " + std::to_string(error.value());
+}
+
 std::string network_failure_words(const error_code& error) {
     if (error == asio::error::connection_refused) return "connection refused";
     if (error == asio::error::timed_out) return "timed out";
@@ -79,6 +115,7 @@ std::string network_failure_words(const error_code& error) {
     }
     if (error == FeedError::message_too_big) return "message over 64 MiB";
     if (error == FeedError::frame_too_big) return "frame over 16 MiB";
+    if (std::optional<std::string> words = protocol_failure_words(error)) return *std::move(words);
     return shown(error.message(), 40);
 }
 
@@ -125,7 +162,11 @@ std::string connection_end_words(const ConnectionEnding& ending, const error_cod
         if (!ending.reason.empty()) words += " " + quoted(ending.reason);
         return words;
     }
-    if (ending.cut_message) return "connection cut mid-message";
+    // A protocol error or a size limit ends the read mid-frame too: it is the cause.
+    if (std::optional<std::string> words = protocol_failure_words(error)) return *std::move(words);
+    if (ending.cut_message && error != FeedError::message_too_big && error != FeedError::frame_too_big) {
+        return "connection cut mid-message";
+    }
     return network_failure_words(error);
 }
 
@@ -148,11 +189,12 @@ void AttemptFailure::handshake_finished(const HandshakeAnswer& answer, const err
 }
 
 void AttemptFailure::ended(const ConnectionEnding& ending) {
-    // Worded now: the reason views the connection, which is gone before the
-    // words are asked for. An end the wire does not tell is worded from the error.
+    // A close frame is worded now: the reason views the connection, which is
+    // gone before the words are asked for. Any other end is worded from the error.
     try {
-        if (ending.close_frame || ending.cut_message) words_ = connection_end_words(ending, {});
+        if (ending.close_frame) words_ = connection_end_words(ending, {});
     } catch (...) {}
+    cut_message_ = ending.cut_message;
 }
 
 std::string AttemptFailure::words(std::string_view url, const error_code& error) const {
@@ -162,6 +204,7 @@ std::string AttemptFailure::words(std::string_view url, const error_code& error)
         return "scheme " + quoted(target ? target->scheme : std::string()) + " is not ws or wss";
     }
     if (!words_.empty()) return words_;
+    if (cut_message_) return connection_end_words(ConnectionEnding{.cut_message = true}, error);
     if (error == FeedError::no_address) return "host not found";
     return network_failure_words(error);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -19,6 +20,12 @@ std::string url_failure_words(std::string_view url);
 std::string lookup_failure_words(std::string_view resolver_words);
 // A failed connect, read or write: "connection refused", "timed out".
 std::string network_failure_words(const boost::system::error_code& error);
+// A WebSocket protocol error, which the client meets when the server broke
+// the protocol and then closes the connection itself: "server sent a masked
+// frame", "protocol error" for one not known here; none for any other error.
+std::optional<std::string> protocol_failure_words(const boost::system::error_code& error);
+// An error as its library names it, for tools that show it: "boost.beast.websocket 23".
+std::string error_code_text(const boost::system::error_code& error);
 // A certificate that did not verify, from OpenSSL's verification result:
 // "certificate expired", "certificate for another name", "certificate not trusted".
 std::string certificate_failure_words(long verify_result);
@@ -45,6 +52,7 @@ public:
 
 private:
     std::string words_;
+    bool cut_message_ = false;
 };
 
 }  // namespace tv::feed

@@ -5,6 +5,8 @@
 #include <mutex>
 #include <variant>
 
+#include "feed/decode/lost_rows.hpp"
+
 namespace tv::feed {
 
 namespace {
@@ -19,37 +21,38 @@ std::unique_lock<std::mutex> lock_state(model::SharedApp& shared) {
 
 }  // namespace
 
-void set_connected(model::SharedApp& shared, bool connected) {
-    auto lock = lock_state(shared);
-    if (connected && !shared.app.connected) {
-        ++shared.app.feed.opened;
-        shared.app.feed.rejected = 0;
-    }
-    shared.app.connected = connected;
-}
-
 void note_attempt_begun(model::SharedApp& shared) {
     auto lock = lock_state(shared);
-    ++shared.app.feed.attempts;
+    model::feed_attempt_begun(shared.app.feed, shared.clock());
+}
+
+void note_opened(model::SharedApp& shared) {
+    auto lock = lock_state(shared);
+    model::feed_opened(shared.app.feed, shared.clock());
+}
+
+void note_connection_lost(model::SharedApp& shared) {
+    auto lock = lock_state(shared);
+    model::feed_connection_lost(shared.app.feed, shared.clock());
 }
 
 void note_attempt_ended(model::SharedApp& shared, std::string failure, std::chrono::steady_clock::duration retry_wait) {
     auto lock = lock_state(shared);
-    shared.app.connected = false;
-    shared.app.feed.failure.swap(failure);
-    shared.app.feed.retry_wait = retry_wait;
-    shared.app.feed.ended = shared.app.feed.attempts;
+    model::feed_attempt_ended(shared.app.feed, std::move(failure), retry_wait, shared.clock());
 }
 
-void note_rejected(model::SharedApp& shared) {
+void note_rows_lost(model::SharedApp& shared) {
     auto lock = lock_state(shared);
-    ++shared.app.feed.rejected;
+    model::feed_rows_lost(shared.app.feed);
 }
 
-std::vector<model::SymbolRow> apply_feed_message(model::SharedApp& shared, DecodeResult&& decoded, TextOrigin origin) {
+std::vector<model::SymbolRow> apply_feed_message(model::SharedApp& shared, std::string_view text,
+                                                 DecodeResult&& decoded, TextOrigin origin) {
     auto* message = std::get_if<WsMessage>(&decoded);
     if (message == nullptr) {
-        if (origin == TextOrigin::data) note_rejected(shared);
+        if (origin == TextOrigin::data && rejection_loses_rows(text, std::get<Rejection>(decoded))) {
+            note_rows_lost(shared);
+        }
         return {};
     }
     if (auto* snapshot = std::get_if<Snapshot>(message)) {
@@ -61,7 +64,7 @@ std::vector<model::SymbolRow> apply_feed_message(model::SharedApp& shared, Decod
             rows.assign(std::move(snapshot->symbols));
             auto lock = lock_state(shared);
             model::apply_snapshot(shared.app, rows);
-            ++shared.app.feed.applied;
+            model::feed_rows_applied(shared.app.feed, shared.clock());
         }
         // The replaced rows are as large as the new ones, and the allocator
         // would keep their pages for the next snapshot a minute later.
@@ -70,7 +73,7 @@ std::vector<model::SymbolRow> apply_feed_message(model::SharedApp& shared, Decod
         {
             auto lock = lock_state(shared);
             model::apply_update(shared.app, update->symbols);
-            ++shared.app.feed.applied;
+            model::feed_rows_applied(shared.app.feed, shared.clock());
         }
         if (update->symbols.size() <= reused_rows_limit) return std::move(update->symbols);
     }
@@ -80,14 +83,20 @@ std::vector<model::SymbolRow> apply_feed_message(model::SharedApp& shared, Decod
 void apply_streamed_message(model::SharedApp& shared, StreamedMessage&& streamed) {
     auto* staged = std::get_if<StagedSnapshot>(&streamed);
     if (staged == nullptr) {
-        (void)apply_feed_message(shared, std::get<DecodeResult>(std::move(streamed)));
+        DecodeResult& decoded = std::get<DecodeResult>(streamed);
+        // Its text is gone: a message this large that was rejected counts as one with rows.
+        if (std::holds_alternative<Rejection>(decoded)) {
+            note_rows_lost(shared);
+            return;
+        }
+        (void)apply_feed_message(shared, {}, std::move(decoded));
         return;
     }
     {
         StagedRows::Reader reader(staged->rows);
         auto lock = lock_state(shared);
         model::apply_snapshot(shared.app, staged->rows.size(), [&reader](model::SymbolRow& row) { reader.next(row); });
-        ++shared.app.feed.applied;
+        model::feed_rows_applied(shared.app.feed, shared.clock());
     }
     // The staged rows, and the rows a larger snapshot dropped, go back too.
     staged->rows = StagedRows();
@@ -95,7 +104,7 @@ void apply_streamed_message(model::SharedApp& shared, StreamedMessage&& streamed
 }
 
 void apply_feed_text(model::SharedApp& shared, std::string_view text, TextOrigin origin) {
-    (void)apply_feed_message(shared, decode_message(text), origin);
+    (void)apply_feed_message(shared, text, decode_message(text), origin);
 }
 
 void AppFeedSink::resolved(const std::vector<boost::asio::ip::tcp::endpoint>& endpoints) {
@@ -119,7 +128,7 @@ void AppFeedSink::handshake_finished(const HandshakeAnswer& answer, const boost:
 }
 
 void AppFeedSink::opened() {
-    set_connected(*app_, true);
+    note_opened(*app_);
     if (watcher_) watcher_->opened();
 }
 
@@ -130,14 +139,15 @@ void AppFeedSink::message_received(std::size_t bytes) {
 void AppFeedSink::message(MessageBuffer& message, bool decodable) {
     if (watcher_) watcher_->message(message, decodable);
     if (!decodable) {
-        note_rejected(*app_);
+        note_rows_lost(*app_);
         return;
     }
     DecodeResult decoded = decode_message(message.text(), std::move(reused_));
     // A snapshot's text takes as much memory as its rows: it goes before the
-    // rows are described and the replaced ones freed.
-    message.clear();
-    reused_ = apply_feed_message(*app_, std::move(decoded));
+    // rows are described and the replaced ones freed. A rejection's text is
+    // kept, to tell whether it carried rows.
+    if (std::holds_alternative<WsMessage>(decoded)) message.clear();
+    reused_ = apply_feed_message(*app_, message.text(), std::move(decoded));
 }
 
 // A watcher needs no text when a message is streamed, and takes none decoded.
@@ -149,7 +159,7 @@ void AppFeedSink::control_frame(std::string_view kind, std::string_view payload,
 }
 
 void AppFeedSink::ended(const ConnectionEnding& ending) {
-    set_connected(*app_, false);
+    note_connection_lost(*app_);
     if (watcher_) watcher_->ended(ending);
 }
 

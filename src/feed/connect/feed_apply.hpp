@@ -21,20 +21,16 @@ struct StateLockFailure : std::system_error {
     using std::system_error::system_error;
 };
 
-// Marks the connection state, holding the mutex only for that. A connection
-// that opens starts its count of rejected messages from zero.
-void set_connected(model::SharedApp& shared, bool connected);
-
-// Counts the start of an attempt.
+// The feed's changes of state, each dated by the record's clock, holding the
+// mutex only for that.
 void note_attempt_begun(model::SharedApp& shared);
-
-// Marks the connection closed and keeps why the attempt ended and how long
-// the pause before the next one is.
+void note_opened(model::SharedApp& shared);
+// The open connection ended; the attempt is not over until note_attempt_ended.
+void note_connection_lost(model::SharedApp& shared);
+// Why the attempt ended, and how long the pause before the next one is.
 void note_attempt_ended(model::SharedApp& shared, std::string failure, std::chrono::steady_clock::duration retry_wait);
-
-// Counts one data message of the open connection that was not applied: a
-// binary message that is no text.
-void note_rejected(model::SharedApp& shared);
+// One data message of the open connection lost its rows, or may have.
+void note_rows_lost(model::SharedApp& shared);
 
 // Where a text came from: a data message, or the payload of a ping, pong or
 // close frame. A control frame's payload that is no message is no rejection.
@@ -45,13 +41,14 @@ enum class TextOrigin { data, control };
 // whose memory goes back instead.
 inline constexpr std::size_t reused_rows_limit = 4096;
 
-// Applies one decoded message and counts it in one holding of the lock: rows
-// as applied, a rejected data message as rejected. A Ping changes nothing. Returns an applied
+// Applies one decoded message of `text` and dates it in one holding of the
+// lock: rows as applied, a rejected data message that may have carried rows
+// as lost. A Ping changes nothing. Returns an applied
 // update's list, whose rows now hold the storage of the rows they replaced,
 // for decode_message to reuse; empty for any other message and for a list
 // longer than reused_rows_limit.
-std::vector<model::SymbolRow> apply_feed_message(model::SharedApp& shared, DecodeResult&& decoded,
-                                                 TextOrigin origin = TextOrigin::data);
+std::vector<model::SymbolRow> apply_feed_message(model::SharedApp& shared, std::string_view text,
+                                                 DecodeResult&& decoded, TextOrigin origin = TextOrigin::data);
 
 // Applies a message read piece by piece; a staged snapshot is written over
 // the stored rows, holding the lock for that.

@@ -16,6 +16,8 @@
 #include <boost/asio/this_coro.hpp>
 #include <boost/asio/use_awaitable.hpp>
 
+#include "feed/connect/opening_deadline.hpp"
+
 namespace tv::feed {
 
 using boost::asio::ip::tcp;
@@ -56,7 +58,8 @@ struct LookupOutcome {
 
 }  // namespace
 
-boost::asio::awaitable<LookupAnswer> resolve_detached(std::string host, std::uint16_t port, LookupFunction lookup) {
+boost::asio::awaitable<LookupAnswer> resolve_detached(std::string host, std::uint16_t port, LookupFunction lookup,
+                                                      OpeningDeadline* deadline) {
     // The thread signals through an eventfd it holds its own descriptor of,
     // so it never touches the io_context, which may be gone by then.
     int wait_fd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
@@ -83,8 +86,18 @@ boost::asio::awaitable<LookupAnswer> resolve_detached(std::string host, std::uin
     }
 
     boost::system::error_code error;
+    if (deadline) {
+        deadline->guard([&ready] {
+            boost::system::error_code ignored;
+            ready.cancel(ignored);
+        });
+    }
     co_await ready.async_wait(boost::asio::posix::descriptor_base::wait_read,
                               boost::asio::redirect_error(boost::asio::use_awaitable, error));
+    if (deadline) {
+        deadline->guard({});
+        if (deadline->passed()) co_return LookupAnswer{};
+    }
     std::lock_guard lock(outcome->mutex);
     co_return std::move(outcome->answer);
 }

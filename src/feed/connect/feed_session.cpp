@@ -7,6 +7,7 @@
 
 #include <boost/asio/post.hpp>
 #include <boost/asio/redirect_error.hpp>
+#include <boost/asio/this_coro.hpp>
 #include <boost/asio/use_awaitable.hpp>
 #include <boost/beast/core/bind_handler.hpp>
 #include <boost/beast/core/role.hpp>
@@ -96,11 +97,13 @@ std::string_view control_kind(websocket::frame_type kind) {
 
 }  // namespace
 
-asio::awaitable<SessionEnd> run_feed_session(std::string url, FeedSink& sink, std::chrono::milliseconds silence_limit) {
+asio::awaitable<SessionEnd> run_feed_session(std::string url, FeedSink& sink, std::chrono::milliseconds silence_limit,
+                                             std::chrono::milliseconds opening_limit) {
     std::optional<FeedTarget> target = parse_feed_url(url);
     if (!target) co_return SessionEnd{false, FeedError::bad_url};
 
-    OpenedTransport opened = co_await open_transport(*target, &sink, silence_limit);
+    OpeningDeadline deadline(co_await asio::this_coro::executor, opening_limit);
+    OpenedTransport opened = co_await open_transport(*target, &sink, silence_limit, deadline);
     if (opened.error) co_return SessionEnd{false, opened.error};
 
     websocket::stream<FrameGuardStream> ws(std::move(opened.transport));
@@ -127,8 +130,11 @@ asio::awaitable<SessionEnd> run_feed_session(std::string url, FeedSink& sink, st
 
     error_code error;
     websocket::response_type response;
+    deadline.guard([&ws] { ws.next_layer().close(); });
     co_await ws.async_handshake(response, target->host_header, target->request_target,
                                 asio::redirect_error(asio::use_awaitable, error));
+    deadline.met();
+    error = deadline.outcome(error);
     // Beast has checked the answer: status 101, HTTP/1.1, the accept key, and
     // Upgrade and Connection as token lists (RFC 6455) that name "websocket"
     // and "upgrade" in any letter case.

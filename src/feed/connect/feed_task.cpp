@@ -59,14 +59,14 @@ struct AttemptEnd {
 // applied or inside a read, an exception type of some library) ends it the
 // way a dropped connection does: the connection released, the rows as they
 // were. Only a lock failure is reported, through the watch.
-asio::awaitable<void> watched_attempt(std::string url, model::SharedAppHandle app, SinkMaker make_sink,
-                                      std::chrono::milliseconds silence_limit, std::shared_ptr<AttemptWatch> watch) {
+asio::awaitable<void> watched_attempt(std::string url, model::SharedAppHandle app, FeedTaskSeams seams,
+                                      std::shared_ptr<AttemptWatch> watch) {
     AttemptEnd end{watch};
     try {
         AttemptFailure failure;
         std::unique_ptr<FeedSink> sink =
-            make_sink ? make_sink(app, failure) : std::make_unique<AppFeedSink>(app, &failure);
-        const SessionEnd session = co_await run_feed_session(url, *sink, silence_limit);
+            seams.sink ? seams.sink(app, failure) : std::make_unique<AppFeedSink>(app, &failure);
+        const SessionEnd session = co_await run_feed_session(url, *sink, seams.silence_limit, seams.opening_limit);
         watch->failure = failure.words(url, session.error);
     } catch (const StateLockFailure&) {
         watch->lock_failed = true;
@@ -80,7 +80,7 @@ asio::awaitable<std::optional<std::string>> run_attempt(const std::string& url, 
                                                         const FeedTaskSeams& seams) {
     const asio::any_io_executor executor = co_await asio::this_coro::executor;
     auto watch = std::make_shared<AttemptWatch>(executor);
-    asio::co_spawn(executor, watched_attempt(url, app, seams.sink, seams.silence_limit, watch), asio::detached);
+    asio::co_spawn(executor, watched_attempt(url, app, seams, watch), asio::detached);
     if (!watch->over) {
         boost::system::error_code ignored;
         co_await watch->ended.async_wait(asio::redirect_error(asio::use_awaitable, ignored));
@@ -94,7 +94,6 @@ asio::awaitable<void> feed_loop(std::string url, model::SharedAppHandle app, Fee
     try {
         for (;;) {
             try {
-                set_connected(*app, false);
                 note_attempt_begun(*app);
                 std::optional<std::string> failure = co_await run_attempt(url, app, seams);
                 if (!failure) co_return;
@@ -118,6 +117,11 @@ asio::awaitable<void> feed_loop(std::string url, model::SharedAppHandle app, Fee
 }  // namespace
 
 void spawn_feed_task(asio::io_context& context, std::string url, model::SharedAppHandle app, FeedTaskSeams seams) {
+    // Connecting from the start, before the task first runs; the task finds
+    // out for itself should the mutex not be taken.
+    try {
+        note_attempt_begun(*app);
+    } catch (const StateLockFailure&) {}
     // The runtime has several worker threads; the strand keeps the task's
     // stream operations (a read and the pong or close reply it writes) from
     // ever running on two of them at once.
@@ -126,10 +130,12 @@ void spawn_feed_task(asio::io_context& context, std::string url, model::SharedAp
 }
 
 void spawn_feed_loop(asio::io_context& context, std::string url, model::SharedAppHandle app,
-                     std::chrono::steady_clock::duration retry_wait, std::chrono::milliseconds silence_limit) {
+                     std::chrono::steady_clock::duration retry_wait, std::chrono::milliseconds silence_limit,
+                     std::chrono::milliseconds opening_limit) {
     FeedTaskSeams seams;
     seams.pause = [retry_wait](std::chrono::steady_clock::duration) { return retry_wait; };
     seams.silence_limit = silence_limit;
+    seams.opening_limit = opening_limit;
     spawn_feed_task(context, std::move(url), std::move(app), std::move(seams));
 }
 

@@ -31,6 +31,8 @@ struct FeedTaskSeams {
     SinkMaker sink;
     // The silence after which the system ends a connection.
     std::chrono::milliseconds silence_limit = silent_peer_limit;
+    // How long opening a connection may take.
+    std::chrono::milliseconds opening_limit = opening_time_limit;
 };
 
 // Starts the feed task detached on the runtime: it connects to `url`, applies
@@ -40,10 +42,11 @@ struct FeedTaskSeams {
 void spawn_feed_task(boost::asio::io_context& context, std::string url, model::SharedAppHandle app,
                      FeedTaskSeams seams = {});
 
-// The same task with another pause between attempts, and another silence
-// after which the system ends a connection.
+// The same task with another pause between attempts, another silence after
+// which the system ends a connection, and another time limit for opening one.
 void spawn_feed_loop(boost::asio::io_context& context, std::string url, model::SharedAppHandle app,
                      std::chrono::steady_clock::duration retry_wait,
-                     std::chrono::milliseconds silence_limit = silent_peer_limit);
+                     std::chrono::milliseconds silence_limit = silent_peer_limit,
+                     std::chrono::milliseconds opening_limit = opening_time_limit);
 
 }  // namespace tv::feed

@@ -16,6 +16,7 @@
 #include "feed/connect/feed_observer.hpp"
 #include "feed/connect/feed_resolve.hpp"
 #include "feed/connect/feed_tls.hpp"
+#include "feed/connect/opening_deadline.hpp"
 
 namespace asio = boost::asio;
 
@@ -25,8 +26,9 @@ using asio::ip::tcp;
 using boost::system::error_code;
 
 asio::awaitable<OpenedTransport> open_transport(const FeedTarget& target, FeedObserver* observer,
-                                                std::chrono::milliseconds silence_limit) {
-    LookupAnswer lookup = co_await resolve_detached(target.host, target.port);
+                                                std::chrono::milliseconds silence_limit, OpeningDeadline& deadline) {
+    LookupAnswer lookup = co_await resolve_detached(target.host, target.port, system_lookup, &deadline);
+    if (deadline.passed()) co_return OpenedTransport{deadline.outcome({}), nullptr};
     const std::vector<tcp::endpoint>& endpoints = lookup.endpoints;
     if (observer && endpoints.empty()) observer->lookup_failed(lookup.failure);
     if (observer) observer->resolved(endpoints);
@@ -34,8 +36,16 @@ asio::awaitable<OpenedTransport> open_transport(const FeedTarget& target, FeedOb
 
     error_code error;
     tcp::socket socket(co_await asio::this_coro::executor);
+    deadline.guard([&socket] {
+        error_code ignored;
+        socket.close(ignored);
+    });
+    // Once the time has run out, no further address is tried.
+    const auto in_time = [&deadline](const error_code&, const tcp::endpoint&) { return !deadline.passed(); };
     const tcp::endpoint endpoint =
-        co_await asio::async_connect(socket, endpoints, asio::redirect_error(asio::use_awaitable, error));
+        co_await asio::async_connect(socket, endpoints, in_time, asio::redirect_error(asio::use_awaitable, error));
+    deadline.guard({});
+    error = deadline.outcome(error);
     if (error) co_return OpenedTransport{error, nullptr};
     watch_for_silent_peer(socket, silence_limit);
     if (observer) observer->connected(endpoint);
@@ -51,8 +61,11 @@ asio::awaitable<OpenedTransport> open_transport(const FeedTarget& target, FeedOb
     if (SSL* handle = stream->tls_handle()) {
         error = prepare_tls_peer(handle, target.host, target.host_is_ip);
         if (error) co_return OpenedTransport{error, nullptr};
+        deadline.guard([&stream] { stream->close(); });
         co_await stream->async_handshake(boost::beast::role_type::client,
                                          asio::redirect_error(asio::use_awaitable, error));
+        deadline.guard({});
+        error = deadline.outcome(error);
         if (observer) observer->tls_finished(handle, error);
         if (error) co_return OpenedTransport{error, nullptr};
     }

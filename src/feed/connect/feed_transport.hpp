@@ -12,6 +12,7 @@
 namespace tv::feed {
 
 struct FeedObserver;
+class OpeningDeadline;
 
 struct OpenedTransport {
     boost::system::error_code error;
@@ -21,8 +22,10 @@ struct OpenedTransport {
 // Resolves host and port, connects to the first address that accepts, then
 // checks the scheme: "ws" stays plain, "wss" completes the TLS handshake with
 // a verified peer, anything else fails. `observer`, when given, sees each step.
-// The system ends the connection after `silence_limit` without a word from the peer.
+// The system ends the connection after `silence_limit` without a word from the
+// peer. Each step ends as timed out once `deadline` has passed.
 boost::asio::awaitable<OpenedTransport> open_transport(const FeedTarget& target, FeedObserver* observer,
-                                                       std::chrono::milliseconds silence_limit);
+                                                       std::chrono::milliseconds silence_limit,
+                                                       OpeningDeadline& deadline);
 
 }  // namespace tv::feed

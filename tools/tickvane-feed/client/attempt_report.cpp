@@ -422,14 +422,8 @@ ConnectionEnd connection_end(const error_code& error, const feed::ConnectionEndi
     if (error == feed::FeedError::frame_too_big) {
         return {"the connection failed: a frame larger than the client's limit of 16 MiB", false};
     }
-    if (error == websocket::error::bad_reserved_bits) {
-        return {
-            "the connection failed: the server sent a compressed frame; it insists on permessage-deflate, "
-            "which the client does not offer",
-            false};
-    }
-    if (error == websocket::error::bad_frame_payload) {
-        return {"the connection failed: the server sent a text message that is not valid UTF-8", false};
+    if (std::optional<std::string> words = feed::protocol_failure_words(error)) {
+        return {"the server broke the WebSocket protocol, so the client closed the connection: " + *words, false};
     }
     if (ending.cut_message) return {"the connection ended in the middle of a message", false};
     if (error == asio::error::eof || error == asio::error::connection_reset) {

@@ -14,6 +14,8 @@
 #include <variant>
 #include <vector>
 
+#include "base/feed_defaults.hpp"
+#include "client/client_screen.hpp"
 #include "client/decode_report.hpp"
 #include "client/message_causes.hpp"
 #include "client/row_keys.hpp"
@@ -22,6 +24,7 @@
 #include "client/verb_options.hpp"
 #include "feed/connect/frame_limiter.hpp"
 #include "feed/decode/decode.hpp"
+#include "model/app.hpp"
 #include "recording/line_reader.hpp"
 #include "recording/recording.hpp"
 #include "recording/recording_reader.hpp"
@@ -69,7 +72,19 @@ struct Verdicts {
     CauseCount causes;
     Verdict verdict;
     std::string stopped;  // "stopped by SIGINT while reading ..." once a signal came
+    // The client's state with every message applied as the client applies it.
+    model::App client = model::App::create(base::default_row_limit);
 };
+
+void apply_to_client(model::App& client, feed::DecodeResult&& decoded) {
+    auto* message = std::get_if<feed::WsMessage>(&decoded);
+    if (message == nullptr) return;
+    if (auto* snapshot = std::get_if<feed::Snapshot>(message)) {
+        model::apply_snapshot(client, std::move(snapshot->symbols));
+    } else if (auto* update = std::get_if<feed::Update>(message)) {
+        model::apply_update(client, update->symbols);
+    }
+}
 
 // The signal that asks check to stop, once one came: reading ends at the next
 // line, or at once when a read waits, and the summary so far is given.
@@ -143,13 +158,15 @@ bool check_message(const std::string& where, std::string_view message, Verdicts&
         print_outcome(where, "near byte " + std::to_string(*invalid) + ": " + excerpt(message, *invalid));
         return true;
     }
-    const feed::DecodeResult result = feed::decode_message(message);
+    feed::DecodeResult result = feed::decode_message(message);
     judge(where, outcome_text(result), named_faults(message, result), verdicts);
     const auto* rejection = std::get_if<feed::Rejection>(&result);
     if (rejection != nullptr) {
         print_outcome(where, "near byte " + std::to_string(rejection->at) + ": " + excerpt(message, rejection->at));
     }
-    return rejection != nullptr;
+    const bool rejected = rejection != nullptr;
+    apply_to_client(verdicts.client, std::move(result));
+    return rejected;
 }
 
 // A line that starts as a recording line does: an object whose first key is "at".
@@ -221,6 +238,10 @@ bool check_lines(const std::string& path, const std::string& label, Verdicts& ve
             continue;
         }
         previous_at_us = recorded.value().at_us;
+        if (recorded.value().dropped) {
+            reject(where, *recorded.value().dropped + " (not kept by the recorder)", verdicts);
+            continue;
+        }
         check_message(where, recorded.value().text, verdicts);
     }
 }
@@ -321,6 +342,14 @@ int run_check(int argc, char** argv) {
                                      " lines; to check one message per line, use --lines");
         } else if (starts_like_recording(input.held)) {
             print_outcome(label, "the input is a recording line; to check the message it holds, use --lines");
+        }
+    }
+    // A recording is the client's session: what it lists at the end counts too.
+    if (options.lines && verdicts.causes.messages() > 0 && !verdicts.verdict.failed()) {
+        if (std::optional<Fault> fault = listing_fault(verdicts.client)) {
+            print_outcome("at the end", "error: " + fault->cause);
+            verdicts.verdict.add("", *fault);
+            verdicts.causes.note("the end", {*fault, fault->cause, ""});
         }
     }
     const bool stopped = !verdicts.stopped.empty();

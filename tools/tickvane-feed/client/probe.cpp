@@ -3,24 +3,32 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <memory>
+#include <mutex>
+#include <optional>
 #include <string>
 #include <variant>
 
 #include <boost/asio/io_context.hpp>
 
+#include "base/feed_defaults.hpp"
 #include "client/attempt_report.hpp"
+#include "client/client_screen.hpp"
 #include "client/decode_report.hpp"
 #include "client/message_causes.hpp"
 #include "client/screen_verdict.hpp"
 #include "client/session_run.hpp"
 #include "client/shown_text.hpp"
 #include "client/verb_options.hpp"
+#include "feed/connect/attempt_failure.hpp"
 
 namespace asio = boost::asio;
 
 namespace tv::feed_tool {
 
 using Clock = std::chrono::steady_clock;
+
+model::Clock probe_clock = &Clock::now;
 
 namespace {
 
@@ -181,7 +189,12 @@ int run_probe(int argc, char** argv) {
     asio::io_context context(1);
     Probe probe(*step.target, args.has("--verbose"));
     probe.reading_line = "reading for " + std::to_string(limits.reading->count()) + " s";
-    const SessionRun run = run_observed_session(context, url, probe, limits);
+    // The client's own state, which the client's feed path updates as it
+    // would on screen: the verdict asks it what the screen would show.
+    auto app = std::make_shared<model::SharedApp>();
+    app->app = model::App::create(base::default_row_limit);
+    app->clock = probe_clock;
+    const SessionRun run = run_observed_session(context, url, probe, limits, app);
 
     if (!probe.opened()) {
         if (run.stalled) {
@@ -198,6 +211,8 @@ int run_probe(int argc, char** argv) {
     if (run.end) {
         const ConnectionEnd end = connection_end(run.end->error, probe.ending());
         print_line("end after " + seconds_text(probe.since_open()) + ": " + end.line);
+        // The library's own name for an error the words do not know.
+        if (args.has("--verbose") && run.end->error) print_line("end: error " + feed::error_code_text(run.end->error));
         verdict.add("",
                     {end.line + " (the client would show Disconnected and connect again)", "connection ends", true});
     } else if (run.interrupted) {
@@ -214,6 +229,11 @@ int run_probe(int argc, char** argv) {
                                  : run.interrupted ? " before it was " + stopped_by(run)
                                                    : " within " + std::to_string(limits.reading->count()) + " s";
         verdict.add("", {what + when + " (the client would show no rows)", "no rows", true});
+    }
+    // The screen is asked last, for a cause the messages did not show.
+    if (run.read_whole_time && !verdict.failed()) {
+        const std::lock_guard lock(app->mutex);
+        if (std::optional<Fault> fault = screen_fault(app->app, app->clock())) verdict.add("", *fault);
     }
     std::string last =
         verdict.last_line(tally.total() == 0 ? "ok: connected" : "ok: connected, and every message decoded");

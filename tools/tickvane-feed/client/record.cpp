@@ -8,10 +8,14 @@
 #include <variant>
 
 #include <boost/asio/io_context.hpp>
+#include <boost/beast/websocket/error.hpp>
 
 #include "client/attempt_report.hpp"
+#include "client/screen_verdict.hpp"
 #include "client/session_run.hpp"
 #include "client/verb_options.hpp"
+#include "feed/connect/attempt_failure.hpp"
+#include "feed/connect/feed_error.hpp"
 #include "feed/decode/decode.hpp"
 #include "recording/recording.hpp"
 
@@ -64,10 +68,15 @@ public:
         if (write_errno != 0) return;
         if (!decodable) {
             ++skipped;
+            // A line that says so, so that a check of the recording fails as the client would.
+            dropped("a binary message, not valid UTF-8 at byte " + std::to_string(invalid_utf8_at(text).value_or(0)));
             return;
         }
         write(text);
     }
+
+    // A message that could not be kept, and why.
+    void dropped(const std::string& why) { put(dropped_line(arrival_us(), why)); }
 
     std::uint64_t kept = 0;
     std::uint64_t skipped = 0;
@@ -75,15 +84,18 @@ public:
 
 private:
     void write(std::string_view text) {
-        if (write_errno != 0) return;
-        std::string line = recording_line(arrival_us(), text);
+        if (put(recording_line(arrival_us(), text))) ++kept;
+    }
+
+    bool put(std::string line) {
+        if (write_errno != 0) return false;
         line.push_back('\n');
         if (std::fwrite(line.data(), 1, line.size(), file_) != line.size() || std::fflush(file_) != 0) {
             write_errno = errno != 0 ? errno : EIO;
             context_.stop();
-            return;
+            return false;
         }
-        ++kept;
+        return true;
     }
 
     // The wall clock once, then the steady clock: times in a recording never go back.
@@ -126,6 +138,13 @@ int run_record(int argc, char** argv) {
     asio::io_context context(1);
     Recorder recorder(*step.target, context, file, name);
     const SessionRun run = run_observed_session(context, url, recorder, limits);
+    // A message over the client's limits ends the connection unread: a line
+    // says so, so that a check of the recording fails as the client did.
+    if (run.end &&
+        (run.end->error == feed::FeedError::frame_too_big || run.end->error == feed::FeedError::message_too_big ||
+         run.end->error == boost::beast::websocket::error::message_too_big)) {
+        recorder.dropped("a " + feed::network_failure_words(run.end->error) + ", which ends the client's connection");
+    }
 
     int closed = to_stdout ? std::fflush(file) : std::fclose(file);
     if (closed != 0 && recorder.write_errno == 0) recorder.write_errno = errno;

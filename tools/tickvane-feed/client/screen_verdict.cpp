@@ -5,18 +5,9 @@
 
 #include "base/utf8.hpp"
 #include "client/row_keys.hpp"
+#include "feed/decode/lost_rows.hpp"
 
 namespace tv::feed_tool {
-
-namespace {
-
-// A message of a type the client does not know is dropped whole; it carried
-// rows when it has a list of them, as a misspelt "snapshot" does.
-bool carries_rows(std::string_view text, const feed::Rejection& rejection) {
-    return !rejection.reason.starts_with("unknown message type") || text.find("\"symbols\"") != std::string_view::npos;
-}
-
-}  // namespace
 
 std::optional<std::size_t> invalid_utf8_at(std::string_view text) {
     for (std::size_t at = 0; at < text.size();) {
@@ -29,7 +20,7 @@ std::optional<std::size_t> invalid_utf8_at(std::string_view text) {
 
 std::vector<Fault> message_faults(std::string_view text, const feed::DecodeResult& decoded) {
     if (const auto* rejection = std::get_if<feed::Rejection>(&decoded)) {
-        if (carries_rows(text, *rejection)) {
+        if (feed::rejection_loses_rows(text, *rejection)) {
             return {{"rejected: " + rejection->reason + " (the client drops the message and its rows)",
                      "rejected messages", true}};
         }

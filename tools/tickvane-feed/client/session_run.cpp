@@ -81,6 +81,12 @@ struct Limiter {
     }
 };
 
+// The session's own time limit for opening comes after the verb's, which
+// stops it first and names the step that was waiting.
+std::chrono::milliseconds session_opening_limit(const SessionLimits& limits) {
+    return limits.connect + std::chrono::seconds(1);
+}
+
 }  // namespace
 
 SessionRun run_observed_session(asio::io_context& context, const std::string& url, feed::FeedSink& observer,
@@ -100,7 +106,7 @@ SessionRun run_observed_session(asio::io_context& context, const std::string& ur
     limiter.start(limits.connect, false);
     const std::unique_ptr<feed::FeedSink> applying = applying_sink(observer, std::move(app));
     LimitWatch watch(applying ? *applying : observer, [&] { limiter.opened(); });
-    asio::co_spawn(context, feed::run_feed_session(url, watch),
+    asio::co_spawn(context, feed::run_feed_session(url, watch, feed::silent_peer_limit, session_opening_limit(limits)),
                    [&](const std::exception_ptr& failure, feed::SessionEnd end) {
                        if (!failure) run.end = end;
                        context.stop();
@@ -138,11 +144,12 @@ SessionRun run_observed_session(feed::Runtime& runtime, const std::string& url, 
     asio::post(strand, [&] { limiter.start(limits.connect, false); });
     const std::unique_ptr<feed::FeedSink> applying = applying_sink(observer, std::move(app));
     LimitWatch watch(applying ? *applying : observer, [&] { limiter.opened(); });
-    asio::co_spawn(strand, feed::run_feed_session(url, watch), [&](std::exception_ptr failure, feed::SessionEnd end) {
-        finish([&] {
-            if (!failure) run.end = end;
-        });
-    });
+    asio::co_spawn(strand, feed::run_feed_session(url, watch, feed::silent_peer_limit, session_opening_limit(limits)),
+                   [&](std::exception_ptr failure, feed::SessionEnd end) {
+                       finish([&] {
+                           if (!failure) run.end = end;
+                       });
+                   });
     {
         std::unique_lock lock(mutex);
         changed.wait(lock, [&] { return over; });

@@ -87,6 +87,13 @@ std::string recording_line(std::int64_t at_us, std::string_view text) {
     return line;
 }
 
+std::string dropped_line(std::int64_t at_us, std::string_view why) {
+    std::string line = R"({"at":")" + format_arrival(at_us) + R"(","dropped":)";
+    feed::append_json_string(line, why);
+    line.push_back('}');
+    return line;
+}
+
 base::Result<RecordedMessage> parse_recording_line(std::string_view line) {
     auto members = object_members(line);
     if (!members) return members.error();
@@ -94,13 +101,15 @@ base::Result<RecordedMessage> parse_recording_line(std::string_view line) {
     const JsonMember* body = nullptr;
     for (const JsonMember& member : members.value()) {
         const bool is_at = member.key == "at";
-        if (!is_at && member.key != "message" && member.key != "text") {
-            return base::Error{"unknown key \"" + member.key + R"(" (a line has "at" and "message" or "text"))"};
+        if (!is_at && member.key != "message" && member.key != "text" && member.key != "dropped") {
+            return base::Error{"unknown key \"" + member.key +
+                               R"(" (a line has "at" and "message", "text" or "dropped"))"};
         }
         const JsonMember*& slot = is_at ? at : body;
         if (slot != nullptr) {
-            return base::Error{slot->key == member.key ? "\"" + member.key + "\" is given twice"
-                                                       : std::string(R"(both "message" and "text" are given)")};
+            return base::Error{slot->key == member.key
+                                   ? "\"" + member.key + "\" is given twice"
+                                   : "both \"" + slot->key + "\" and \"" + member.key + "\" are given"};
         }
         slot = &member;
     }
@@ -114,7 +123,11 @@ base::Result<RecordedMessage> parse_recording_line(std::string_view line) {
     if (!at_us) return bad_time();
     recorded.at_us = *at_us;
 
-    if (body->key == "message") {
+    if (body->key == "dropped") {
+        std::optional<std::string> why = json_string_value(body->value);
+        if (!why) return base::Error{"\"dropped\" is not a JSON string"};
+        recorded.dropped = std::move(*why);
+    } else if (body->key == "message") {
         if (!is_bare_json_value(body->value)) return base::Error{"\"message\" is not valid JSON"};
         recorded.text = body->value;
     } else {

@@ -32,6 +32,8 @@ base::Result<std::optional<RecordedMessage>> RecordingReader::next() {
         if (!message) return error_here(message.error().message);
         if (auto disorder = arrival_out_of_order(previous_at_us_, message.value().at_us)) return error_here(*disorder);
         previous_at_us_ = message.value().at_us;
+        // What the recorder could not keep cannot be sent again.
+        if (message.value().dropped) continue;
         return std::optional<RecordedMessage>(std::move(message.value()));
     }
 }

@@ -21,7 +21,8 @@ class RecordingReader {
 public:
     static base::Result<RecordingReader> open(const std::string& path);
 
-    // The next message; nothing at the end of the file. A last line that
+    // The next message, passing over those the recorder could not keep;
+    // nothing at the end of the file. A last line that
     // does not parse and has no line feed was cut short while it was written:
     // the recording ends before it, and `cut_line` tells.
     base::Result<std::optional<RecordedMessage>> next();

@@ -8,6 +8,7 @@
 #include "model/key_bindings.hpp"
 #include "model/tabs.hpp"
 #include "tui/width.hpp"
+#include "view/escaped_symbol.hpp"
 #include "view/format.hpp"
 
 namespace tv::view {
@@ -125,7 +126,7 @@ tui::Line table_details(const model::SymbolRow& row, std::size_t position, std::
     };
     auto text = [](const std::string& s) { return s; };
     return tui::Line{
-        tui::Span{row.sym, tui::Style{.fg = tui::colors::White, .add = tui::Bold}},
+        tui::Span{escaped_symbol(row.sym), tui::Style{.fg = tui::colors::White, .add = tui::Bold}},
         gap,
         value(row.name, text),
         gap,

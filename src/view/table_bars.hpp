@@ -22,7 +22,7 @@ std::optional<std::size_t> tab_caption_at(const model::App& app, std::size_t wid
 tui::Line table_footer(std::size_t position, std::size_t count);
 
 // The line below the table while a clicked row's details take the key help's
-// place: its symbol, company name, sector, float, market cap and trades, each
+// place: its symbol (escaped_symbol), company name, sector, float, market cap and trades, each
 // figure in the table's form and "-" for what the row lacks, then
 // "{position}/{count}".
 tui::Line table_details(const model::SymbolRow& row, std::size_t position, std::size_t count);

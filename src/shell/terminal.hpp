@@ -9,6 +9,7 @@
 #include "shell/frame_inputs.hpp"
 #include "tui/buffer.hpp"
 #include "tui/terminal_io.hpp"
+#include "view/click_map.hpp"
 
 namespace tv::shell {
 
@@ -21,6 +22,7 @@ struct Screen {
     tui::TerminalSize size;
     std::optional<FrameInputs> shown;  // what `previous` was drawn from; none before the first frame
     FeedTiming feed_timing;            // when the frames saw the feed's state change
+    view::ClickMap clicks;             // what `previous` drew where a click acts
 
     static Screen blank(tui::TerminalSize size);
     // Forgets what the terminal shows, so that the next frame clears the

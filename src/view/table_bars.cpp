@@ -47,62 +47,57 @@ tui::Line cut_line(tui::Line line, std::size_t columns) {
     return line;
 }
 
-// The tab bar, and the columns from its left edge that the captions keep.
-struct TabBar {
-    tui::Line line;
-    std::size_t caption_columns = 0;
-};
+}  // namespace
 
-TabBar tab_bar(const model::App& app, std::size_t width) {
+TabBar table_tab_bar(const model::App& app, std::size_t width) {
     tui::Line line = tab_captions(app);
     const std::size_t tabs = line_width(line);
-    if (!app.view.search_mode && app.view.search.empty()) return TabBar{std::move(line), tabs};
+    std::size_t caption_columns = tabs;
+    if (app.view.search_mode || !app.view.search.empty()) {
+        const std::string_view separator = "  ";
+        const std::string_view label = app.view.search_mode ? "Search: " : "Filter: ";
+        const std::string_view cursor = app.view.search_mode ? "_" : "";
+        const tui::Style style{.fg = app.view.search_mode ? tui::colors::Yellow : tui::colors::Cyan};
+        const std::size_t indicator =
+            separator.size() + label.size() + tui::text_width(app.view.search) + cursor.size();
 
-    const std::string_view separator = "  ";
-    const std::string_view label = app.view.search_mode ? "Search: " : "Filter: ";
-    const std::string_view cursor = app.view.search_mode ? "_" : "";
-    const tui::Style style{.fg = app.view.search_mode ? tui::colors::Yellow : tui::colors::Cyan};
-    const std::size_t indicator = separator.size() + label.size() + tui::text_width(app.view.search) + cursor.size();
-
-    // Whatever is cut, the indicator is not: it says where the keys go.
-    if (tabs + indicator > width) {
-        if (indicator < width) {
+        // Whatever is cut, the indicator is not: it says where the keys go.
+        if (tabs + indicator > width) {
+            if (indicator >= width) {
+                // No room for any tab: the indicator starts the line, and a query
+                // too long for the rest shows its end, where the typing is.
+                std::size_t fixed = label.size() + cursor.size();
+                std::string_view query = tui::tail_columns(app.view.search, width > fixed ? width - fixed : 0);
+                return TabBar{
+                    tui::Line{tui::Span{std::string(label) + std::string(query) + std::string(cursor), style}}, {}};
+            }
             line = cut_line(std::move(line), width - indicator);
-        } else {
-            // No room for any tab: the indicator starts the line, and a query
-            // too long for the rest shows its end, where the typing is.
-            std::size_t fixed = label.size() + cursor.size();
-            std::string_view query = tui::tail_columns(app.view.search, width > fixed ? width - fixed : 0);
-            return TabBar{tui::Line{tui::Span{std::string(label) + std::string(query) + std::string(cursor), style}},
-                          0};
         }
+        caption_columns = line_width(line);
+        line.push_back(tui::Span{std::string(separator), tui::Style{}});
+        line.push_back(tui::Span{std::string(label) + app.view.search + std::string(cursor), style});
     }
-    const std::size_t caption_columns = line_width(line);
-    line.push_back(tui::Span{std::string(separator), tui::Style{}});
-    line.push_back(tui::Span{std::string(label) + app.view.search + std::string(cursor), style});
-    return TabBar{std::move(line), caption_columns};
+    // Captions and the single spaces between them alternate from the left edge.
+    TabBar bar{std::move(line), {}};
+    const std::size_t shown = std::min(width, caption_columns);
+    std::size_t left = 0;
+    for (std::size_t i = 0; i < model::TABS.size() * 2 - 1 && left < shown; ++i) {
+        const std::size_t span_width = tui::text_width(bar.line[i].text);
+        if (i % 2 == 0 && span_width > 0) {
+            bar.captions.push_back(CaptionPlace{i / 2, left, std::min(span_width, shown - left)});
+        }
+        left += span_width;
+    }
+    return bar;
 }
+
+namespace {
 
 tui::Span position_span(std::size_t position, std::size_t count) {
     return tui::Span{std::to_string(position) + "/" + std::to_string(count), tui::Style{.fg = tui::colors::DarkGray}};
 }
 
 }  // namespace
-
-tui::Line table_tab_bar(const model::App& app, std::size_t width) { return tab_bar(app, width).line; }
-
-std::optional<std::size_t> tab_caption_at(const model::App& app, std::size_t width, std::size_t column) {
-    if (column >= std::min(width, tab_bar(app, width).caption_columns)) return std::nullopt;
-    // Captions and the single spaces between them alternate from the left edge.
-    std::size_t left = 0;
-    const tui::Line captions = tab_captions(app);
-    for (std::size_t i = 0; i < captions.size(); ++i) {
-        const std::size_t right = left + tui::text_width(captions[i].text);
-        if (column < right) return i % 2 == 0 ? std::optional<std::size_t>(i / 2) : std::nullopt;
-        left = right;
-    }
-    return std::nullopt;
-}
 
 tui::Line table_footer(std::size_t position, std::size_t count) {
     const tui::Style key{.fg = tui::colors::Yellow};

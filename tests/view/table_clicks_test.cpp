@@ -1,5 +1,5 @@
-#include "view/table_clicks.hpp"
-
+// What the table records of where it drew its captions, headers and rows:
+// each click below is read against the map of the frame drawn for it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,10 +9,20 @@
 #include <vector>
 
 #include "table_testing.hpp"
+#include "view/click_map.hpp"
+#include "view/table_view.hpp"
 
 namespace tv::view {
 
 namespace {
+
+// What a click on cell (`column`, `row`) does on the table drawn on `area`.
+model::MouseAction table_click(const model::App& app, const tui::Rect& area, std::uint16_t column, std::uint16_t row) {
+    tui::Buffer frame = tui::Buffer::empty(tui::Rect{0, 0, area.right(), area.bottom()});
+    ClickMap clicks;
+    render_table(app, area, frame, table_page(app, area), clicks);
+    return clicks.at(column, row);
+}
 
 std::string hit_name(const model::MouseAction& action) {
     if (const auto* tab = std::get_if<model::TabClick>(&action)) return "tab " + std::to_string(tab->tab);

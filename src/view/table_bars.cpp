@@ -15,79 +15,89 @@ namespace tv::view {
 
 namespace {
 
-tui::Line tab_captions(const model::App& app) {
+// The captions in one of the forms the tab bar tries, and where each lies.
+struct Captions {
+    tui::Line line;
+    std::vector<CaptionPlace> places;
+    std::size_t width = 0;
+};
+
+// Each tab's label whole, or cut to `label_cells` with "…" (0: its key alone);
+// `spaced` puts a space between neighbours, where the brackets alone would part them.
+constexpr std::size_t whole_labels = SIZE_MAX;
+Captions tab_captions(const model::App& app, bool spaced, std::size_t label_cells) {
     const tui::Style current{.fg = tui::colors::Black, .bg = tui::colors::White, .add = tui::Bold};
     const tui::Style other{.fg = tui::colors::DarkGray};
-    tui::Line line;
+    Captions captions;
     for (std::size_t i = 0; i < model::TABS.size(); ++i) {
-        if (i > 0) line.push_back(tui::Span{" ", tui::Style{}});
-        line.push_back(tui::Span{"[" + std::string(model::TABS[i].label) + "]", i == app.view.tab ? current : other});
+        if (i > 0 && spaced) {
+            captions.line.push_back(tui::Span{" ", tui::Style{}});
+            captions.width += 1;
+        }
+        const std::string_view label = model::TABS[i].label;
+        const std::string shown = label_cells == 0 ? std::string(label.substr(0, label.find(':')))
+                                                   : tui::cut_with_ellipsis(label, label_cells);
+        std::string text = "[" + shown + "]";
+        const std::size_t width = tui::text_width(text);
+        captions.places.push_back(CaptionPlace{i, captions.width, width});
+        captions.line.push_back(tui::Span{std::move(text), i == app.view.tab ? current : other});
+        captions.width += width;
     }
-    return line;
+    return captions;
 }
 
-std::size_t line_width(const tui::Line& line) {
-    std::size_t width = 0;
-    for (const tui::Span& span : line) width += tui::text_width(span.text);
-    return width;
-}
-
-// `line` cut after `columns` display columns.
-tui::Line cut_line(tui::Line line, std::size_t columns) {
+// The captions in at most `room` columns: all of them with the spaces
+// between, else without the spaces, else with the labels cut ever shorter,
+// else the tabs' keys alone, which are cut at the edge as a last resort. So
+// every key shows down to 24 columns.
+Captions fitted_captions(const model::App& app, std::size_t room) {
+    if (Captions spaced = tab_captions(app, true, whole_labels); spaced.width <= room) return spaced;
+    for (std::size_t cells = whole_labels;; cells = cells == whole_labels ? 8 : cells - 1) {
+        if (cells < 3) break;
+        if (Captions packed = tab_captions(app, false, cells); packed.width <= room) return packed;
+    }
+    Captions keys = tab_captions(app, false, 0);
+    if (keys.width <= room) return keys;
     std::size_t used = 0;
-    for (std::size_t i = 0; i < line.size(); ++i) {
-        std::string_view kept = tui::head_columns(line[i].text, columns - used);
+    for (std::size_t i = 0; i < keys.line.size(); ++i) {
+        const std::string_view kept = tui::head_columns(keys.line[i].text, room - used);
         used += tui::text_width(kept);
-        if (kept.size() < line[i].text.size()) {
-            line[i].text.resize(kept.size());
-            line.resize(i + 1);
+        if (kept.size() < keys.line[i].text.size()) {
+            keys.line[i].text.resize(kept.size());
+            keys.line.resize(i + 1);
+            keys.places.resize(i + 1);
+            keys.places[i].width = tui::text_width(kept);
             break;
         }
     }
-    return line;
+    keys.width = used;
+    return keys;
 }
 
 }  // namespace
 
 TabBar table_tab_bar(const model::App& app, std::size_t width) {
-    tui::Line line = tab_captions(app);
-    const std::size_t tabs = line_width(line);
-    std::size_t caption_columns = tabs;
-    if (app.view.search_mode || !app.view.search.empty()) {
-        const std::string_view separator = "  ";
-        const std::string_view label = app.view.search_mode ? "Search: " : "Filter: ";
-        const std::string_view cursor = app.view.search_mode ? "_" : "";
-        const tui::Style style{.fg = app.view.search_mode ? tui::colors::Yellow : tui::colors::Cyan};
-        const std::size_t indicator =
-            separator.size() + label.size() + tui::text_width(app.view.search) + cursor.size();
-
-        // Whatever is cut, the indicator is not: it says where the keys go.
-        if (tabs + indicator > width) {
-            if (indicator >= width) {
-                // No room for any tab: the indicator starts the line, and a query
-                // too long for the rest shows its end, where the typing is.
-                std::size_t fixed = label.size() + cursor.size();
-                std::string_view query = tui::tail_columns(app.view.search, width > fixed ? width - fixed : 0);
-                return TabBar{
-                    tui::Line{tui::Span{std::string(label) + std::string(query) + std::string(cursor), style}}, {}};
-            }
-            line = cut_line(std::move(line), width - indicator);
-        }
-        caption_columns = line_width(line);
-        line.push_back(tui::Span{std::string(separator), tui::Style{}});
-        line.push_back(tui::Span{std::string(label) + app.view.search + std::string(cursor), style});
+    if (!app.view.search_mode && app.view.search.empty()) {
+        Captions captions = fitted_captions(app, width);
+        return TabBar{std::move(captions.line), std::move(captions.places)};
     }
-    // Captions and the single spaces between them alternate from the left edge.
-    TabBar bar{std::move(line), {}};
-    const std::size_t shown = std::min(width, caption_columns);
-    std::size_t left = 0;
-    for (std::size_t i = 0; i < model::TABS.size() * 2 - 1 && left < shown; ++i) {
-        const std::size_t span_width = tui::text_width(bar.line[i].text);
-        if (i % 2 == 0 && span_width > 0) {
-            bar.captions.push_back(CaptionPlace{i / 2, left, std::min(span_width, shown - left)});
-        }
-        left += span_width;
+    const std::string_view separator = "  ";
+    const std::string_view label = app.view.search_mode ? "Search: " : "Filter: ";
+    const std::string_view cursor = app.view.search_mode ? "_" : "";
+    const tui::Style style{.fg = app.view.search_mode ? tui::colors::Yellow : tui::colors::Cyan};
+    const std::size_t indicator = separator.size() + label.size() + tui::text_width(app.view.search) + cursor.size();
+    // Whatever is cut, the indicator is not: it says where the keys go.
+    if (indicator >= width) {
+        // No room for any tab: the indicator starts the line, and a query
+        // too long for the rest shows its end, where the typing is.
+        std::size_t fixed = label.size() + cursor.size();
+        std::string_view query = tui::tail_columns(app.view.search, width > fixed ? width - fixed : 0);
+        return TabBar{tui::Line{tui::Span{std::string(label) + std::string(query) + std::string(cursor), style}}, {}};
     }
+    Captions captions = fitted_captions(app, width - indicator);
+    TabBar bar{std::move(captions.line), std::move(captions.places)};
+    bar.line.push_back(tui::Span{std::string(separator), tui::Style{}});
+    bar.line.push_back(tui::Span{std::string(label) + app.view.search + std::string(cursor), style});
     return bar;
 }
 

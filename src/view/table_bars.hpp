@@ -18,7 +18,9 @@ struct CaptionPlace {
 
 // The line above the table, `width` columns wide: every tab caption, the
 // current one highlighted, then the search being typed or the search kept as a
-// filter. When both do not fit, the captions give way to the search.
+// filter. The captions give way to the search: where they do not fit beside
+// it, the spaces between them go first, then their labels shrink, down to the
+// tabs' keys alone.
 struct TabBar {
     tui::Line line;
     std::vector<CaptionPlace> captions;  // those drawn, left to right, as far as drawn

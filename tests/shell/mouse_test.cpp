@@ -300,7 +300,7 @@ TEST_F(MouseTest, HeaderClicksSortAndTheDetailedRowStaysMarked) {
          "Last▼",
          -1,
          {89, 15}},
-        {"80 columns: the last column drawn sorts from its last cell", header_click("$Vol", true, narrow), "BDFAEC",
+        {"80 columns, every column drawn: $Vol sorts from its last cell", header_click("$Vol", true, narrow), "BDFAEC",
          "$Vol▼", -1, narrow},
     };
     for (const Case& c : cases) {

@@ -22,9 +22,9 @@ struct Captions {
     std::size_t width = 0;
 };
 
-// Each tab's label whole, or cut to `label_cells` with "…" (0: its key alone);
-// `spaced` puts a space between neighbours, where the brackets alone would part them.
-constexpr std::size_t whole_labels = SIZE_MAX;
+// Each tab's label, cut to `label_cells` with "…" where longer (0: its key
+// alone); `spaced` puts a space between neighbours, where the brackets alone
+// would part them.
 Captions tab_captions(const model::App& app, bool spaced, std::size_t label_cells) {
     const tui::Style current{.fg = tui::colors::Black, .bg = tui::colors::White, .add = tui::Bold};
     const tui::Style other{.fg = tui::colors::DarkGray};
@@ -51,9 +51,11 @@ Captions tab_captions(const model::App& app, bool spaced, std::size_t label_cell
 // else the tabs' keys alone, which are cut at the edge as a last resort. So
 // every key shows down to 24 columns.
 Captions fitted_captions(const model::App& app, std::size_t room) {
-    if (Captions spaced = tab_captions(app, true, whole_labels); spaced.width <= room) return spaced;
-    for (std::size_t cells = whole_labels;; cells = cells == whole_labels ? 8 : cells - 1) {
-        if (cells < 3) break;
+    std::size_t longest = 0;
+    for (const model::Tab& tab : model::TABS) longest = std::max(longest, tui::text_width(tab.label));
+    if (Captions spaced = tab_captions(app, true, longest); spaced.width <= room) return spaced;
+    // Down to a label of its key, the colon and "…".
+    for (std::size_t cells = longest; cells >= 3; --cells) {
         if (Captions packed = tab_captions(app, false, cells); packed.width <= room) return packed;
     }
     Captions keys = tab_captions(app, false, 0);

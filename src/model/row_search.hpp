@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -13,8 +14,10 @@ class RowSearch {
 public:
     explicit RowSearch(std::string_view search);
 
-    // `upper_name`: the row's name upper-cased and as drawn, as the row map keeps it.
-    bool matches(std::string_view sym, std::string_view upper_name) const;
+    // `upper_name`: the row's name upper-cased and as drawn, as the row map
+    // keeps it; `flags`: the row's flags, which tell whether its symbol is
+    // drawn otherwise than stored.
+    bool matches(std::string_view sym, std::string_view upper_name, std::uint8_t flags) const;
 
 private:
     std::string needle_;

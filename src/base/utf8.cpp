@@ -1,5 +1,6 @@
 #include "base/utf8.hpp"
 
+#include <unicode/uchar.h>
 #include <unicode/utf8.h>
 
 #include <cstdint>
@@ -107,6 +108,38 @@ std::string_view cut_utf8(std::string_view text, std::size_t max_bytes) {
 void pop_code_point(std::string& text) {
     while (!text.empty() && U8_IS_TRAIL(text.back())) text.pop_back();
     if (!text.empty()) text.pop_back();
+}
+
+bool is_drawn_as_itself(char32_t c) {
+    if (c < 0x7f) return c >= 0x20;
+    if (c < 0xa0) return false;  // DEL and the C1 controls
+    // Below the combining marks (U+0300) only the soft hyphen is a format
+    // character; box drawing (U+2500 to U+257F), which every frame draws,
+    // holds none. Both are settled without asking ICU.
+    if (c < 0x300) return c != 0xad;
+    if (c >= 0x2500 && c < 0x2580) return true;
+    if (c == 0x2028 || c == 0x2029) return false;
+    return u_charType(static_cast<UChar32>(c)) != U_FORMAT_CHAR;
+}
+
+std::string drawn_text(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t pos = 0; pos < text.size();) append_utf8(out, drawn_char(next_code_point(text, pos)));
+    return out;
+}
+
+bool is_drawn_unchanged(std::string_view text) {
+    std::size_t pos = 0;
+    // Printable ASCII, nearly every text, without decoding.
+    while (pos < text.size() && text[pos] >= 0x20 && text[pos] < 0x7f) ++pos;
+    while (pos < text.size()) {
+        const std::size_t start = pos;
+        const char32_t c = next_code_point(text, pos);
+        // A malformed byte reads as U+FFFD but is not one.
+        if (!is_drawn_as_itself(c) || (c == replacement_character && pos - start == 1)) return false;
+    }
+    return true;
 }
 
 }  // namespace tv::base

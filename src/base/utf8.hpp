@@ -61,4 +61,22 @@ std::string_view cut_utf8(std::string_view text, std::size_t max_bytes);
 // Removes the last character whole: its trail bytes, then the byte before them.
 void pop_code_point(std::string& text);
 
+// True for a character the screen shows as itself. The others are drawn as
+// one U+FFFD each, so that no text from outside can steer the terminal, break
+// a line or hide in a lookalike: the C0 controls (tab and newline included),
+// DEL and the C1 controls; the line and paragraph separators U+2028 and
+// U+2029; and the format characters (category Cf: zero-width spaces and
+// joiners, bidirectional controls, the byte-order mark, the soft hyphen).
+bool is_drawn_as_itself(char32_t c);
+
+// The character the screen shows for `c`: itself, or U+FFFD.
+inline char32_t drawn_char(char32_t c) { return is_drawn_as_itself(c) ? c : replacement_character; }
+
+// `text` as the screen shows it: each character through drawn_char, each byte
+// of a malformed sequence as a U+FFFD of its own (as next_code_point reads it).
+std::string drawn_text(std::string_view text);
+
+// True when drawn_text(text) equals `text`.
+bool is_drawn_unchanged(std::string_view text);
+
 }  // namespace tv::base

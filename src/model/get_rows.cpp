@@ -39,9 +39,10 @@ template <class Visit>
         return;
     }
     const RowSearch search{app.view.search};
+    const std::span<const std::uint8_t> flags = app.rows.flags();
     for (std::size_t place = 0; place < tab_bits.size(); ++place) {
-        if ((tab_bits[place] & bit) != 0 && search.matches(app.rows[place].sym, app.rows.upper_name(place)) &&
-            !visit(place)) {
+        if ((tab_bits[place] & bit) != 0 &&
+            search.matches(app.rows[place].sym, app.rows.upper_name(place), flags[place]) && !visit(place)) {
             return;
         }
     }
@@ -88,7 +89,7 @@ std::vector<std::string_view> long_listed_symbols(const App& app) {
     for (std::size_t place = 0; place < flags.size(); ++place) {
         if ((flags[place] & row_flags::long_symbol) == 0 || (tab_bits[place] & bit) == 0) continue;
         const std::string_view sym = app.rows[place].sym;
-        if (!searching || search.matches(sym, app.rows.upper_name(place))) symbols.push_back(sym);
+        if (!searching || search.matches(sym, app.rows.upper_name(place), flags[place])) symbols.push_back(sym);
     }
     return symbols;
 }

@@ -42,6 +42,9 @@ void do_action(const KeyPress& press, const base::KeyEvent& key, App& app, std::
             view.scroll = 0;
             break;
         case KeyAction::keep_search: view.search_mode = false; break;
+        case KeyAction::sort_left: move_sort(app, false); break;
+        case KeyAction::sort_right: move_sort(app, true); break;
+        case KeyAction::sort_reverse: reverse_sort(app); break;
         case KeyAction::quit:
         case KeyAction::repaint: break;
     }

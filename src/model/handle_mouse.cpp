@@ -22,15 +22,7 @@ struct Apply {
         if (click.tab < TABS.size()) choose_tab(app, click.tab);
     }
     void operator()(const RowClick& click) const { app.view.details = click.sym; }
-    void operator()(const HeaderClick& click) const {
-        std::optional<ColumnSort>& sort = app.view.sort;
-        if (sort && sort->column == click.column) {
-            sort->ascending = !sort->ascending;
-        } else {
-            sort = first_click_sort(click.column);
-        }
-        app.view.scroll = 0;
-    }
+    void operator()(const HeaderClick& click) const { sort_by_column(app, click.column); }
     void operator()(const OtherClick&) const { app.view.details.reset(); }
 };
 

@@ -21,9 +21,12 @@ enum class KeyAction : std::uint8_t {
     start_search,
     clear_view,  // Esc: no search, the list from its top, no details
     quit,
-    delete_char,  // while searching
-    keep_search,  // while searching: the text stays as a filter
-    repaint,      // in either mode: the shell paints every cell again; the state is untouched
+    delete_char,   // while searching
+    keep_search,   // while searching: the text stays as a filter
+    repaint,       // in either mode: the shell paints every cell again; the state is untouched
+    sort_left,     // sort by the column left of the sorted one, as a click on its header does
+    sort_right,    // the same to the right
+    sort_reverse,  // reverse the chosen order, as a second click on the sorted header does
 };
 
 // Search mode takes keys as text, so it has keys of its own.
@@ -88,6 +91,13 @@ inline constexpr auto quit = std::to_array<KeyPress>({
     character("Ctrl+C", U'c', KeyAction::quit, base::Control),
 });
 inline constexpr auto repaint = std::to_array<KeyPress>({character("Ctrl+L", U'l', KeyAction::repaint, base::Control)});
+// As in full-screen viewers of process lists: "<" and ">" move the sort
+// column, a letter reverses the order.
+inline constexpr auto sort = std::to_array<KeyPress>({
+    character("<", U'<', KeyAction::sort_left),
+    character(">", U'>', KeyAction::sort_right),
+    character("r", U'r', KeyAction::sort_reverse),
+});
 inline constexpr auto searching = std::to_array<KeyPress>({
     key("Backspace", KeyCode::Backspace, KeyAction::delete_char),
     key("Enter", KeyCode::Enter, KeyAction::keep_search),
@@ -107,6 +117,7 @@ inline constexpr auto KEY_BINDINGS = std::to_array<KeyBinding>({
     {KeyMode::command, key_presses::clear, "Esc", ":clear  "},
     {KeyMode::command, key_presses::quit, "q", ":quit  "},
     {KeyMode::command, key_presses::repaint, "", ""},
+    {KeyMode::command, key_presses::sort, "", ""},
     {KeyMode::search, key_presses::searching, "", ""},
     {KeyMode::search, key_presses::repaint, "", ""},
 });

@@ -6,6 +6,8 @@
 #include <limits>
 #include <optional>
 
+#include "base/utf8.hpp"
+
 namespace tv::model {
 
 namespace {
@@ -55,6 +57,7 @@ std::uint8_t make_row_flags(const SymbolRow& row) {
     if (row.chg && *row.chg < 0) flags |= row_flags::down;
     if (row.hodc != 0) flags |= row_flags::new_high;
     if (row.sym.size() > long_symbol_bytes) flags |= row_flags::long_symbol;
+    if (!base::is_drawn_unchanged(row.sym)) flags |= row_flags::drawn_symbol;
     return flags;
 }
 

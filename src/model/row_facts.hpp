@@ -25,12 +25,13 @@ struct SummaryFacts {
 static_assert(sizeof(SummaryFacts) == 24);
 
 namespace row_flags {
-inline constexpr std::uint8_t listed = 1;        // last > 0
-inline constexpr std::uint8_t has_chg = 2;       // chg present
-inline constexpr std::uint8_t up = 4;            // chg > 0
-inline constexpr std::uint8_t down = 8;          // chg < 0
-inline constexpr std::uint8_t new_high = 16;     // hodc > 0
-inline constexpr std::uint8_t long_symbol = 32;  // sym longer than long_symbol_bytes
+inline constexpr std::uint8_t listed = 1;         // last > 0
+inline constexpr std::uint8_t has_chg = 2;        // chg present
+inline constexpr std::uint8_t up = 4;             // chg > 0
+inline constexpr std::uint8_t down = 8;           // chg < 0
+inline constexpr std::uint8_t new_high = 16;      // hodc > 0
+inline constexpr std::uint8_t long_symbol = 32;   // sym longer than long_symbol_bytes
+inline constexpr std::uint8_t drawn_symbol = 64;  // sym drawn otherwise than stored (base::drawn_text)
 }  // namespace row_flags
 
 // Symbols of at most this many bytes fit the table's narrowest symbol column,

@@ -12,6 +12,7 @@
 #include <string>
 #include <utility>
 
+#include "base/utf8.hpp"
 #include "model/upper_case.hpp"
 
 namespace tv::model {
@@ -105,6 +106,8 @@ void RowMap::describe_name(std::size_t place) {
     NameSpan& span = name_spans_[place];
     name_buffer_.clear();
     if (row.name) upper_case_into(*row.name, name_buffer_);
+    // The search matches the name as the screen draws it.
+    if (!base::is_drawn_unchanged(name_buffer_)) name_buffer_ = base::drawn_text(name_buffer_);
     if (name_buffer_.size() <= span.length) {
         // A symbol seldom changes its name: the text goes where it lay.
         std::memcpy(upper_names_.data() + span.offset, name_buffer_.data(), name_buffer_.size());

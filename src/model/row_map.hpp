@@ -60,8 +60,8 @@ public:
     std::uint64_t flag_count(std::uint8_t flag) const { return flag_counts_[std::countr_zero(flag)]; }
     // The sector numbers in `summary_facts()`.
     const SectorTable& sectors() const { return sectors_; }
-    // The row's name upper-cased for the search; empty without a name, which
-    // the search treats alike.
+    // The row's name upper-cased and as drawn (base::drawn_text), for the
+    // search; empty without a name, which the search treats alike.
     std::string_view upper_name(std::size_t place) const {
         const NameSpan& span = name_spans_[place];
         return {upper_names_.data() + span.offset, span.length};

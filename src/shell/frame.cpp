@@ -39,7 +39,8 @@ void compose_frame(Screen& screen, tui::TerminalSize size, model::SharedApp& sha
             const view::SummaryFigures figures = view::summarize(shared.app, &ranked);
             const view::TablePage page = view::table_page(shared.app, regions.table, ranked);
             view::render_summary(shared.app, regions.summary, screen.next, now, figures);
-            view::render_table(shared.app, regions.table, screen.next, page);
+            screen.clicks.targets.clear();
+            view::render_table(shared.app, regions.table, screen.next, page, screen.clicks);
             screen.shown = std::move(inputs);
         }
     }

@@ -11,7 +11,8 @@ namespace tv::shell {
 // Builds one frame for a terminal of `size` into `out`: a clear when the size
 // changed, the cells that differ from what the terminal shows, and the cursor
 // hide. The renderers run with the state mutex held, and only while they run.
-// Afterwards the new frame is what `screen` shows. A frame drawn from the
+// Afterwards the new frame is what `screen` shows, and `screen.clicks` says
+// what it drew where a click acts. A frame drawn from the
 // same inputs as the one on screen (rows, view state, connection flag, the
 // status words as shown, size) is not composed at all: only the closing reset
 // and the cursor hide. `now` dates what the feed brought.

@@ -52,10 +52,10 @@ base::Result<void> run_main_loop(Terminal& terminal, model::SharedApp& shared, t
         base::Result<tui::Event> event = input.read();
         if (!event) return event.error();
         if (const auto* mouse = std::get_if<tui::MouseEvent>(&event.value())) {
-            // What lies under the pointer is read on the layout of the frame just drawn
-            // (which needed the size, so it is known here).
+            // A click acts on what the frame just drawn showed under it, whatever
+            // the feed changed while the loop waited.
             std::lock_guard lock(shared.mutex);
-            handle_mouse_event(*mouse, shared.app, size.value(), visible_rows);
+            handle_mouse_event(*mouse, terminal.screen().clicks, shared.app, visible_rows);
             continue;
         }
         if (const auto* paste = std::get_if<tui::PasteEvent>(&event.value())) {

@@ -4,16 +4,17 @@
 
 #include "model/app.hpp"
 #include "tui/event.hpp"
-#include "tui/terminal_io.hpp"
+#include "view/click_map.hpp"
 
 namespace tv::shell {
 
-// Applies a mouse report to the view, on the frame of `size` the user sees:
-// the wheel scrolls wherever it points (`visible_rows` is the page), and a
-// left click acts on what the frame shows under it. Motion, drags, releases,
-// the other buttons and the sideways wheel change nothing: they only cause a
+// Applies a mouse report to the view, on the frame the user sees, whose
+// targets are `clicks`: the wheel scrolls wherever it points (`visible_rows`
+// is the page), and a left click acts on what that frame drew under it, even
+// when the rows have been ranked anew since. Motion, drags, releases, the
+// other buttons and the sideways wheel change nothing: they only cause a
 // frame. Call with the state mutex held.
-void handle_mouse_event(const tui::MouseEvent& event, model::App& app, tui::TerminalSize size,
+void handle_mouse_event(const tui::MouseEvent& event, const view::ClickMap& clicks, model::App& app,
                         std::uint64_t visible_rows);
 
 }  // namespace tv::shell

@@ -8,7 +8,7 @@ namespace tv::shell {
 
 Screen Screen::blank(tui::TerminalSize size) {
     tui::Rect area{0, 0, size.columns, size.rows};
-    return Screen{tui::Buffer::empty(area), tui::Buffer::empty(area), size, std::nullopt};
+    return Screen{tui::Buffer::empty(area), tui::Buffer::empty(area), size, std::nullopt, {}};
 }
 
 void Screen::forget() {

@@ -8,6 +8,7 @@
 #include "shell/frame_inputs.hpp"
 #include "tui/buffer.hpp"
 #include "tui/terminal_io.hpp"
+#include "view/click_map.hpp"
 
 namespace tv::shell {
 
@@ -19,6 +20,7 @@ struct Screen {
     tui::Buffer next;      // the frame being drawn; blank between frames
     tui::TerminalSize size;
     std::optional<FrameInputs> shown;  // what `previous` was drawn from; none before the first frame
+    view::ClickMap clicks;             // what `previous` drew where a click acts
 
     static Screen blank(tui::TerminalSize size);
     // Forgets what the terminal shows, so that the next frame clears the

@@ -44,9 +44,7 @@ std::uint16_t Buffer::set_stringn(std::uint16_t x, std::uint16_t y, std::string_
             ++pos;
             continue;
         }
-        char32_t c = base::next_code_point(text, pos);
-        if (is_control(c)) continue;
-        if (is_format_char(c)) c = replacement_char;
+        const char32_t c = base::drawn_char(base::next_code_point(text, pos));
         int width = char_width(c);
         if (width == 0) {
             if (last != nullptr) last->symbol.append(base::encode_utf8(c).view());

@@ -33,9 +33,9 @@ public:
     }
 
     // Writes `text` from (x, y) rightwards in `style`, using at most `max_width`
-    // columns and never past the buffer's right edge; nothing wraps. Control
-    // characters are dropped and format characters drawn as U+FFFD, so text
-    // from outside can never steer the terminal nor hide in a lookalike.
+    // columns and never past the buffer's right edge; nothing wraps. Each
+    // character goes through base::drawn_char, so text from outside can never
+    // steer the terminal nor hide in a lookalike.
     // A wide character that does not fit whole is not drawn. Returns the column
     // after the last one written.
     std::uint16_t set_stringn(std::uint16_t x, std::uint16_t y, std::string_view text, std::size_t max_width,

@@ -24,9 +24,10 @@ struct Pen {
 };
 
 // A cell's text as it may go to the terminal, and the columns it takes: one
-// character and its marks. Control characters are dropped and broken UTF-8
-// becomes U+FFFD, so cell text can never steer the terminal; a cell that
-// would show nothing gets a space so that the cursor still moves one column.
+// character and its marks. Each character goes through base::drawn_char and
+// broken UTF-8 becomes U+FFFD, so cell text can never steer the terminal; a
+// cell that would show nothing gets a space so that the cursor still moves
+// one column.
 struct Printable {
     std::string_view text;
     std::size_t width;
@@ -37,8 +38,7 @@ Printable printable(std::string_view symbol, std::string& scratch) {
     scratch.clear();
     std::size_t width = 0;
     for (std::size_t pos = 0; pos < symbol.size();) {
-        char32_t c = base::next_code_point(symbol, pos);
-        if (is_control(c)) continue;
+        const char32_t c = base::drawn_char(base::next_code_point(symbol, pos));
         int w = char_width(c);
         // A mark needs a character to sit on; a second character would
         // spill into the next cell.

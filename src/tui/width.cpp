@@ -8,28 +8,19 @@
 
 namespace tv::tui {
 
-bool is_format_char(char32_t c) {
-    // Below the combining marks (U+0300) only the soft hyphen is one; box
-    // drawing (U+2500 to U+257F), which every frame draws, holds none.
-    if (c < 0x300) return c == 0xad;
-    if (c >= 0x2500 && c < 0x2580) return false;
-    return u_charType(static_cast<UChar32>(c)) == U_FORMAT_CHAR;
-}
-
 int char_width(char32_t c) {
-    if (c < 0x7f) return c >= 0x20 ? 1 : 0;
-    if (is_control(c)) return 0;
     // Every frame draws its borders and separators from these ranges; their
     // widths are settled here without asking ICU. Below the combining marks
-    // (U+0300) nothing is wide and nothing combines; box drawing (U+2500 to
-    // U+257F) holds narrow symbols only.
+    // (U+0300) nothing is wide and nothing combines, and the controls there
+    // are drawn as U+FFFD, one column; box drawing (U+2500 to U+257F) holds
+    // narrow symbols only.
     if (c < 0x300) return 1;
+    c = base::drawn_char(c);
     if (c >= 0x2500 && c < 0x2580) return 1;
     auto cp = static_cast<UChar32>(c);
     switch (u_charType(cp)) {
         case U_NON_SPACING_MARK:
         case U_ENCLOSING_MARK: return 0;
-        case U_FORMAT_CHAR: return 1;
         default: break;
     }
     auto eaw = u_getIntPropertyValue(cp, UCHAR_EAST_ASIAN_WIDTH);

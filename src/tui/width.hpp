@@ -6,25 +6,15 @@
 
 namespace tv::tui {
 
-// What is drawn in place of an invisible format character (U+FFFD).
-inline constexpr char32_t replacement_char = 0xfffd;
-
-// True for the format characters (Unicode general category Cf: zero-width
-// spaces and joiners, bidirectional controls, the byte-order mark, the soft
-// hyphen...). They would hide in a text or reorder what follows it, so they
-// are drawn as one replacement character each and never reach the terminal.
-bool is_format_char(char32_t c);
-
-// Display columns of one code point as drawn: 0 for combining marks, 1 for a
-// format character (drawn as the replacement), 2 for East Asian wide and
-// fullwidth characters, 1 otherwise.
+// Display columns of one code point as drawn (base::drawn_char): 0 for
+// combining marks, 2 for East Asian wide and fullwidth characters, 1
+// otherwise, a control or format character drawn as U+FFFD included.
 int char_width(char32_t c);
 
-// True for C0 controls, DEL and C1 controls: bytes that would steer the
-// terminal rather than show as text.
+// True for C0 controls, DEL and C1 controls: in input, keys rather than text.
 inline bool is_control(char32_t c) { return c < 0x20 || (c >= 0x7f && c < 0xa0); }
 
-// Display columns of a whole text, control characters counting 0.
+// Display columns of a whole text as drawn.
 std::size_t text_width(std::string_view text);
 
 // The longest start of `text` that takes at most `columns` display columns.

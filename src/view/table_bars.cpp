@@ -8,100 +8,108 @@
 #include "model/key_bindings.hpp"
 #include "model/tabs.hpp"
 #include "tui/width.hpp"
+#include "view/escaped_symbol.hpp"
 #include "view/format.hpp"
 
 namespace tv::view {
 
 namespace {
 
-tui::Line tab_captions(const model::App& app) {
+// The captions in one of the forms the tab bar tries, and where each lies.
+struct Captions {
+    tui::Line line;
+    std::vector<CaptionPlace> places;
+    std::size_t width = 0;
+};
+
+// Each tab's label, cut to `label_cells` with "…" where longer (0: its key
+// alone); `spaced` puts a space between neighbours, where the brackets alone
+// would part them.
+Captions tab_captions(const model::App& app, bool spaced, std::size_t label_cells) {
     const tui::Style current{.fg = tui::colors::Black, .bg = tui::colors::White, .add = tui::Bold};
     const tui::Style other{.fg = tui::colors::DarkGray};
-    tui::Line line;
+    Captions captions;
     for (std::size_t i = 0; i < model::TABS.size(); ++i) {
-        if (i > 0) line.push_back(tui::Span{" ", tui::Style{}});
-        line.push_back(tui::Span{"[" + std::string(model::TABS[i].label) + "]", i == app.view.tab ? current : other});
+        if (i > 0 && spaced) {
+            captions.line.push_back(tui::Span{" ", tui::Style{}});
+            captions.width += 1;
+        }
+        const std::string_view label = model::TABS[i].label;
+        const std::string shown = label_cells == 0 ? std::string(label.substr(0, label.find(':')))
+                                                   : tui::cut_with_ellipsis(label, label_cells);
+        std::string text = "[" + shown + "]";
+        const std::size_t width = tui::text_width(text);
+        captions.places.push_back(CaptionPlace{i, captions.width, width});
+        captions.line.push_back(tui::Span{std::move(text), i == app.view.tab ? current : other});
+        captions.width += width;
     }
-    return line;
+    return captions;
 }
 
-std::size_t line_width(const tui::Line& line) {
-    std::size_t width = 0;
-    for (const tui::Span& span : line) width += tui::text_width(span.text);
-    return width;
-}
-
-// `line` cut after `columns` display columns.
-tui::Line cut_line(tui::Line line, std::size_t columns) {
+// The captions in at most `room` columns: all of them with the spaces
+// between, else without the spaces, else with the labels cut ever shorter,
+// else the tabs' keys alone, which are cut at the edge as a last resort. So
+// every key shows down to 24 columns.
+Captions fitted_captions(const model::App& app, std::size_t room) {
+    std::size_t longest = 0;
+    for (const model::Tab& tab : model::TABS) longest = std::max(longest, tui::text_width(tab.label));
+    if (Captions spaced = tab_captions(app, true, longest); spaced.width <= room) return spaced;
+    // Down to a label of its key, the colon and "…".
+    for (std::size_t cells = longest; cells >= 3; --cells) {
+        if (Captions packed = tab_captions(app, false, cells); packed.width <= room) return packed;
+    }
+    Captions keys = tab_captions(app, false, 0);
+    if (keys.width <= room) return keys;
     std::size_t used = 0;
-    for (std::size_t i = 0; i < line.size(); ++i) {
-        std::string_view kept = tui::head_columns(line[i].text, columns - used);
+    for (std::size_t i = 0; i < keys.line.size(); ++i) {
+        const std::string_view kept = tui::head_columns(keys.line[i].text, room - used);
         used += tui::text_width(kept);
-        if (kept.size() < line[i].text.size()) {
-            line[i].text.resize(kept.size());
-            line.resize(i + 1);
+        if (kept.size() < keys.line[i].text.size()) {
+            keys.line[i].text.resize(kept.size());
+            keys.line.resize(i + 1);
+            keys.places.resize(i + 1);
+            keys.places[i].width = tui::text_width(kept);
             break;
         }
     }
-    return line;
+    keys.width = used;
+    return keys;
 }
 
-// The tab bar, and the columns from its left edge that the captions keep.
-struct TabBar {
-    tui::Line line;
-    std::size_t caption_columns = 0;
-};
+}  // namespace
 
-TabBar tab_bar(const model::App& app, std::size_t width) {
-    tui::Line line = tab_captions(app);
-    const std::size_t tabs = line_width(line);
-    if (!app.view.search_mode && app.view.search.empty()) return TabBar{std::move(line), tabs};
-
+TabBar table_tab_bar(const model::App& app, std::size_t width) {
+    if (!app.view.search_mode && app.view.search.empty()) {
+        Captions captions = fitted_captions(app, width);
+        return TabBar{std::move(captions.line), std::move(captions.places)};
+    }
     const std::string_view separator = "  ";
     const std::string_view label = app.view.search_mode ? "Search: " : "Filter: ";
     const std::string_view cursor = app.view.search_mode ? "_" : "";
     const tui::Style style{.fg = app.view.search_mode ? tui::colors::Yellow : tui::colors::Cyan};
     const std::size_t indicator = separator.size() + label.size() + tui::text_width(app.view.search) + cursor.size();
-
     // Whatever is cut, the indicator is not: it says where the keys go.
-    if (tabs + indicator > width) {
-        if (indicator < width) {
-            line = cut_line(std::move(line), width - indicator);
-        } else {
-            // No room for any tab: the indicator starts the line, and a query
-            // too long for the rest shows its end, where the typing is.
-            std::size_t fixed = label.size() + cursor.size();
-            std::string_view query = tui::tail_columns(app.view.search, width > fixed ? width - fixed : 0);
-            return TabBar{tui::Line{tui::Span{std::string(label) + std::string(query) + std::string(cursor), style}},
-                          0};
-        }
+    if (indicator >= width) {
+        // No room for any tab: the indicator starts the line, and a query
+        // too long for the rest shows its end, where the typing is.
+        std::size_t fixed = label.size() + cursor.size();
+        std::string_view query = tui::tail_columns(app.view.search, width > fixed ? width - fixed : 0);
+        return TabBar{tui::Line{tui::Span{std::string(label) + std::string(query) + std::string(cursor), style}}, {}};
     }
-    const std::size_t caption_columns = line_width(line);
-    line.push_back(tui::Span{std::string(separator), tui::Style{}});
-    line.push_back(tui::Span{std::string(label) + app.view.search + std::string(cursor), style});
-    return TabBar{std::move(line), caption_columns};
+    Captions captions = fitted_captions(app, width - indicator);
+    TabBar bar{std::move(captions.line), std::move(captions.places)};
+    bar.line.push_back(tui::Span{std::string(separator), tui::Style{}});
+    bar.line.push_back(tui::Span{std::string(label) + app.view.search + std::string(cursor), style});
+    return bar;
 }
+
+namespace {
 
 tui::Span position_span(std::size_t position, std::size_t count) {
     return tui::Span{std::to_string(position) + "/" + std::to_string(count), tui::Style{.fg = tui::colors::DarkGray}};
 }
 
 }  // namespace
-
-tui::Line table_tab_bar(const model::App& app, std::size_t width) { return tab_bar(app, width).line; }
-
-std::optional<std::size_t> tab_caption_at(const model::App& app, std::size_t width, std::size_t column) {
-    if (column >= std::min(width, tab_bar(app, width).caption_columns)) return std::nullopt;
-    // Captions and the single spaces between them alternate from the left edge.
-    std::size_t left = 0;
-    const tui::Line captions = tab_captions(app);
-    for (std::size_t i = 0; i < captions.size(); ++i) {
-        const std::size_t right = left + tui::text_width(captions[i].text);
-        if (column < right) return i % 2 == 0 ? std::optional<std::size_t>(i / 2) : std::nullopt;
-        left = right;
-    }
-    return std::nullopt;
-}
 
 tui::Line table_footer(std::size_t position, std::size_t count) {
     const tui::Style key{.fg = tui::colors::Yellow};
@@ -125,7 +133,7 @@ tui::Line table_details(const model::SymbolRow& row, std::size_t position, std::
     };
     auto text = [](const std::string& s) { return s; };
     return tui::Line{
-        tui::Span{row.sym, tui::Style{.fg = tui::colors::White, .add = tui::Bold}},
+        tui::Span{escaped_symbol(row.sym), tui::Style{.fg = tui::colors::White, .add = tui::Bold}},
         gap,
         value(row.name, text),
         gap,

@@ -20,7 +20,8 @@ std::size_t symbol_cells_for(std::uint16_t table_width, std::size_t longest_symb
 
 // The widths of the ten columns of the symbol table, left to right, taken from
 // the columns themselves, the symbol column sized for `symbol_cells`; one
-// blank column lies between neighbours, 85 cells in all when narrow.
+// blank column lies between neighbours, 85 cells in all when narrow (a
+// narrower table drops those blank columns first).
 std::array<std::uint16_t, 10> table_column_widths(std::size_t symbol_cells = symbol_cells_narrow);
 
 // The background of the rows at odd positions of the window.

@@ -32,14 +32,4 @@ ShownRows shown_rows(std::size_t listed, std::uint64_t scroll, const TableLayout
     return ShownRows{first, std::min(lines, listed - first)};
 }
 
-std::optional<std::size_t> column_at(std::span<const std::uint16_t> widths, std::size_t x) {
-    std::size_t left = 0;
-    for (std::size_t i = 0; i < widths.size(); ++i) {
-        if (x < left) return std::nullopt;
-        if (x < left + widths[i]) return i;
-        left += widths[i] + 1u;
-    }
-    return std::nullopt;
-}
-
 }  // namespace tv::view

@@ -39,9 +39,4 @@ struct ShownRows {
 // shows the last row.
 ShownRows shown_rows(std::size_t listed, std::uint64_t scroll, const TableLayout& layout);
 
-// Which of the columns of `widths`, laid out from the left edge with one blank
-// column between neighbours, covers the cell `x` columns right of that edge;
-// nullopt on a blank column and past the last.
-std::optional<std::size_t> column_at(std::span<const std::uint16_t> widths, std::size_t x);
-
 }  // namespace tv::view

@@ -22,18 +22,29 @@ namespace tv::view {
 
 namespace {
 
-// In a region narrower than the full table only the columns that fit whole are
-// drawn: a right-aligned number cut at its right edge would show a different
-// number. The symbol column is always drawn, cut if it must be.
-std::span<const std::uint16_t> columns_that_fit(std::span<const std::uint16_t> widths, std::uint16_t width) {
+// The columns a table draws, and the blank columns between neighbours.
+struct DrawnColumns {
+    std::span<const std::uint16_t> widths;
+    std::uint16_t spacing = 1;
+};
+
+// In a region narrower than the full table the blank columns between
+// neighbours go first: each cell's own leading space still parts it from the
+// one before. Then only the columns that fit whole are drawn: a right-aligned
+// number cut at its right edge would show a different number. The symbol
+// column is always drawn, cut if it must be.
+DrawnColumns columns_that_fit(std::span<const std::uint16_t> widths, std::uint16_t width) {
+    std::uint32_t total = 0;
+    for (std::uint16_t column : widths) total += column;
+    if (total + widths.size() - 1 <= width) return DrawnColumns{widths, 1};
     std::size_t count = 1;
     std::uint32_t right = widths[0];
     while (count < widths.size()) {
-        right += 1u + widths[count];
+        right += widths[count];
         if (right > width) break;
         ++count;
     }
-    return widths.first(count);
+    return DrawnColumns{widths.first(count), 0};
 }
 
 // The symbol column follows the longest symbol of the whole list, not of the
@@ -50,12 +61,6 @@ std::size_t symbol_cells(const model::App& app, std::uint16_t table_width) {
 }
 
 }  // namespace
-
-std::vector<std::uint16_t> drawn_column_widths(const model::App& app, std::uint16_t table_width) {
-    const std::array<std::uint16_t, 10> widths = table_column_widths(symbol_cells(app, table_width));
-    const std::span<const std::uint16_t> drawn = columns_that_fit(widths, table_width);
-    return {drawn.begin(), drawn.end()};
-}
 
 std::uint64_t table_rank_limit(const model::App& app, const tui::Rect& area) {
     const std::optional<TableLayout> layout = table_layout(area);
@@ -97,15 +102,28 @@ void render_table(const model::App& app, const tui::Rect& area, tui::Buffer& buf
 }
 
 void render_table(const model::App& app, const tui::Rect& area, tui::Buffer& buffer, const TablePage& page) {
+    ClickMap clicks;
+    render_table(app, area, buffer, page, clicks);
+}
+
+void render_table(const model::App& app, const tui::Rect& area, tui::Buffer& buffer, const TablePage& page,
+                  ClickMap& clicks) {
     tui::render_block(buffer, area);
     const std::optional<TableLayout> layout = table_layout(area);
     if (!layout) return;
 
-    tui::render_line(buffer, layout->tab_bar, table_tab_bar(app, layout->tab_bar.width));
+    const TabBar tab_bar = table_tab_bar(app, layout->tab_bar.width);
+    tui::render_line(buffer, layout->tab_bar, tab_bar.line);
+    for (const CaptionPlace& caption : tab_bar.captions) {
+        const tui::Rect place{static_cast<std::uint16_t>(layout->tab_bar.x + caption.left), layout->tab_bar.y,
+                              static_cast<std::uint16_t>(caption.width), 1};
+        clicks.targets.push_back(ClickTarget{place, model::TabClick{caption.tab}});
+    }
 
     const auto listed = static_cast<std::size_t>(page.listed);
     const std::vector<const model::SymbolRow*>& rows = page.rows;
-    const std::size_t sym_cells = symbol_cells(app, layout->table.width);
+    const tui::Rect& table = layout->table;
+    const std::size_t sym_cells = symbol_cells(app, table.width);
     std::vector<tui::TableRow> lines;
     lines.reserve(rows.size());
     for (std::size_t i = 0; i < rows.size(); ++i) {
@@ -115,7 +133,22 @@ void render_table(const model::App& app, const tui::Rect& area, tui::Buffer& buf
     tui::TableRow header = table_header_row();
     if (app.view.sort) mark_sorted_header(header, *app.view.sort);
     const std::array<std::uint16_t, 10> widths = table_column_widths(sym_cells);
-    tui::render_table_widget(buffer, layout->table, header, columns_that_fit(widths, layout->table.width), lines);
+    const DrawnColumns drawn = columns_that_fit(widths, table.width);
+    tui::render_table_widget(buffer, table, header, drawn.widths, lines, drawn.spacing);
+
+    // A header's click sorts by its column; a line's shows its row's details.
+    std::uint32_t left = table.x;
+    for (std::size_t i = 0; i < drawn.widths.size() && i < model::sort_column_count; ++i) {
+        const auto width = static_cast<std::uint16_t>(std::min<std::uint32_t>(drawn.widths[i], table.right() - left));
+        clicks.targets.push_back(ClickTarget{tui::Rect{static_cast<std::uint16_t>(left), table.y, width, 1},
+                                             model::HeaderClick{static_cast<model::SortColumn>(i)}});
+        left += drawn.widths[i] + drawn.spacing;
+    }
+    const std::size_t drawn_lines = std::min<std::size_t>(rows.size(), table.height - 1u);
+    for (std::size_t i = 0; i < drawn_lines; ++i) {
+        const tui::Rect line{table.x, static_cast<std::uint16_t>(table.y + 1 + i), table.width, 1};
+        clicks.targets.push_back(ClickTarget{line, model::RowClick{rows[i]->sym}});
+    }
 
     const std::size_t position = listed == 0 ? 0 : static_cast<std::size_t>(page.first) + 1;
     const model::SymbolRow* details = app.view.details ? app.rows.find(*app.view.details) : nullptr;

@@ -8,6 +8,7 @@
 #include "model/get_rows.hpp"
 #include "tui/buffer.hpp"
 #include "tui/rect.hpp"
+#include "view/click_map.hpp"
 #include "view/table_layout.hpp"
 
 namespace tv::view {
@@ -25,6 +26,9 @@ struct TablePage {
 void render_table(const model::App& app, const tui::Rect& area, tui::Buffer& buffer);
 // The same with the page already ranked: table_page(app, area, ...).
 void render_table(const model::App& app, const tui::Rect& area, tui::Buffer& buffer, const TablePage& page);
+// The same, recording in `clicks` where it drew what a click acts on.
+void render_table(const model::App& app, const tui::Rect& area, tui::Buffer& buffer, const TablePage& page,
+                  ClickMap& clicks);
 
 // How much of the list a table on `area` may show: the window starts at most
 // at the scroll offset.
@@ -37,9 +41,4 @@ TablePage table_page(const model::App& app, const tui::Rect& area);
 // has seen every row, so that a pass over the rows made for other figures can
 // rank the list too.
 TablePage table_page(const model::App& app, const tui::Rect& area, model::RankScan& ranked);
-// The widths of the columns drawn for `app` in a table `table_width` cells
-// wide, from the left: only those that fit whole, the symbol column widened
-// where there is room.
-std::vector<std::uint16_t> drawn_column_widths(const model::App& app, std::uint16_t table_width);
-
 }  // namespace tv::view

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unicode/uchar.h>
+
 #include <string>
 #include <utility>
 #include <vector>
@@ -96,6 +98,34 @@ TEST(AppendUtf8, EncodesByLength) {
         std::string out = "x";
         append_utf8(out, c);
         EXPECT_EQ(out, "x" + bytes) << std::hex << static_cast<unsigned>(c);
+    }
+}
+
+// The shortcuts for common ranges agree with ICU on every code point.
+TEST(DrawnAsItself, AllButControlsSeparatorsAndFormatCharacters) {
+    for (char32_t c = 0; c <= 0x10ffff; ++c) {
+        if (c >= 0xd800 && c <= 0xdfff) continue;
+        const bool hidden = c < 0x20 || (c >= 0x7f && c < 0xa0) || c == 0x2028 || c == 0x2029 ||
+                            u_charType(static_cast<UChar32>(c)) == U_FORMAT_CHAR;
+        ASSERT_EQ(is_drawn_as_itself(c), !hidden) << std::hex << "U+" << static_cast<unsigned>(c);
+    }
+}
+
+TEST(DrawnText, EachHiddenCharacterAndBrokenByteBecomesOneReplacement) {
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"AAPL", "AAPL"},
+        {"A\033B", "A\ufffdB"},
+        {"AB\nCD", "AB\ufffdCD"},
+        {"\t\x7f\u0085", "\ufffd\ufffd\ufffd"},
+        {"LS\u2028PS\u2029", "LS\ufffdPS\ufffd"},
+        {"A\u200bB\u00ad", "A\ufffdB\ufffd"},
+        {"\u0410APL\u00a0 \ufffd", "\u0410APL\u00a0 \ufffd"},  // drawn as themselves
+        {"e\u0301", "e\u0301"},
+        {"A\xe2\x82", "A\ufffd\ufffd"},
+    };
+    for (const auto& [text, drawn] : cases) {
+        EXPECT_EQ(drawn_text(text), drawn) << testing::PrintToString(text);
+        EXPECT_EQ(is_drawn_unchanged(text), text == drawn) << testing::PrintToString(text);
     }
 }
 

@@ -357,8 +357,8 @@ TEST_F(HostileFeed, RefusedMessagesAreSkippedOnTheOpenConnection) {
     expect_still_well();
 }
 
-// Terminal controls in the feed's texts are data: the cells show what is
-// printable of them, and not one of them reaches the terminal as a control.
+// Terminal controls in the feed's texts are data: the cells show each as
+// "�", and not one of them reaches the terminal as a control.
 TEST_F(HostileFeed, ControlCharactersInTextsNeverReachTheTerminal) {
     test_support::ws_test::Connection* connection = open_with_good_rows();
     ASSERT_NE(connection, nullptr) << dump();
@@ -373,11 +373,11 @@ TEST_F(HostileFeed, ControlCharactersInTextsNeverReachTheTerminal) {
                                                 row_json("\\u001b[?1000lB4", 4),
                                                 row_json("\\r\\nB\\u0008\\u00075", 5),
                                             }));
-    // Controls dropped, printable rest kept (whole: the wide terminal has room
+    // Each control a "�", the rest kept (whole: the wide terminal has room
     // for a wider symbol column); "8:All" orders by the stored bytes, controls
     // and all.
-    const std::vector<std::string> shown{"B5",   "[6nB1", "[?1000lB4", "]0;TB2", "AGD0",
-                                         "AGD1", "AGD2",  "AGD3",      "AGD4",   "?1049lB3"};
+    const std::vector<std::string> shown{"��B��5", "�[6nB1", "�[?1000lB4", "�]0;T�B2", "AGD0",
+                                         "AGD1",   "AGD2",   "AGD3",       "AGD4",     "�?1049lB3"};
     ASSERT_TRUE(wait_for_symbols(shown)) << dump();
     EXPECT_TRUE(session->wait_for_text("]52;c;eA==", screen_limit)) << "the sector in the summary" << dump();
     // The wider symbol column moved the good rows' figures: they are listed

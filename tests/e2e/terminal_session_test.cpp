@@ -138,17 +138,28 @@ TEST_F(TickvaneSession, OtherKeysAndMouseMotionDoNotQuitOrStop) {
     EXPECT_EQ(session->wait_exit(exit_limit), (test_support::PtyExit{false, 0}));
 }
 
+// The tab bar's text ends with `end`, blanks before the border left out: the
+// captions shrink to leave the search its room, not always to the last column.
+bool tab_bar_text_ends_with(const test_support::PtySession& s, std::uint16_t row, std::string_view end) {
+    std::string line = s.line(row);
+    if (line.ends_with("│")) line.resize(line.size() - std::string_view("│").size());
+    line.erase(line.find_last_not_of(' ') + 1);
+    return line.ends_with(end);
+}
+
 TEST_F(TickvaneSession, SearchModeShowsAtEightyColumns) {
     start(80, 24);
     constexpr std::uint16_t tab_bar_row = 7;
     ASSERT_TRUE(session->send("/"));
     EXPECT_TRUE(session->wait_until(
-        [](const test_support::PtySession& s) { return s.line(tab_bar_row).ends_with("  Search: _│"); }, start_limit))
+        [](const test_support::PtySession& s) { return tab_bar_text_ends_with(s, tab_bar_row, "  Search: _"); },
+        start_limit))
         << screen_dump();
     // In search mode "q" is text, and the screen says so.
     ASSERT_TRUE(session->send("q"));
     EXPECT_TRUE(session->wait_until(
-        [](const test_support::PtySession& s) { return s.line(tab_bar_row).ends_with("  Search: q_│"); }, start_limit))
+        [](const test_support::PtySession& s) { return tab_bar_text_ends_with(s, tab_bar_row, "  Search: q_"); },
+        start_limit))
         << screen_dump();
     EXPECT_FALSE(session->wait_exit(0ms).has_value());
     // Esc leaves search mode, and the tab bar says that too.
@@ -169,16 +180,17 @@ TEST_F(TickvaneSession, PastesTypeIntoTheSearchAndNeverActAsKeys) {
     constexpr std::uint16_t tab_bar_row = 7;
     auto tab_bar_ends_with = [&](std::string end) {
         return session->wait_until(
-            [&](const test_support::PtySession& s) { return s.line(tab_bar_row).ends_with(end); }, start_limit);
+            [&](const test_support::PtySession& s) { return tab_bar_text_ends_with(s, tab_bar_row, end); },
+            start_limit);
     };
     ASSERT_TRUE(session->send("\x1b[200~q1j\r\n\x1b[201~"));
     ASSERT_TRUE(session->send("/\x1b[200~ban\r\nq\x1b[201~"));
-    EXPECT_TRUE(tab_bar_ends_with("  Search: banq_│")) << screen_dump();
+    EXPECT_TRUE(tab_bar_ends_with("  Search: banq_")) << screen_dump();
     // A paste whose end marker never comes ends after a pause; the key after it acts.
     ASSERT_TRUE(session->send("\x1b[200~zz"));
-    EXPECT_TRUE(tab_bar_ends_with("  Search: banqzz_│")) << screen_dump();
+    EXPECT_TRUE(tab_bar_ends_with("  Search: banqzz_")) << screen_dump();
     ASSERT_TRUE(session->send("\r"));
-    EXPECT_TRUE(tab_bar_ends_with("  Filter: banqzz│")) << screen_dump();
+    EXPECT_TRUE(tab_bar_ends_with("  Filter: banqzz")) << screen_dump();
 
     // 100 KB in one paste, in the pieces the terminal's reads make: the search
     // shows its end, and the program goes on.
@@ -190,7 +202,7 @@ TEST_F(TickvaneSession, PastesTypeIntoTheSearchAndNeverActAsKeys) {
         ASSERT_TRUE(session->send(std::string_view(marked).substr(at, 4096)));
         session->pump_for(1ms);
     }
-    EXPECT_TRUE(tab_bar_ends_with("xyzqrstuvwxyzend_│")) << screen_dump();
+    EXPECT_TRUE(tab_bar_ends_with("xyzqrstuvwxyzend_")) << screen_dump();
     ASSERT_TRUE(session->send("\x1b"));
     ASSERT_TRUE(session->send(marked));
     session->pump_for(300ms);

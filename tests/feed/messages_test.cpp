@@ -218,7 +218,7 @@ TEST_F(OpenFeed, InvalidUtf8TextEndsTheConnectionAndKeepsRows) {
     EXPECT_EQ(last_prices(*app), (Prices{{"S1", 1}}));
 }
 
-// The cell layer drops control characters when drawing; the record keeps the
+// The cell layer draws control characters as "�"; the record keeps the
 // texts exactly as the server sent them.
 TEST_F(OpenFeed, ControlCharactersInTextsReachTheRecordUnchanged) {
     std::string row =

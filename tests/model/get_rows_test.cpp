@@ -211,6 +211,33 @@ TEST(GetRows, SearchOverSymbolsAndNames) {
     }
 }
 
+// The search matches the texts as the screen draws them: each control or
+// format character, in a row or in the search, as one "�".
+TEST(GetRows, SearchMatchesTheTextsAsDrawn) {
+    const App base = app_with(
+        {
+            {.sym = "ABCD", .last = 1},
+            {.sym = "AB\nCD", .last = 1},
+            {.sym = "AB\tCD", .last = 1},
+            {.sym = "A\033B", .last = 1},
+            {.sym = "ZZ", .name = "Zero\u200bWidth", .last = 1},
+        },
+        7);
+    const SearchCase cases[] = {
+        {"ab", {"AB\tCD", "AB\nCD", "ABCD"}},
+        {"a\ufffdb", {"A\033B"}},
+        {"b\ufffdc", {"AB\tCD", "AB\nCD"}},
+        {"\ufffd", {"A\033B", "AB\tCD", "AB\nCD", "ZZ"}},
+        {"o\u2028w", {"ZZ"}},  // pasted, drawn as "�" in the search too
+        {"zerow", {}},
+    };
+    for (const SearchCase& c : cases) {
+        App app = base;
+        app.view.search = c.search;
+        EXPECT_EQ(listed(app), c.expected) << testing::PrintToString(std::string(c.search));
+    }
+}
+
 TEST(GetRows, SearchFiltersWhetherOrNotBeingTyped) {
     App app = app_with({{.sym = "AB", .last = 1}, {.sym = "CD", .last = 1}}, 7);
     app.view.search = "c";

@@ -5,6 +5,7 @@
 
 #include "model/app.hpp"
 #include "model/handle_key.hpp"
+#include "model/handle_mouse.hpp"
 #include "support/view_state_printing.hpp"
 
 namespace tv::model {
@@ -250,6 +251,47 @@ TEST(HandleKey, ChosenOrderEndsOnlyWithATabKey) {
                 << static_cast<std::uint32_t>(pressed.ch);
         }
     }
+}
+
+// "<" and ">" choose the column left or right of the sorted one, "r"
+// reverses, the current tab's digit brings back its own order: each leaves
+// the state a header click (or a caption click) would, in command mode only.
+TEST(HandleKey, SortKeysDoWhatHeaderClicksDo) {
+    using enum SortColumn;
+    struct Case {
+        const char* keys;
+        std::vector<MouseAction> clicks;
+    };
+    const std::vector<Case> cases = {
+        {">", {HeaderClick{Sym}}},
+        {">>", {HeaderClick{Last}}},
+        {"<", {HeaderClick{Vpm}}},
+        {"<<", {HeaderClick{DollarVol}}},
+        {">>>r", {HeaderClick{Chg}, HeaderClick{Chg}}},
+        {">>rr", {HeaderClick{Last}, HeaderClick{Last}, HeaderClick{Last}}},
+        {">>r>", {HeaderClick{Chg}}},  // a new column starts from its first order
+        {">>>>>>>>>>>>", {HeaderClick{Vpm}}},
+        {"<r<<<<<<<<<<<", {HeaderClick{Vpm}, HeaderClick{Vpm}, HeaderClick{Sym}}},
+        {">>>3", {HeaderClick{Chg}, TabClick{2}}},
+        {"r", {}},
+    };
+    const App rows = app_with_rows(100);
+    const ViewState start{.tab = 2, .scroll = 9, .details = "S4"};
+    for (const Case& c : cases) {
+        App keyed = rows;
+        keyed.view = start;
+        for (const char* k = c.keys; *k != '\0'; ++k)
+            EXPECT_FALSE(handle_key(ch(static_cast<char32_t>(*k)), keyed, 20));
+        App clicked = rows;
+        clicked.view = start;
+        for (const MouseAction& click : c.clicks) handle_mouse(click, clicked, 20);
+        EXPECT_EQ(keyed.view, clicked.view) << c.keys;
+    }
+    // While searching they are text.
+    App app = rows;
+    app.view = ViewState{.search_mode = true};
+    for (char32_t k : {U'<', U'>', U'r'}) handle_key(ch(k), app, 20);
+    EXPECT_EQ(app.view, (ViewState{.search_mode = true, .search = "<>r"}));
 }
 
 std::vector<std::uint64_t> scroll_after(App app, std::uint64_t start, const base::KeyEvent& key, int presses,

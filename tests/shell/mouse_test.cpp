@@ -62,8 +62,9 @@ model::SharedApp& ten_rows(model::SharedApp& shared) {
 class MouseTest : public ::testing::Test {
 protected:
     // Each report through the decoder, then to the handler, as the main loop
-    // does with the frame of `size` on screen.
-    void send(std::string_view bytes) {
+    // does: a frame of size `at` drawn before each, unless `drawing` is false,
+    // when the reports act on the frame last drawn.
+    void send(std::string_view bytes, bool drawing = true) {
         while (!bytes.empty()) {
             tui::DecodeStep step = tui::decode_input(bytes, false);
             ASSERT_GT(step.consumed, 0u);
@@ -71,7 +72,9 @@ protected:
             ASSERT_TRUE(step.event.has_value());
             const auto* mouse = std::get_if<tui::MouseEvent>(&*step.event);
             ASSERT_NE(mouse, nullptr);
-            handle_mouse_event(*mouse, shared.app, at, visible_rows_for(base::Result<tui::TerminalSize>{at}));
+            if (drawing) frame();
+            handle_mouse_event(*mouse, screen.clicks, shared.app,
+                               visible_rows_for(base::Result<tui::TerminalSize>{at}));
         }
     }
 
@@ -163,6 +166,28 @@ TEST_F(MouseTest, WheelAndClicksChangeTheTableAsTheFrameShows) {
         expected.push_back(c.bottom_line);
         EXPECT_TRUE(test_support::shows_lines(lines(10, 14), expected)) << c.what;
     }
+}
+
+// Between a frame and a click the feed may rank the rows anew or widen the
+// symbol column: the click acts on what that frame showed under it.
+TEST_F(MouseTest, AClickActsOnTheFrameDrawnBeforeIt) {
+    // "1:Volume" draws S9, S8 and S7 on lines 10 to 12; then S0 takes the top.
+    ten_rows(shared).app.view.tab = 0;
+    frame();
+    model::apply_update(shared.app, {{.sym = "S0", .last = 10.0, .vol = 1'000'000, .hod = 10.0}});
+    send(click(20, 10), false);
+    EXPECT_EQ(shared.app.view.details, "S9");
+    EXPECT_TRUE(test_support::shows_lines(
+        lines(10, 12), {"│ S0        10.00        -     1.0M       -        -    10.00       0       $0       0  │",
+                        "│ S9        19.00        -      10K       -        -    19.00       0       $0       0  │"}));
+
+    // The header "Last" starts at column 9 until a longer symbol widens the
+    // symbol column over it.
+    ten_rows(shared);
+    frame();
+    model::apply_update(shared.app, {{.sym = "LONGER12", .last = 1.0, .vol = 1, .hod = 1.0}});
+    send(click(9, 9), false);
+    EXPECT_EQ(shared.app.view.sort, model::first_click_sort(model::SortColumn::Last));
 }
 
 // Each caption, at its first and its last cell, switches to its tab from the
@@ -275,7 +300,7 @@ TEST_F(MouseTest, HeaderClicksSortAndTheDetailedRowStaysMarked) {
          "Last▼",
          -1,
          {89, 15}},
-        {"80 columns: the last column drawn sorts from its last cell", header_click("$Vol", true, narrow), "BDFAEC",
+        {"80 columns, every column drawn: $Vol sorts from its last cell", header_click("$Vol", true, narrow), "BDFAEC",
          "$Vol▼", -1, narrow},
     };
     for (const Case& c : cases) {

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "support/buffer_testing.hpp"
 #include "tui/buffer.hpp"
 #include "tui/layout.hpp"
@@ -18,22 +21,29 @@ TEST(Buffer, TextIsCutAtTheLimitAndNeverWraps) {
     EXPECT_EQ(buffer.lines(), (std::vector<std::string>{"  abcdef", "abc     "}));
 }
 
-TEST(Buffer, ControlCharactersNeverReachACell) {
-    Buffer buffer = Buffer::empty(Rect{0, 0, 10, 1});
-    buffer.set_stringn(0, 0,
-                       "A\x1b[2JB\x07\x7f\xc2\x9b"
-                       "C\r\n",
-                       10, Style{});
-    EXPECT_EQ(buffer.line_text(0), "A[2JBC    ");
-}
-
-// Zero-width spaces, bidirectional overrides, the byte-order mark and the
-// soft hyphen are drawn as one "�" each: none reaches the terminal, and a
-// text holding one never looks like the text without it.
-TEST(Buffer, FormatCharactersShowAsOneReplacementEach) {
-    Buffer buffer = Buffer::empty(Rect{0, 0, 12, 1});
-    EXPECT_EQ(buffer.set_stringn(0, 0, "A\u200bB\u202eCD\ufeff\u00ad\u2066E", 12, Style{}), 10);
-    EXPECT_EQ(buffer.line_text(0), "A�B�CD���E  ");
+// Controls (tab and newline included), DEL, C1, the line and paragraph
+// separators, zero-width spaces, bidirectional overrides, the byte-order mark
+// and the soft hyphen are drawn as one "�" each: none reaches the terminal or
+// is dropped, so a text holding one never looks like the text without it.
+TEST(Buffer, CharactersNotDrawnAsThemselvesShowAsOneReplacementEach) {
+    struct Case {
+        std::string text;
+        std::uint16_t end;
+        std::string line;
+    };
+    const std::vector<Case> cases = {
+        {"A\x1b[2JB\x07\x7f\xc2\x9b"
+         "C",
+         10, "A�[2JB���C  "},
+        {"AB\tCD\r\n", 7, "AB�CD��     "},
+        {"A\u200bB\u202eCD\ufeff\u00ad\u2066E", 10, "A�B�CD���E  "},
+        {"LS\u2028PS\u2029", 6, "LS�PS�      "},
+    };
+    for (const Case& c : cases) {
+        Buffer buffer = Buffer::empty(Rect{0, 0, 12, 1});
+        EXPECT_EQ(buffer.set_stringn(0, 0, c.text, 12, Style{}), c.end) << testing::PrintToString(c.text);
+        EXPECT_EQ(buffer.line_text(0), c.line) << testing::PrintToString(c.text);
+    }
 }
 
 TEST(Buffer, WideCharactersTakeTwoColumnsAndOnlyFitWhole) {

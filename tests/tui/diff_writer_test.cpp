@@ -151,7 +151,7 @@ TEST(DiffWriter, CellTextNeverSendsControlCharacters) {
     next.at(3, 0).symbol = "\xff";
     next.at(4, 0).symbol = "";
     next.at(5, 0).symbol = "\xcc\x81\x7f";  // a mark with no base, then DEL
-    EXPECT_EQ(diff(blank(6, 1), next), "\x1b[1;1H[  \xef\xbf\xbd  \x1b[0m");
+    EXPECT_EQ(diff(blank(6, 1), next), "\x1b[1;1H\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd \xef\xbf\xbd\x1b[0m");
 }
 
 // The output less the writer's own cursor moves and SGR sequences.

@@ -11,11 +11,10 @@ namespace {
 // The rule, asked of ICU for every code point: the shortcuts for common
 // ranges must give the same widths.
 int width_from_properties(char32_t c) {
-    if (is_control(c)) return 0;
     const auto cp = static_cast<UChar32>(c);
     const auto type = u_charType(cp);
+    if (is_control(c) || type == U_FORMAT_CHAR) return 1;  // drawn as U+FFFD
     if (type == U_NON_SPACING_MARK || type == U_ENCLOSING_MARK) return 0;
-    if (type == U_FORMAT_CHAR) return 1;  // drawn as U+FFFD
     const auto eaw = u_getIntPropertyValue(cp, UCHAR_EAST_ASIAN_WIDTH);
     return eaw == U_EA_WIDE || eaw == U_EA_FULLWIDTH ? 2 : 1;
 }
@@ -32,17 +31,9 @@ TEST(CharWidth, KnownWidths) {
         char32_t c;
         int width;
     };
-    for (const Case& k : {Case{U'A', 1}, Case{0x1b, 0}, Case{0x9b, 0}, Case{0xad, 1}, Case{0x200b, 1}, Case{0x301, 0},
-                          Case{U'─', 1}, Case{U'●', 1}, Case{U'漢', 2}, Case{0xff21, 2}}) {
+    for (const Case& k : {Case{U'A', 1}, Case{0x1b, 1}, Case{0x9b, 1}, Case{0x2028, 1}, Case{0xad, 1}, Case{0x200b, 1},
+                          Case{0x301, 0}, Case{U'─', 1}, Case{U'●', 1}, Case{U'漢', 2}, Case{0xff21, 2}}) {
         EXPECT_EQ(char_width(k.c), k.width) << std::hex << static_cast<unsigned>(k.c);
-    }
-}
-
-TEST(FormatChars, AreExactlyTheUnicodeFormatCategory) {
-    for (char32_t c = 0; c <= 0x10ffff; ++c) {
-        if (c >= 0xd800 && c <= 0xdfff) continue;
-        ASSERT_EQ(is_format_char(c), u_charType(static_cast<UChar32>(c)) == U_FORMAT_CHAR)
-            << std::hex << "U+" << static_cast<unsigned>(c);
     }
 }
 

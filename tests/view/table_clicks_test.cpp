@@ -1,5 +1,5 @@
-#include "view/table_clicks.hpp"
-
+// What the table records of where it drew its captions, headers and rows:
+// each click below is read against the map of the frame drawn for it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,10 +9,21 @@
 #include <vector>
 
 #include "table_testing.hpp"
+#include "tui/width.hpp"
+#include "view/click_map.hpp"
+#include "view/table_view.hpp"
 
 namespace tv::view {
 
 namespace {
+
+// What a click on cell (`column`, `row`) does on the table drawn on `area`.
+model::MouseAction table_click(const model::App& app, const tui::Rect& area, std::uint16_t column, std::uint16_t row) {
+    tui::Buffer frame = tui::Buffer::empty(tui::Rect{0, 0, area.right(), area.bottom()});
+    ClickMap clicks;
+    render_table(app, area, frame, table_page(app, area), clicks);
+    return clicks.at(column, row);
+}
 
 std::string hit_name(const model::MouseAction& action) {
     if (const auto* tab = std::get_if<model::TabClick>(&action)) return "tab " + std::to_string(tab->tab);
@@ -24,19 +35,20 @@ std::string hit_name(const model::MouseAction& action) {
     return "wheel";
 }
 
-// A click on the tab bar hits the caption drawn under it, also where the
-// captions give way to a search, and nothing between or past them.
+// A click on the tab bar hits the caption drawn under it, from its "[" to its
+// "]" (or the edge that cuts it), whatever form the captions take to fit, also
+// where they give way to a search; nothing between or past them.
 TEST(TableClicks, TabBarClicksHitTheCaptionDrawnUnderThem) {
-    const std::string captions = "[1:Volume] [2:Gainers] [3:Losers] [4:Gaps] [5:Active] [6:HOD] [7:Vol/Min] [8:All]";
     const std::string long_query(40, 'Q');
     struct Case {
         std::uint16_t width;
         bool search_mode;
         std::string search;
+        std::size_t tabs;  // captions drawn
     };
     const std::vector<Case> cases = {
-        {100, false, ""},        {60, false, ""},  {80, true, "AP"}, {80, false, "AP"},
-        {100, true, long_query}, {16, true, "AP"}, {14, true, "AP"}, {3, false, ""},
+        {100, false, "", 8},        {80, false, "", 8},  {60, false, "", 8},  {80, true, "AP", 8}, {80, false, "AP", 8},
+        {100, true, long_query, 8}, {16, true, "AP", 1}, {14, true, "AP", 0}, {3, false, "", 1},
     };
     for (const Case& c : cases) {
         model::App app = app_with({}, 0);
@@ -44,21 +56,29 @@ TEST(TableClicks, TabBarClicksHitTheCaptionDrawnUnderThem) {
         app.view.search = c.search;
         const tui::Rect area{0, 3, c.width, 8};
         const Drawn drawn = draw(app, c.width, 8);
-        // The captions' columns are those where the drawn line still agrees
-        // with the whole caption text; the tab is the number of gaps before.
-        const std::string line = drawn.frame.line_text(area.y + 1);
-        const std::string inside = line.substr(std::string("│").size(), line.size() - 2 * std::string("│").size());
-        std::size_t shown = 0;
-        while (shown < inside.size() && shown < captions.size() && inside[shown] == captions[shown]) ++shown;
+        const auto y = static_cast<std::uint16_t>(area.y + 1);
+        const std::string line = drawn.frame.line_text(y);
+        // The captions end where the search indicator begins.
+        std::size_t end = line.find("  Search: ") != std::string::npos   ? line.find("  Search: ")
+                          : line.find("  Filter: ") != std::string::npos ? line.find("  Filter: ")
+                                                                         : line.size();
+        if (line.find("│Search: ") == 0 || line.find("│Filter: ") == 0) end = 0;
+        const int end_column = static_cast<int>(tui::text_width(std::string_view(line).substr(0, end)));
+        std::size_t tabs = 0;
+        bool in_caption = false;
         for (std::uint16_t column = 0; column < c.width; ++column) {
-            std::string expected = "other";
-            const std::size_t k = column - 1u;
-            if (column >= 1 && k < shown && captions[k] != ' ') {
-                expected = "tab " + std::to_string(std::count(captions.begin(), captions.begin() + k, ' '));
+            const std::string_view cell = drawn.frame.at(column, y).symbol;
+            if (column == 0 || column >= end_column || column + 1 == c.width || cell == " ") in_caption = false;
+            if (column > 0 && column < end_column && cell == "[") {
+                in_caption = true;
+                ++tabs;
             }
-            EXPECT_EQ(hit_name(table_click(app, area, column, area.y + 1)), expected)
+            const std::string expected = in_caption ? "tab " + std::to_string(tabs - 1) : "other";
+            if (cell == "]") in_caption = false;
+            EXPECT_EQ(hit_name(table_click(app, area, column, y)), expected)
                 << c.width << " columns, search \"" << c.search << "\": column " << column << " of " << line;
         }
+        EXPECT_EQ(tabs, c.tabs) << line;
     }
 }
 
@@ -102,25 +122,30 @@ TEST(TableClicks, RowClicksHitTheRowDrawnOnTheirLine) {
 TEST(TableClicks, HeaderClicksHitTheColumnDrawnUnderThem) {
     const std::vector<std::string> headers = {" Sym   ",  " Last   ", " Chg%   ", " Vol    ", " RVol  ",
                                               " Gap%   ", " HOD    ", " HOD#  ",  " $Vol   ", " VPM   "};
-    // The whole table; in a frame 80 wide, the nine columns that fit whole; four.
-    for (const std::uint16_t width : {wide, std::uint16_t{80}, std::uint16_t{40}}) {
+    struct Case {
+        std::uint16_t width;
+        std::size_t spacing;  // blank columns between neighbours
+        std::size_t drawn;    // columns
+    };
+    // The whole table; without the blank columns at 80; five that fit whole.
+    for (const Case& c : {Case{wide, 1, 10}, Case{80, 0, 10}, Case{40, 0, 5}}) {
         const model::App app = app_with(three_rows());
-        const tui::Rect area{0, 3, width, 9};
-        const std::string line = draw(app, width, 9).frame.line_text(area.y + 3);
+        const tui::Rect area{0, 3, c.width, 9};
+        const std::string line = draw(app, c.width, 9).frame.line_text(area.y + 3);
         const std::string inside = line.substr(std::string("│").size(), line.size() - 2 * std::string("│").size());
-        std::vector<std::string> expected(width, "other");
+        std::vector<std::string> expected(c.width, "other");
         std::size_t drawn = 0;
         std::size_t at = 0;
-        for (std::size_t i = 0; i < headers.size(); at += headers[i].size() + 1, ++i) {
+        for (std::size_t i = 0; i < headers.size(); at += headers[i].size() + c.spacing, ++i) {
             if (at + headers[i].size() > inside.size() || inside.compare(at, headers[i].size(), headers[i]) != 0)
                 continue;
             ++drawn;
             for (std::size_t k = at; k < at + headers[i].size(); ++k) expected[k + 1] = "header " + std::to_string(i);
         }
-        EXPECT_EQ(drawn, width == wide ? 10u : width == 80 ? 9u : 4u) << line;
-        for (std::uint16_t column = 0; column < width; ++column) {
+        EXPECT_EQ(drawn, c.drawn) << line;
+        for (std::uint16_t column = 0; column < c.width; ++column) {
             EXPECT_EQ(hit_name(table_click(app, area, column, area.y + 3)), expected[column])
-                << width << " columns: column " << column << " of " << line;
+                << c.width << " columns: column " << column << " of " << line;
         }
     }
 }

@@ -44,19 +44,45 @@ TEST(TableViewTest, DetailsOfAClickedRowReplaceTheKeyHelp) {
     }
 }
 
-// Invisible format characters in the symbol, name or sector show as "�" in the
-// details too, never reaching the terminal.
-TEST(TableViewTest, DetailsShowInvisibleCharactersAsReplacements) {
-    std::vector<model::SymbolRow> rows = three_rows();
-    model::SymbolRow lookalike = symbol("AAPL\u200b", 12);
-    lookalike.name = "Apple\u200b Inc.";
-    lookalike.sector = "Tech\u202enology";
-    rows.push_back(lookalike);
-    model::App app = app_with(rows);
-    app.view.details = "AAPL\u200b";
-    EXPECT_TRUE(test_support::shows_lines(
-        draw(app, wide, 9).lines(7, 8),
-        {"│AAPL�  Apple� Inc.  Tech�nology  Float -  Mkt cap -  Trades 0  1/4                     │"}));
+// Each character not drawn as itself shows as "�" in the table and in the
+// name and sector; the details line writes a symbol that is not plain
+// printable ASCII with escapes, so that lookalikes can be told apart there.
+TEST(TableViewTest, HiddenCharactersShowAsReplacementsAndTheDetailsEscapeTheSymbol) {
+    struct Case {
+        std::string sym;
+        std::string cell;     // as the table draws it
+        std::string details;  // the symbol as the details line writes it
+    };
+    const std::vector<Case> cases = {
+        {"AAPL", "AAPL", "AAPL"},
+        {"BRK B", "BRK B", "BRK B"},
+        {"A\033B", "A�B", "A\\u001bB"},
+        {"AB\nCD", "AB�CD", "AB\\u000aCD"},
+        {"AB\tCD", "AB�CD", "AB\\u0009CD"},
+        {"\x1b[31mRED", "�[31mRED", "\\u001b[31mRED"},
+        {"BEL\x07\x7f\u0085", "BEL���", "BEL\\u0007\\u007f\\u0085"},
+        {"LS\u2028\u2029", "LS��", "LS\\u2028\\u2029"},
+        {"AAPL\u200b", "AAPL�", "AAPL\\u200b"},
+        {"AAPL\u00a0", "AAPL\u00a0", "AAPL\\u00a0"},
+        {"AAPL ", "AAPL ", "AAPL\\u0020"},
+        {" AAPL", " AAPL", "\\u0020AAPL"},
+        {"\u0410APL", "\u0410APL", "\\u0410APL"},
+        {"A\ufffd", "A\ufffd", "A\\ufffd"},
+        {"\\u0041", "\\u0041", "\\\\u0041"},  // a backslash of its own is doubled
+        {"\U0001d400", "\U0001d400", "\\ud835\\udc00"},
+    };
+    for (const Case& c : cases) {
+        model::SymbolRow row = symbol(c.sym, 12);
+        row.name = "Name\t" + c.sym;
+        row.sector = "Tech\u202enology";
+        model::App app = app_with({row});
+        app.view.details = c.sym;
+        const std::vector<std::string> lines = draw(app, wide, 9).lines();
+        const std::string cell = "│ " + c.cell + " ";
+        EXPECT_EQ(lines[4].substr(0, cell.size()), cell) << testing::PrintToString(c.sym);
+        const std::string details = "│" + c.details + "  Name�" + c.cell + "  Tech�nology  Float -";
+        EXPECT_EQ(lines[7].substr(0, details.size()), details) << testing::PrintToString(c.sym);
+    }
 }
 
 }  // namespace

@@ -59,21 +59,26 @@ TEST(TableViewTest, TabBarCaptionsGiveWayToTheSearch) {
         std::string line;  // the tab bar, borders included
     };
     const std::vector<Case> cases = {
-        // 78 columns inside: the 81 of the captions never fit beside a search.
-        {80, true, "", "│[1:Volume] [2:Gainers] [3:Losers] [4:Gaps] [5:Active] [6:HOD] [7:Vo  Search: _│"},
-        {80, true, "AP", "│[1:Volume] [2:Gainers] [3:Losers] [4:Gaps] [5:Active] [6:HOD] [7:  Search: AP_│"},
-        {80, false, "AP", "│[1:Volume] [2:Gainers] [3:Losers] [4:Gaps] [5:Active] [6:HOD] [7:V  Filter: AP│"},
+        // 78 columns inside: beside a search the captions lose the spaces
+        // between them, then their labels shrink until they fit.
+        {80, false, "", "│[1:Volume][2:Gainers][3:Losers][4:Gaps][5:Active][6:HOD][7:Vol/Min][8:All]    │"},
+        {80, true, "", "│[1:Volu…][2:Gain…][3:Lose…][4:Gaps][5:Acti…][6:HOD][7:Vol/…][8:All]  Search: _│"},
+        {80, true, "AP", "│[1:Vol…][2:Gai…][3:Los…][4:Gaps][5:Act…][6:HOD][7:Vol…][8:All]  Search: AP_   │"},
+        {80, false, "AP", "│[1:Vol…][2:Gai…][3:Los…][4:Gaps][5:Act…][6:HOD][7:Vol…][8:All]  Filter: AP    │"},
         // Everything fits: drawn as it always was, padded to the border.
         {100, true, "AP",
          "│[1:Volume] [2:Gainers] [3:Losers] [4:Gaps] [5:Active] [6:HOD] [7:Vol/Min] [8:All]  Search: AP_    │"},
         {96, true, "AP",
          "│[1:Volume] [2:Gainers] [3:Losers] [4:Gaps] [5:Active] [6:HOD] [7:Vol/Min] [8:All]  Search: AP_│"},
         {95, true, "AP",
-         "│[1:Volume] [2:Gainers] [3:Losers] [4:Gaps] [5:Active] [6:HOD] [7:Vol/Min] [8:All  Search: AP_│"},
+         "│[1:Volume][2:Gainers][3:Losers][4:Gaps][5:Active][6:HOD][7:Vol/Min][8:All]  Search: AP_      │"},
         {100, true, long_query,
-         "│[1:Volume] [2:Gainers] [3:Losers] [4:Gaps] [5:Active] [6:  Search: ABCDEFGHIJKLMNOPQRSTUVWXYZ0123_│"},
+         "│[1:Vo…][2:Ga…][3:Lo…][4:Ga…][5:Ac…][6:HOD][7:Vo…][8:All]  Search: ABCDEFGHIJKLMNOPQRSTUVWXYZ0123_ │"},
         {100, false, long_query,
-         "│[1:Volume] [2:Gainers] [3:Losers] [4:Gaps] [5:Active] [6:H  Filter: ABCDEFGHIJKLMNOPQRSTUVWXYZ0123│"},
+         "│[1:Vo…][2:Ga…][3:Lo…][4:Ga…][5:Ac…][6:HOD][7:Vo…][8:All]  Filter: ABCDEFGHIJKLMNOPQRSTUVWXYZ0123  │"},
+        // Room for the tabs' keys alone, then for some of them.
+        {50, true, "AP", "│[1][2][3][4][5][6][7][8]  Search: AP_           │"},
+        {30, true, "AP", "│[1][2][3][4][5]  Search: AP_│"},
         // No room for any caption: the indicator starts the line.
         {100, true, longest,
          "│Search: BCDEFGHIJKLMNOPQRSTUVWXYZ0123ABCDEFGHIJKLMNOPQRSTUVWXYZ0123ABCDEFGHIJKLMNOPQRSTUVWXYZ0123_│"},
@@ -98,15 +103,14 @@ TEST(TableViewTest, TabBarCaptionsGiveWayToTheSearch) {
             << c.width << " columns, search " << c.search;
     }
 
-    // The cut captions keep their styles; the indicator keeps its own.
+    // The shortened captions keep their styles; the indicator keeps its own.
     model::App app = app_with({}, 0);
     app.view.search_mode = true;
     app.view.search = "AP";
     Drawn drawn = draw(app, 80, 8);
-    EXPECT_TRUE(
-        drawn.row_styled(1, {
-                                " TTTTTTTTTT ddddddddddd dddddddddd dddddddd dddddddddd ddddddd ddd  yyyyyyyyyyy",
-                            }));
+    EXPECT_TRUE(drawn.row_styled(1, {
+                                        " TTTTTTTT" + std::string(54, 'd') + "  yyyyyyyyyyy",
+                                    }));
 }
 
 }  // namespace

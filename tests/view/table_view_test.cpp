@@ -259,17 +259,45 @@ TEST(TableViewTest, SmallInsideShowsOnlyTheBoxOrOnlyTheHeader) {
         }));
 }
 
+// Below 85 cells inside, the blank columns between neighbours go first, so
+// that a classic 80-column terminal shows all ten columns; only then do
+// columns drop from the right. From 85 cells the layout is as it always was.
+TEST(TableViewTest, HeaderLineByTerminalWidth) {
+    const std::string packed = " Sym    Last    Chg%    Vol     RVol   Gap%    HOD     HOD#   $Vol    VPM   ";
+    const std::string spaced = " Sym     Last     Chg%     Vol      RVol    Gap%     HOD      HOD#    $Vol     VPM   ";
+    struct Case {
+        std::uint16_t width;  // of the terminal, and so of the table's box
+        std::string header;   // inside the box, blanks to its right left out
+    };
+    const std::vector<Case> cases = {
+        {60, " Sym    Last    Chg%    Vol     RVol   Gap%    HOD    "},
+        {80, packed},
+        {84, packed},
+        {85, packed},
+        {87, spaced},
+        {120, spaced},
+    };
+    for (const Case& c : cases) {
+        const std::string inside = c.header + std::string(c.width - 2u - c.header.size(), ' ');
+        EXPECT_TRUE(
+            test_support::shows_lines(draw(app_with(three_rows()), c.width, 8).lines(3, 4), {"│" + inside + "│"}))
+            << c.width << " columns";
+    }
+}
+
 TEST(TableViewTest, NarrowRegionKeepsTheColumnsThatFitWhole) {
-    // 38 cells inside: Sym, Last, Chg% and Vol fit (34 cells); RVol would be cut.
+    // 38 cells inside: without the blank columns between them, Sym, Last,
+    // Chg%, Vol and RVol fit (38 cells); Gap% would be cut. The tab bar shows
+    // the tabs' keys.
     Drawn drawn = draw(app_with(three_rows()), 40, 10);
     EXPECT_TRUE(test_support::shows_lines(drawn.lines(), {
                                                              "┌──────────────────────────────────────┐",
-                                                             "│[1:Volume] [2:Gainers] [3:Losers] [4:G│",
+                                                             "│[1][2][3][4][5][6][7][8]              │",
                                                              "│                                      │",
-                                                             "│ Sym     Last     Chg%     Vol        │",
-                                                             "│ AAPL     189.50    +1.2%    12.3M    │",
-                                                             "│ BAC      0.5000    -2.0%      999    │",
-                                                             "│ CSCO      51.00        -       2K    │",
+                                                             "│ Sym    Last    Chg%    Vol     RVol  │",
+                                                             "│ AAPL    189.50   +1.2%   12.3M   2.0x│",
+                                                             "│ BAC     0.5000   -2.0%     999   2.0x│",
+                                                             "│ CSCO     51.00       -      2K      -│",
                                                              "│                                      │",
                                                              "│1-8:tabs  ↑↓jk:scroll  PgUp/PgDn:page │",
                                                              "└──────────────────────────────────────┘",
@@ -280,13 +308,13 @@ TEST(TableViewTest, NarrowRegionKeepsTheColumnsThatFitWhole) {
                                     }));
     EXPECT_TRUE(drawn.row_styled(5, {
                                         " ======================================",
-                                        " SSSSSSS          rrrrrrrr",
+                                        " SSSSSSS        rrrrrrrr        wwwwwww",
                                     }));
 
     // Narrower than the symbol column: the symbol is cut, nothing else shows.
     EXPECT_TRUE(test_support::shows_lines(draw(app_with(three_rows()), 6, 8).lines(), {
                                                                                           "┌────┐",
-                                                                                          "│[1:V│",
+                                                                                          "│[1][│",
                                                                                           "│    │",
                                                                                           "│ Sym│",
                                                                                           "│ AAP│",

@@ -25,8 +25,9 @@ test -f "$scratch/root/usr/share/doc/tickvane/README.md"
 # Every relative link of the installed documents leads to an installed file.
 docs=$scratch/root/usr/share/doc/tickvane
 for page in "$docs/README.md" "$docs"/docs/*.md; do
-  grep -o '](\([^)#]*\)' "$page" | sed 's/^](//' | grep -v '^[a-z]*:' | while read -r link; do
-    [[ -z $link ]] || test -e "$(dirname "$page")/$link" || { echo "$page links $link, which is not installed" >&2; exit 1; }
+  { grep -o '](\([^)#]*\)' "$page" || true; } | sed 's/^](//' | while read -r link; do
+    [[ -z $link || $link == *:* ]] || test -e "$(dirname "$page")/$link" ||
+      { echo "$page links $link, which is not installed" >&2; exit 1; }
   done
 done
 # The changelog's newest entry names the version the package carries.

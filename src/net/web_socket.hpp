@@ -71,8 +71,7 @@ public:
     template <class Token>
     auto async_handshake(std::string_view host, std::string_view target, Token&& token) {
         return boost::asio::async_initiate<Token, void(boost::system::error_code)>(
-            [this, host, target](auto handler) { start_handshake(nullptr, host, target, std::move(handler)); },
-            token);
+            [this, host, target](auto handler) { start_handshake(nullptr, host, target, std::move(handler)); }, token);
     }
 
     // The opening handshake as a server, for a request already read.

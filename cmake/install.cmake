@@ -36,6 +36,9 @@ add_custom_command(OUTPUT ${changelog}
 add_custom_target(tickvane_docs ALL DEPENDS ${compressed} ${changelog})
 
 install(FILES README.md LICENSE packaging/copyright ${changelog} DESTINATION ${TICKVANE_DOC_DIR})
+# The documents the README links, at the same relative paths, so that its
+# links work where it is installed.
+install(FILES docs/feed-format.md docs/tickvane-feed.md docs/departures.md DESTINATION ${TICKVANE_DOC_DIR}/docs)
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME tickvane)

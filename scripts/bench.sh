@@ -32,7 +32,8 @@ for source in "$root"/bench/*.cpp; do
     stem=$(basename "$source" .cpp)
     programs+=("bench_${stem%_bench}")
 done
-bash "$root/scripts/release.sh" --build "$build" "${programs[@]}"
+bash "$root/scripts/deps.sh" --tests
+bash "$root/scripts/release.sh" --build "$build" --bench "${programs[@]}"
 
 # The limit each program is read against.
 declare -A limits=(

@@ -5,7 +5,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-60}
-bash scripts/deps.sh
+bash scripts/deps.sh --tests
 build=build/fuzz
 bash scripts/fuzz_tree.sh
 bash scripts/build.sh "$build" "the fuzz targets"

@@ -12,7 +12,7 @@
 # alone at the end.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/deps.sh
+bash scripts/deps.sh --tests
 bash scripts/format_check.sh
 stages=()
 stage() {  # stage NAME COMMAND...: runs the command and notes its duration

@@ -7,7 +7,7 @@
 # test trees' g++ options are not all known to clang.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/deps.sh
+bash scripts/deps.sh --tests
 build=build/tidy
 # Configured on every run, so that files added since are in its database.
 CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTICKVANE_TESTS=OFF >/dev/null

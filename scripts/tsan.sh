@@ -15,7 +15,7 @@ case $part in
   all | --build-only | --flood | --others) ;;
   *) echo "usage: bash scripts/tsan.sh [--build-only | --flood | --others]" >&2; exit 2 ;;
 esac
-bash scripts/deps.sh
+bash scripts/deps.sh --tests
 # The servers these tests start are the companion tool of the AddressSanitizer
 # tree: the tool's threads are not under examination here.
 bash scripts/debug_tree.sh

@@ -1,6 +1,7 @@
 #include "net/byte_stream.hpp"
 
 #include <optional>
+#include <span>
 
 #include <boost/asio/post.hpp>
 #include <boost/asio/ssl/stream.hpp>
@@ -9,29 +10,20 @@
 #include <boost/beast/websocket/ssl.hpp>
 #include <boost/beast/websocket/teardown.hpp>
 
+#include "net/stream_executor.hpp"
+
 namespace tv::net {
 
 namespace asio = boost::asio;
 namespace beast = boost::beast;
 using boost::system::error_code;
 
-namespace {
-
-// Beast's stream operations post their completions to the handler's executor
-// with blocking.never, which the executor of a type-erased handler cannot
-// take. The wrapper has no executor of its own, so the stream's is used: the
-// one every operation of a connection runs on anyway.
-template <class Handler>
-auto on_stream_executor(Handler handler) {
-    return [handler = std::move(handler)](auto... results) mutable { std::move(handler)(results...); };
-}
-
-}  // namespace
-
 struct ByteStream::Parts {
     std::unique_ptr<asio::ssl::context> owned_context;  // declared first: the TLS stream goes before it
     std::optional<beast::tcp_stream> plain;
     std::optional<beast::ssl_stream<beast::tcp_stream>> tls;
+    ReadCheck read_check;
+    bool close_at_teardown = false;
 
     beast::tcp_stream& tcp() { return tls ? tls->next_layer() : *plain; }
 };
@@ -57,11 +49,23 @@ ByteStream::executor_type ByteStream::get_executor() const { return parts_->tcp(
 ssl_st* ByteStream::tls_handle() { return parts_->tls ? parts_->tls->native_handle() : nullptr; }
 
 void ByteStream::start_read(asio::mutable_buffer buffer, Handler handler) {
-    if (parts_->tls) {
-        parts_->tls->async_read_some(buffer, on_stream_executor(std::move(handler)));
-    } else {
-        parts_->plain->async_read_some(buffer, on_stream_executor(std::move(handler)));
-    }
+    auto read = [this, buffer](auto done) {
+        if (parts_->tls) {
+            parts_->tls->async_read_some(buffer, std::move(done));
+        } else {
+            parts_->plain->async_read_some(buffer, std::move(done));
+        }
+    };
+    if (!parts_->read_check) return read(on_stream_executor(std::move(handler)));
+    // Bytes the check refuses never reach the reader.
+    read([check = &parts_->read_check, buffer, handler = std::move(handler)](error_code error,
+                                                                             std::size_t size) mutable {
+        if (!error) {
+            error = (*check)({static_cast<const unsigned char*>(buffer.data()), size});
+            if (error) size = 0;
+        }
+        std::move(handler)(error, size);
+    });
 }
 
 void ByteStream::start_write(asio::const_buffer buffer, Handler handler) {
@@ -94,12 +98,22 @@ void ByteStream::start_shutdown(DoneHandler handler) {
 
 void ByteStream::start_teardown(beast::role_type role, DoneHandler handler) {
     using beast::websocket::async_teardown;
+    if (parts_->close_at_teardown) {
+        close();
+        asio::post(get_executor(), [handler = std::move(handler)]() mutable { std::move(handler)(error_code{}); });
+        return;
+    }
     if (parts_->tls) return async_teardown(role, *parts_->tls, on_stream_executor(std::move(handler)));
     async_teardown(role, parts_->plain->socket(), on_stream_executor(std::move(handler)));
 }
 
 void ByteStream::teardown_now(beast::role_type role, error_code& error) {
     using beast::websocket::teardown;
+    if (parts_->close_at_teardown) {
+        close();
+        error = {};
+        return;
+    }
     if (parts_->tls) return teardown(role, *parts_->tls, error);
     teardown(role, parts_->plain->socket(), error);
 }
@@ -107,6 +121,10 @@ void ByteStream::teardown_now(beast::role_type role, error_code& error) {
 void ByteStream::expires_after(std::chrono::steady_clock::duration limit) { parts_->tcp().expires_after(limit); }
 
 void ByteStream::expires_never() { parts_->tcp().expires_never(); }
+
+void ByteStream::check_reads(ReadCheck check) { parts_->read_check = std::move(check); }
+
+void ByteStream::close_at_teardown() { parts_->close_at_teardown = true; }
 
 void ByteStream::close() { parts_->tcp().close(); }
 

@@ -2,7 +2,9 @@
 
 #include <chrono>
 #include <cstddef>
+#include <functional>
 #include <memory>
+#include <span>
 #include <utility>
 
 #include <boost/asio/any_completion_handler.hpp>
@@ -31,6 +33,9 @@ public:
     using executor_type = boost::asio::any_io_executor;
     using Handler = boost::asio::any_completion_handler<void(boost::system::error_code, std::size_t)>;
     using DoneHandler = boost::asio::any_completion_handler<void(boost::system::error_code)>;
+    // Sees every byte read, in order, before the reader does; an error it
+    // returns ends that read with none of its bytes.
+    using ReadCheck = std::function<boost::system::error_code(std::span<const unsigned char>)>;
 
     // TLS over the socket when `tls` is given, else plain TCP. A borrowed
     // context must outlive the stream; an owned one lives as long as it.
@@ -85,6 +90,12 @@ public:
 
     // Closes the socket at once: pending reads and writes end with an error.
     void close();
+
+    void check_reads(ReadCheck check);
+    // After the WebSocket closing handshake, drop the socket at once instead
+    // of waiting for the peer to end the connection, so that a closed
+    // connection ends promptly.
+    void close_at_teardown();
 
     // Found by the WebSocket layer through argument-dependent lookup: the
     // closing handshake of each kind of stream, as Beast does it for them.

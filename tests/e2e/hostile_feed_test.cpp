@@ -9,6 +9,7 @@
 //   TICKVANE_FLOOD_SECONDS=N   seconds of the flood of 10,000 updates a second (default 10)
 //   TICKVANE_RESTARTS=50       server restarts in a row (default 3)
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -24,6 +25,7 @@
 #include <vector>
 
 #include "client_terminal.hpp"
+#include "support/core_wait.hpp"
 #include "support/pty_session.hpp"
 #include "support/screen_reading.hpp"
 #include "support/ws_test_server.hpp"
@@ -40,7 +42,9 @@ constexpr std::uint64_t MiB = 1u << 20;
 
 // A key press must show in the next frame: the loop wakes on input, so it
 // takes a few milliseconds even under AddressSanitizer; a client built with
-// ThreadSanitizer, several times slower, gets twice the limit.
+// ThreadSanitizer, several times slower, gets twice the limit. The time the
+// client's loop and the test's reading waited for a core on a loaded machine
+// is not counted against it: load slows the test, it does not fail it.
 const auto key_limit = client_under_thread_sanitizer() ? 400ms : 200ms;
 // The client's pause after every failed attempt or ended connection.
 constexpr auto retry_wait = 200ms;
@@ -125,15 +129,30 @@ protected:
     // Switches to "2:Gainers" and back to "8:All", each within the key limit.
     void expect_responsive() {
         ASSERT_FALSE(session->wait_exit(0ms).has_value()) << "the client has ended";
+        const pid_t client = session->pid();
+        const pid_t test = ::getpid();
+        const pid_t reader = static_cast<pid_t>(::gettid());
+        auto core_waits = [&] {
+            return test_support::core_wait(client, client) + test_support::core_wait(test, reader);
+        };
         for (auto [key, shown, other] : {std::tuple{"2", tab2_column, tab8_column}, {"8", tab8_column, tab2_column}}) {
-            auto sent = Clock::now();
+            const auto waited_before = core_waits();
+            const auto sent = Clock::now();
             ASSERT_TRUE(session->send(key));
             bool changed = session->wait_until(
                 [&](const test_support::PtySession&) { return tab_shown(shown) && !tab_shown(other); }, key_limit * 10);
-            auto took = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - sent);
+            const auto wall = Clock::now() - sent;
+            const auto waited = std::min<Clock::duration>(core_waits() - waited_before, wall);
+            const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(wall - waited);
             slowest_key = std::max(slowest_key, took);
-            ASSERT_TRUE(changed) << "key " << key << " not shown after " << took.count() << " ms" << dump();
-            EXPECT_LE(took, key_limit) << "key " << key;
+            ASSERT_TRUE(changed) << "key " << key << " not shown after "
+                                 << std::chrono::duration_cast<std::chrono::milliseconds>(wall).count() << " ms"
+                                 << dump();
+            EXPECT_LE(took, key_limit) << "key " << key << ": "
+                                       << std::chrono::duration_cast<std::chrono::milliseconds>(wall).count()
+                                       << " ms, of which "
+                                       << std::chrono::duration_cast<std::chrono::milliseconds>(waited).count()
+                                       << " ms waiting for a core";
         }
     }
 

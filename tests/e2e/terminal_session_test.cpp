@@ -11,6 +11,7 @@
 
 #include <chrono>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "client_terminal.hpp"
@@ -234,6 +235,21 @@ TEST_F(TickvaneSession, ResizeRedrawsAtTheNewSizeAtOnce) {
     EXPECT_EQ(session->screen().cell_text(99, 29), "┘");
     EXPECT_EQ(session->line(6).rfind("┌", 0), 0u) << screen_dump();
     EXPECT_EQ(session->line(28).find("q:quit") != std::string::npos, true) << screen_dump();
+}
+
+// A key press wakes the loop: with an idle tick of an hour, only the key
+// itself can bring the frame that shows it, however busy the machine is.
+TEST_F(TickvaneSession, KeyPressRedrawsAtOnce) {
+    test_support::PtyOptions options = tickvane_options(80, 24);
+    options.program = waits_client_program();
+    options.env.push_back("TICKVANE_TEST_INPUT_WAIT_MS=3600000");
+    start(options);
+    for (const auto& [key, shown] : {std::pair{"/", "Search: _│"}, {"x", "Search: x_│"}, {"\r", "Filter: x│"}}) {
+        ASSERT_TRUE(session->send(key));
+        EXPECT_TRUE(session->wait_until(
+            [&](const test_support::PtySession& s) { return s.line(tab_bar_row).ends_with(shown); }, start_limit))
+            << "after " << key << screen_dump();
+    }
 }
 
 TEST_F(TickvaneSession, IdleFramesSendOnlyResetAndCursorHide) {

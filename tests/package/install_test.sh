@@ -22,6 +22,14 @@ for page in tickvane tickvane-feed; do
 done
 test -f "$scratch/root/usr/share/doc/tickvane/copyright"
 test -f "$scratch/root/usr/share/doc/tickvane/README.md"
+# Every relative link of the installed documents leads to an installed file.
+docs=$scratch/root/usr/share/doc/tickvane
+for page in "$docs/README.md" "$docs"/docs/*.md; do
+  { grep -o '](\([^)#]*\)' "$page" || true; } | sed 's/^](//' | while read -r link; do
+    [[ -z $link || $link == *:* ]] || test -e "$(dirname "$page")/$link" ||
+      { echo "$page links $link, which is not installed" >&2; exit 1; }
+  done
+done
 # The changelog's newest entry names the version the package carries.
 test "$(zcat "$scratch/root/usr/share/doc/tickvane/changelog.gz" | head -1)" = \
   "tickvane ($version) unstable; urgency=medium"

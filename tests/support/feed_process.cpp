@@ -18,9 +18,10 @@
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/ssl/context.hpp>
 #include <boost/beast/core.hpp>
-#include <boost/beast/websocket.hpp>
+#include <boost/beast/websocket/error.hpp>
 
 #include "net/byte_stream.hpp"
+#include "net/web_socket.hpp"
 #include "support/program_run.hpp"
 
 extern char** environ;
@@ -168,7 +169,7 @@ FeedServer::FeedServer(std::vector<std::string> args, std::uint16_t port)
 struct FeedClient::Impl {
     asio::io_context io;
     ssl::context tls{ssl::context::tls_client};
-    std::optional<websocket::stream<net::ByteStream>> ws;
+    std::optional<net::WebSocket> ws;
     beast::flat_buffer buffer;
 
     // Starts one operation with a time limit on the socket and runs it to its end.

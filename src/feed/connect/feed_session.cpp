@@ -2,27 +2,26 @@
 
 #include <exception>
 #include <optional>
+#include <span>
 #include <string_view>
 #include <utility>
 
-#include <boost/asio/post.hpp>
 #include <boost/asio/redirect_error.hpp>
 #include <boost/asio/this_coro.hpp>
 #include <boost/asio/use_awaitable.hpp>
-#include <boost/beast/core/bind_handler.hpp>
-#include <boost/beast/core/role.hpp>
 #include <boost/beast/core/string.hpp>
-#include <boost/beast/websocket/stream.hpp>
+#include <boost/beast/websocket/error.hpp>
 
 #include "base/utf8.hpp"
 #include "feed/connect/feed_error.hpp"
 #include "feed/connect/feed_sink.hpp"
 #include "feed/connect/feed_transport.hpp"
 #include "feed/connect/feed_url.hpp"
-#include "feed/connect/frame_guard_stream.hpp"
+#include "feed/connect/frame_guard.hpp"
 #include "feed/connect/frame_limiter.hpp"
 #include "feed/connect/message_buffer.hpp"
 #include "feed/decode/streamed_reader.hpp"
+#include "net/web_socket.hpp"
 
 namespace asio = boost::asio;
 namespace beast = boost::beast;
@@ -32,22 +31,6 @@ namespace websocket = beast::websocket;
 namespace tv::feed {
 
 using boost::system::error_code;
-
-// Found by the WebSocket layer through argument-dependent lookup. After a
-// close frame (ours or the server's) the socket is dropped at once instead of
-// waiting for the server's FIN, so a closed connection ends promptly.
-void teardown(beast::role_type, FrameGuardStream& stream, error_code& error) {
-    stream.close();
-    error = {};
-}
-
-template <class Handler>
-void async_teardown(beast::role_type, FrameGuardStream& stream, Handler&& handler) {
-    stream.close();
-    asio::post(stream.get_executor(), beast::bind_front_handler(std::forward<Handler>(handler), error_code{}));
-}
-
-void beast_close_socket(FrameGuardStream& stream) { stream.close(); }
 
 namespace {
 
@@ -86,11 +69,11 @@ std::string head_text(const http::header<is_request, Fields>& head) {
     return text;
 }
 
-std::string_view control_kind(websocket::frame_type kind) {
+std::string_view control_kind(net::ControlFrame kind) {
     switch (kind) {
-        case websocket::frame_type::ping: return "ping";
-        case websocket::frame_type::pong: return "pong";
-        case websocket::frame_type::close: return "close";
+        case net::ControlFrame::ping: return "ping";
+        case net::ControlFrame::pong: return "pong";
+        case net::ControlFrame::close: return "close";
     }
     return "control";
 }
@@ -106,7 +89,10 @@ asio::awaitable<SessionEnd> run_feed_session(std::string url, FeedSink& sink, st
     OpenedTransport opened = co_await open_transport(*target, &sink, silence_limit, deadline);
     if (opened.error) co_return SessionEnd{false, opened.error};
 
-    websocket::stream<FrameGuardStream> ws(std::move(opened.transport));
+    FrameGuard guard;
+    net::WebSocket ws(std::move(*opened.transport));
+    ws.next_layer().check_reads([&guard](std::span<const unsigned char> bytes) { return guard.scan(bytes); });
+    ws.next_layer().close_at_teardown();
     ws.read_message_max(FrameLimiter::max_message);
     std::string request_head;  // for the handshake's answer
     ws.set_option(websocket::stream_base::decorator([&](websocket::request_type& request) {
@@ -118,7 +104,7 @@ asio::awaitable<SessionEnd> run_feed_session(std::string url, FeedSink& sink, st
     // runs inside a read, where nothing may be thrown: a failure is kept, and
     // closing the socket ends the read so that it surfaces at once.
     std::exception_ptr callback_failure;
-    ws.control_callback([&](websocket::frame_type kind, beast::string_view payload) {
+    ws.control_callback([&](net::ControlFrame kind, beast::string_view payload) {
         std::string_view text(payload.data(), payload.size());
         try {
             sink.control_frame(control_kind(kind), text, base::is_valid_utf8(text));
@@ -142,7 +128,7 @@ asio::awaitable<SessionEnd> run_feed_session(std::string url, FeedSink& sink, st
         // Other errors come before a response was read.
         const bool read = !error || error == websocket::condition::handshake_failed;
         std::string response_head;
-        HandshakeAnswer answer{.first_bytes = ws.next_layer().first_bytes(), .request_head = request_head};
+        HandshakeAnswer answer{.first_bytes = guard.first_bytes(), .request_head = request_head};
         if (read) {
             response_head = head_text(response);
             answer.response_head = response_head;
@@ -194,7 +180,7 @@ asio::awaitable<SessionEnd> run_feed_session(std::string url, FeedSink& sink, st
     sink.ended(ConnectionEnding{.close_frame = close_frame,
                                 .code = static_cast<std::uint16_t>(ws.reason().code),
                                 .reason = std::string_view(ws.reason().reason.data(), ws.reason().reason.size()),
-                                .cut_message = !close_frame && ws.next_layer().mid_message()});
+                                .cut_message = !close_frame && guard.mid_message()});
     co_return SessionEnd{true, error};
 }
 

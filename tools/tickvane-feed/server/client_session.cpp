@@ -9,10 +9,11 @@
 #include <boost/asio.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
-#include <boost/beast/websocket.hpp>
+#include <boost/beast/websocket/rfc6455.hpp>
 
 #include "base/feed_defaults.hpp"
 #include "net/byte_stream.hpp"
+#include "net/web_socket.hpp"
 #include "server/outgoing_queue.hpp"
 
 namespace tv::feed_tool {
@@ -112,7 +113,7 @@ private:
     std::string peer_;
 
 public:
-    websocket::stream<net::ByteStream> ws;
+    net::WebSocket ws;
 
 private:
     OutgoingQueue queue_;

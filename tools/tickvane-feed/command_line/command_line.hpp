@@ -18,6 +18,8 @@ namespace tv::feed_tool {
 // that points to the verb's help. Returns 2, the status for them.
 int usage_error(std::string_view verb, std::string_view message);
 
+// The commands' option tables are made of the record the client's command
+// line uses too.
 using cli::NumberRange;
 using cli::OptionSpec;
 

@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "cli/args.hpp"
-#include "cli/option_spec.hpp"
+#include "cli/option_table.hpp"
 
 namespace tv::cli {
 

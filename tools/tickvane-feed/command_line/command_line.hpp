@@ -10,7 +10,7 @@
 #include <variant>
 #include <vector>
 
-#include "cli/option_spec.hpp"
+#include "cli/option_table.hpp"
 
 namespace tv::feed_tool {
 

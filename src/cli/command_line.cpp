@@ -65,18 +65,15 @@ std::optional<Stop> resolve_pending(ParseState& state);
 // Applies one occurrence of an option; a value option gets `value` if one was given.
 std::optional<Stop> apply_option(ParseState& state, const OptionSpec& option, std::optional<std::string_view> value) {
     if (auto stop = resolve_pending(state)) return stop;
-    switch (option.role) {
-        case OptionRole::help: return HelpRequested{};
-        case OptionRole::version: return VersionRequested{};
-        case OptionRole::url:
-        case OptionRole::max_rows: break;
-    }
+    if (option.name == help_option.name) return HelpRequested{};
+    if (option.name == version_option.name) return VersionRequested{};
+    const bool is_url = option.name == url_option.name;
     if (!value) return refused(CommandLineFault::missing_value, {}, &option);
-    const bool seen = option.role == OptionRole::url ? state.url.has_value() : state.max_rows.has_value();
+    const bool seen = is_url ? state.url.has_value() : state.max_rows.has_value();
     if (seen) return refused(CommandLineFault::used_twice, {}, &option);
     if (!base::is_valid_utf8(*value)) return refused(CommandLineFault::invalid_utf8, {});
 
-    if (option.role == OptionRole::url) {
+    if (is_url) {
         state.url = std::string(*value);
         return std::nullopt;
     }
@@ -117,7 +114,7 @@ std::optional<Stop> parse_long(ParseState& state, std::string_view body) {
     const OptionSpec* option = base::is_valid_utf8(name) ? find_long_option(name) : nullptr;
     if (option == nullptr) {
         std::array<std::string_view, command_options.size()> long_names;
-        for (std::size_t i = 0; i < command_options.size(); ++i) long_names[i] = command_options[i].long_name;
+        for (std::size_t i = 0; i < command_options.size(); ++i) long_names[i] = long_name(command_options[i]);
         const std::optional<std::string_view> similar = most_similar(name, long_names);
         return unknown_argument(state, "--" + base::utf8_lossy(name), similar ? find_long_option(*similar) : nullptr);
     }

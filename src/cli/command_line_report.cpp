@@ -53,13 +53,13 @@ std::size_t option_column_width(const OptionSpec& option) { return 4 + option_di
 
 void add_option_line(StyledText& out, const OptionSpec& option, std::size_t column_width) {
     out.add("  ");
-    if (option.short_name != '\0') {
-        out.add(std::string{'-', option.short_name}, Role::literal).add(", ");
+    if (!option.short_name.empty()) {
+        out.add(option.short_name, Role::literal).add(", ");
     } else {
         out.add("    ");
     }
-    out.add("--" + std::string(option.long_name), Role::literal);
-    if (takes_value(option)) out.add(" <").add(option.value_name).add(">");
+    out.add(option.name, Role::literal);
+    if (takes_value(option)) out.add(" ").add(option.value);
     out.add(std::string(column_width - option_column_width(option) + 2, ' '));
     if (takes_value(option)) {
         out.add("[default: ").add(option.default_value).add("]");
@@ -119,7 +119,7 @@ std::string error_report(const CommandLineError& error, std::string_view program
     add_message(out, error);
     if (error.suggestion != nullptr) {
         out.add("\n\n  ").add("tip:", Role::valid).add(" a similar argument exists: '");
-        out.add("--" + std::string(error.suggestion->long_name), Role::valid).add("'");
+        out.add(error.suggestion->name, Role::valid).add("'");
     }
     out.add("\n\n");
     add_usage(out, program);

@@ -176,8 +176,8 @@ Defaults man_defaults(const std::vector<std::string>& lines) {
 Names client_options() {
     Names names;
     for (const cli::OptionSpec& option : cli::command_options) {
-        names.insert("--" + std::string(option.long_name));
-        if (option.short_name != '\0') names.insert(std::string{'-', option.short_name});
+        names.insert(std::string(option.name));
+        if (!option.short_name.empty()) names.insert(std::string(option.short_name));
     }
     return names;
 }
@@ -298,7 +298,7 @@ TEST(DocumentedNames, ClientDefaultsInReadmeAndManual) {
     const Defaults manual = man_defaults(section(source_file("docs/man/tickvane.1.in"), ".SH OPTIONS", {".SH"}));
     for (const cli::OptionSpec& option : cli::command_options) {
         if (!cli::takes_value(option)) continue;
-        const std::string name = "--" + std::string(option.long_name);
+        const std::string name(option.name);
         EXPECT_EQ(readme.contains(name) ? readme.at(name) : "(none)", option.default_value) << "README.md, " << name;
         EXPECT_EQ(manual.contains(name) ? manual.at(name) : "(none)", option.default_value) << "tickvane(1), " << name;
     }

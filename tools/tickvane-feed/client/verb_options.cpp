@@ -1,52 +1,69 @@
 #include "client/verb_options.hpp"
 
 #include <array>
+#include <cstdint>
+#include <utility>
 
 namespace tv::feed_tool {
 
 namespace {
 
-constexpr OptionSpec connect_timeout{"--connect-timeout", "<N>",
-                                     "seconds for resolving, connecting, TLS and\nthe handshake together", "10"};
+// No reading at all would leave nothing to report, so every time limit is a
+// second at least.
+constexpr NumberRange seconds_range{1, 86'400};
+
+constexpr OptionSpec connect_timeout{.name = "--connect-timeout",
+                                     .value = "<N>",
+                                     .help = "seconds for resolving, connecting, TLS and\nthe handshake together",
+                                     .default_value = "10",
+                                     .range = seconds_range};
 
 constexpr std::array check_table{
-    OptionSpec{"--lines", "",
-               "read one message per line (empty lines are skipped), each judged\nas it arrives; reads recordings made "
-               "by 'tickvane-feed record' too",
-               ""},
+    OptionSpec{.name = "--lines",
+               .help = "read one message per line (empty lines are skipped), each judged\nas it arrives; reads "
+                       "recordings made by 'tickvane-feed record' too"},
 };
 
 constexpr std::array probe_table{
-    OptionSpec{"--seconds", "<N>", "how long to read once connected", "10"},
+    OptionSpec{.name = "--seconds",
+               .value = "<N>",
+               .help = "how long to read once connected",
+               .default_value = "10",
+               .range = seconds_range},
     connect_timeout,
-    OptionSpec{
-        "--verbose", "",
-        "trace the request and response headers and each\nframe's kind and size as it arrives, on standard error", "",
-        "-v"},
+    OptionSpec{.name = "--verbose",
+               .help = "trace the request and response headers and each\nframe's kind and size as it arrives, on "
+                       "standard error",
+               .short_name = "-v"},
 };
 
 constexpr std::array record_table{
-    OptionSpec{"--seconds", "<N>", "stop after N seconds of recording; without it,\nwhen the connection ends", ""},
+    OptionSpec{.name = "--seconds",
+               .value = "<N>",
+               .help = "stop after N seconds of recording; without it,\nwhen the connection ends",
+               .range = seconds_range},
     connect_timeout,
 };
 
 constexpr std::array receive_table{
-    OptionSpec{"--apply", "",
-               "decode every message with the client's decoder and apply it\nto the client's state record as its feed "
-               "task does, on the\nclient's runtime, drawing nothing; the count line ends\nwith \" rows R\", the rows "
-               "held at the end",
-               ""},
-    OptionSpec{"--seconds", "<N>", "stop after N seconds of reading; without it, when the\nconnection ends", ""},
+    OptionSpec{.name = "--apply",
+               .help = "decode every message with the client's decoder and apply it\nto the client's state record as "
+                       "its feed task does, on the\nclient's runtime, drawing nothing; the count line ends\nwith \" "
+                       "rows R\", the rows held at the end"},
+    OptionSpec{.name = "--seconds",
+               .value = "<N>",
+               .help = "stop after N seconds of reading; without it, when the\nconnection ends",
+               .range = seconds_range},
     connect_timeout,
 };
 
-std::variant<std::chrono::seconds, std::string> seconds_of(const ParsedArgs& args, std::string_view name, long low) {
-    const std::string& text = args.value(name);
-    const auto seconds = whole_seconds(text, low, 86'400);
-    if (!seconds) {
-        return invalid_value(name, text, "expected a whole number from " + std::to_string(low) + " to 86400");
-    }
-    return std::chrono::seconds(*seconds);
+static_assert(cli::well_formed(check_table) && cli::well_formed(probe_table) && cli::well_formed(record_table) &&
+              cli::well_formed(receive_table));
+
+std::variant<std::chrono::seconds, std::string> seconds_of(const ParsedArgs& args, std::string_view name) {
+    auto seconds = number_value(args, name);
+    if (auto* error = std::get_if<std::string>(&seconds)) return std::move(*error);
+    return std::chrono::seconds(static_cast<std::chrono::seconds::rep>(std::get<std::uint64_t>(seconds)));
 }
 
 }  // namespace
@@ -58,12 +75,11 @@ std::span<const OptionSpec> receive_options_table() { return receive_table; }
 
 std::variant<SessionLimits, std::string> session_limits(const ParsedArgs& args) {
     SessionLimits limits;
-    auto connect = seconds_of(args, "--connect-timeout", 1);
+    auto connect = seconds_of(args, connect_timeout.name);
     if (auto* error = std::get_if<std::string>(&connect)) return *error;
     limits.connect = std::get<std::chrono::seconds>(connect);
     if (args.has("--seconds")) {
-        // No reading at all would leave nothing to report.
-        auto reading = seconds_of(args, "--seconds", 1);
+        auto reading = seconds_of(args, "--seconds");
         if (auto* error = std::get_if<std::string>(&reading)) return *error;
         limits.reading = std::get<std::chrono::seconds>(reading);
     }

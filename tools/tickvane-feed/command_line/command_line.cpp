@@ -1,7 +1,6 @@
 #include "command_line/command_line.hpp"
 
 #include <algorithm>
-#include <charconv>
 #include <cstdio>
 #include <utility>
 
@@ -28,11 +27,19 @@ std::variant<ParsedArgs, int> read_verb_args(std::string_view verb, std::span<co
     return std::move(args);
 }
 
-std::optional<long> whole_seconds(std::string_view text, long low, long high) {
-    long value = 0;
-    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (ec != std::errc{} || end != text.data() + text.size() || value < low || value > high) return std::nullopt;
-    return value;
+std::optional<std::string> number_complaint(const OptionSpec& option, std::string_view text) {
+    if (cli::whole_number(text, *option.range)) return std::nullopt;
+    return invalid_value(option.name, text,
+                         "expected a whole number from " + std::to_string(option.range->low) + " to " +
+                             std::to_string(option.range->high));
+}
+
+std::variant<std::uint64_t, std::string> number_value(const ParsedArgs& args, std::string_view name) {
+    const auto option =
+        std::find_if(args.table.begin(), args.table.end(), [&](const OptionSpec& known) { return known.name == name; });
+    const std::string& text = args.value(name);
+    if (auto complaint = number_complaint(*option, text)) return std::move(*complaint);
+    return *cli::whole_number(text, *option->range);
 }
 
 }  // namespace tv::feed_tool
@@ -48,17 +55,23 @@ const OptionSpec* find_option(std::span<const OptionSpec> table, std::string_vie
     return nullptr;
 }
 
+std::string unexpected(std::string_view arg) { return "unexpected argument '" + std::string(arg) + "'"; }
+
 }  // namespace
 
-std::variant<ParsedArgs, std::string> parse_args(std::span<const OptionSpec> table, int argc, char** argv) {
+std::variant<ParsedArgs, std::string> parse_args(std::span<const OptionSpec> table, int argc, char** argv,
+                                                 ArgsShape shape) {
     ParsedArgs parsed;
+    parsed.table = table;
     for (const OptionSpec& option : table) {
         if (!option.default_value.empty()) parsed.values[std::string(option.name)] = option.default_value;
     }
     bool only_operands = false;
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
-        if (only_operands || arg == "-" || !arg.starts_with("-")) {
+        const bool operand = only_operands || arg == "-" || !arg.starts_with("-");
+        if (!shape.operands && (operand || arg == "--")) return unexpected(arg);
+        if (operand) {
             parsed.operands.emplace_back(arg);
             continue;
         }
@@ -74,18 +87,20 @@ std::variant<ParsedArgs, std::string> parse_args(std::span<const OptionSpec> tab
         const std::string_view name = arg.substr(0, equals);
         const OptionSpec* option = find_option(table, name);
         // A flag takes no value, not even after "=".
-        if (option == nullptr || (option->value.empty() && equals != std::string_view::npos)) {
-            return "unexpected argument '" + std::string(arg) + "'";
-        }
+        if (option == nullptr || (!takes_value(*option) && equals != std::string_view::npos)) return unexpected(arg);
         std::string value;
-        if (!option->value.empty()) {
+        if (takes_value(*option)) {
             if (equals != std::string_view::npos) {
                 value = arg.substr(equals + 1);
             } else if (i + 1 < argc) {
                 value = argv[++i];
             }
-            if (value.empty()) return std::string(option->name) + " needs a value";
+            if (value.empty()) return std::string(option->name) + " needs " + std::string(option->needs);
         }
+        if (shape.check != nullptr) {
+            if (auto complaint = shape.check(*option, value)) return std::move(*complaint);
+        }
+        parsed.given.push_back(option->name);
         parsed.values[std::string(option->name)] = std::move(value);
     }
     return parsed;
@@ -97,7 +112,7 @@ std::string options_help(std::span<const OptionSpec> table) {
     for (const OptionSpec& option : table) {
         std::string name = option.short_name.empty() ? "    " : std::string(option.short_name) + ", ";
         name += option.name;
-        if (!option.value.empty()) name += " " + std::string(option.value);
+        if (takes_value(option)) name += " " + std::string(option.value);
         width = std::max(width, name.size());
         names.push_back(std::move(name));
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <optional>
@@ -9,27 +10,24 @@
 #include <variant>
 #include <vector>
 
+#include "cli/option_table.hpp"
+
 namespace tv::feed_tool {
 
 // Every verb reports unusable arguments the same way: the error, then a line
 // that points to the verb's help. Returns 2, the status for them.
 int usage_error(std::string_view verb, std::string_view message);
 
-// A whole number of seconds from `low` to `high`, or nothing.
-std::optional<long> whole_seconds(std::string_view text, long low, long high);
-
-// One option of a verb, as its help shows it and its parser reads it.
-struct OptionSpec {
-    std::string_view name;             // "--seconds"
-    std::string_view value;            // "<N>"; empty for a flag
-    std::string_view help;             // a line feed starts another line of it
-    std::string_view default_value;    // the value when it is not given; empty for none
-    std::string_view short_name = {};  // "-v"
-};
+// The commands' option tables are made of the record the client's command
+// line uses too.
+using cli::NumberRange;
+using cli::OptionSpec;
 
 // The options given, with each default filled in, and the other arguments.
 struct ParsedArgs {
+    std::span<const OptionSpec> table;                       // the options they were read by
     std::map<std::string, std::string, std::less<>> values;  // flags given map to ""
+    std::vector<std::string_view> given;                     // the options given, in order, as the table names them
     std::vector<std::string> operands;
     bool help = false;
 
@@ -37,10 +35,19 @@ struct ParsedArgs {
     const std::string& value(std::string_view name) const { return values.find(name)->second; }
 };
 
+// What a command takes besides its options, and when it checks their values.
+struct ArgsShape {
+    bool operands = true;  // without them, "--" and every argument that is no option is unexpected
+    // Checks a value as soon as it is read, so that its complaint comes before
+    // anything wrong later on the line; the complaint, or nothing.
+    std::optional<std::string> (*check)(const OptionSpec& option, std::string_view value) = nullptr;
+};
+
 // Reads argv[1..] by `table`: "--name VALUE", "--name=VALUE", flags, "-h" and
 // "--help", "--" before operands. The error message when an argument is not
 // usable.
-std::variant<ParsedArgs, std::string> parse_args(std::span<const OptionSpec> table, int argc, char** argv);
+std::variant<ParsedArgs, std::string> parse_args(std::span<const OptionSpec> table, int argc, char** argv,
+                                                 ArgsShape shape = {});
 
 // A verb's command line read as every verb reads it: the options by `table`,
 // "--help" printing `help`, and, where `operands` is given, exactly that many
@@ -53,6 +60,14 @@ std::variant<ParsedArgs, int> read_verb_args(std::string_view verb, std::span<co
 
 // The "Options:" part of a help text, "-h, --help" last.
 std::string options_help(std::span<const OptionSpec> table);
+
+// Why `text` is not a value of `option`, which has a range: "invalid value
+// '0' for '--seconds': expected a whole number from 1 to 86400"; nothing when
+// it is one.
+std::optional<std::string> number_complaint(const OptionSpec& option, std::string_view text);
+
+// The value of the number option `name` in `args`, or why it is not usable.
+std::variant<std::uint64_t, std::string> number_value(const ParsedArgs& args, std::string_view name);
 
 // Where the verbs that judge (check, probe) point for the rule they judge by,
 // which the manual page writes out whole.

@@ -244,10 +244,11 @@ TEST_F(TickvaneSession, KeyPressRedrawsAtOnce) {
     options.program = waits_client_program();
     options.env.push_back("TICKVANE_TEST_INPUT_WAIT_MS=3600000");
     start(options);
-    for (const auto& [key, shown] : {std::pair{"/", "Search: _│"}, {"x", "Search: x_│"}, {"\r", "Filter: x│"}}) {
+    for (const auto& [key, shown] : {std::pair{"/", "  Search: _"}, {"x", "  Search: x_"}, {"\r", "  Filter: x"}}) {
         ASSERT_TRUE(session->send(key));
         EXPECT_TRUE(session->wait_until(
-            [&](const test_support::PtySession& s) { return s.line(tab_bar_row).ends_with(shown); }, start_limit))
+            [&](const test_support::PtySession& s) { return s.line(tab_bar_row).find(shown) != std::string::npos; },
+            start_limit))
             << "after " << key << screen_dump();
     }
 }

@@ -87,7 +87,8 @@ TEST(FeedFormatGuide, ExamplesPassCheckWithoutWarnings) {
     for (std::size_t i = 0; i < examples.size(); ++i) {
         EXPECT_TRUE(lines[i].starts_with(args[i + 1] + ": ok ")) << lines[i] << "\n" << examples[i];
     }
-    EXPECT_TRUE(lines.back().ends_with(" 0 rejected, 0 warnings")) << lines.back();
+    EXPECT_EQ(lines.back(), "summary: " + std::to_string(examples.size()) + " messages: " +
+                                std::to_string(examples.size()) + " ok, 0 with warnings, 0 with errors");
 }
 
 }  // namespace tv::feed_tool

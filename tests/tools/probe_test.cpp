@@ -78,20 +78,24 @@ TEST(Probe, ReportsEveryRejectionAndHowTheConnectionEnded) {
         rejection->ends_with("): error: rejected: row 0: key \"vol\": expected an integer, found a number with a "
                              "fraction (the client drops the message and its rows)"))
         << *rejection;
-    EXPECT_TRUE(has_line_starting(lines, "message 3 (")) << out;
+    const auto binary = std::find_if(lines.begin(), lines.end(),
+                                     [](const std::string& line) { return line.starts_with("message 3 ("); });
+    ASSERT_NE(binary, lines.end()) << out;
+    EXPECT_TRUE(binary->ends_with(
+        "): error: rejected: binary, not UTF-8 at byte 0 (the client drops the message and its rows)"))
+        << *binary;
     const auto end = std::find_if(lines.begin(), lines.end(), [](const std::string& line) {
         return line.starts_with("end after ") &&
                line.ends_with(" s: the server closed the connection with code 1000, reason \"bye\"");
     });
     EXPECT_NE(end, lines.end()) << out;
     for (const char* line : {"snapshot: 1 message, 2 rows", "update: 1 message, 1 row", "ping: 1 message",
-                             "rejected: 1 message", "skipped: 1 message (binary, not UTF-8)",
+                             "rejected: 1 message", "rejected: 1 message (binary, not UTF-8)",
                              // The messages by the judgement their lines gave, and the faults by kind.
-                             "summary: 5 messages: 3 ok, 1 with a warning, 1 with an error",
+                             "summary: 5 messages: 3 ok, 0 with warnings, 2 with errors",
                              "rejected: key \"vol\": expected an integer, found a number with a fraction: 1 message "
                              "(first at message 2, row 0)",
-                             "skipped: a binary message, not valid UTF-8 (the client drops it): 1 message (first at "
-                             "message 3, byte 0)"}) {
+                             "rejected: binary, not UTF-8: 1 message (first at message 3, byte 0)"}) {
         EXPECT_TRUE(has_line(lines, line)) << line << " in\n" << out;
     }
     EXPECT_EQ(

@@ -173,6 +173,14 @@ TEST(ProbeVerdict, FailsExactlyWhenTheClientsScreenWouldBeWrong) {
          1, "failed: no rows arrived within 1 s (the client would show no rows) (no rows: 1)", 0},
         {"sends nothing", opened, 1,
          "failed: no whole message arrived within 1 s (the client would show no rows) (no rows: 1)", 0},
+        {"trickles a message too slowly for it to come whole",
+         [&](Connection& c) {
+             opened(c);
+             c.send_raw(ws_test::frame_header(ws_test::op_text, snapshot.size()));
+             for (std::size_t at = 0; at < 60; at += 20) c.send_raw(snapshot.substr(at, 20));
+         },
+         1, "failed: 60 bytes arrived, but no whole message within 1 s (the client would show no rows) (no rows: 1)",
+         0},
         {"sends a snapshot, then closes with 1000",
          [&](Connection& c) {
              opened(c);
@@ -211,8 +219,8 @@ TEST(ProbeVerdict, FailsExactlyWhenTheClientsScreenWouldBeWrong) {
              c.send_text(snapshot);
          },
          1,
-         "failed: 1 message with rows rejected (the client shows \"1 rejected\") (binary messages that are not "
-         "UTF-8: 1, messages with rows rejected: 1)",
+         "failed: message 1: rejected: binary, not UTF-8 at byte 6 (the client drops the message and its rows) "
+         "(binary messages that are not UTF-8: 1)",
          2},
         {"sends rows whose every last is 0",
          [&](Connection& c) {
@@ -397,6 +405,7 @@ TEST(ProbeVerdict, VerboseShowsTheHeadsAndEachFrame) {
         accept_with_deflate(*connection);
         connection->send_ping("beat");
         connection->send_text(snapshot);
+        connection->send_binary(R"({"type":"ping"})");
         connection->send_close(1000, "bye");
         connection->wait_closed();
     });
@@ -407,7 +416,8 @@ TEST(ProbeVerdict, VerboseShowsTheHeadsAndEachFrame) {
         "< HTTP/1.1 101 Switching Protocols",
         "< Sec-WebSocket-Extensions: permessage-deflate",
         "frame: ping, 4 bytes",
-        "frame: data message, " + std::to_string(snapshot.size()) + " bytes",
+        "frame: text message, " + std::to_string(snapshot.size()) + " bytes",
+        "frame: binary message, 15 bytes",
         "frame: close, 5 bytes",  // the code's two bytes and "bye"
     };
     auto from = probe.trace.begin();

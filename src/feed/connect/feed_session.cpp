@@ -161,6 +161,7 @@ asio::awaitable<SessionEnd> run_feed_session(std::string url, FeedSink& sink, st
         if (stream) {
             streamed_bytes += buffer.size();
             buffer.append_to(*stream);
+            sink.message_progress({.bytes = streamed_bytes, .text = ws.got_text(), .whole = done});
             if (!done) continue;
             sink.message_received(streamed_bytes);
             StreamedMessage streamed = stream->finish();
@@ -169,6 +170,7 @@ asio::awaitable<SessionEnd> run_feed_session(std::string url, FeedSink& sink, st
             sink.streamed(std::move(streamed));
             continue;
         }
+        sink.message_progress({.bytes = buffer.size(), .text = ws.got_text(), .whole = done});
         if (!done) continue;
         // Text frames are UTF-8 checked by Beast; binary ones only here.
         const bool decodable = ws.got_text() || base::is_valid_utf8(buffer.text());

@@ -9,6 +9,13 @@
 
 namespace tv::feed {
 
+// How far a data message has been read.
+struct MessageProgress {
+    std::size_t bytes = 0;  // of the message, read so far
+    bool text = false;      // a text message, not a binary one
+    bool whole = false;     // the last of it has been read
+};
+
 // Where a connection attempt hands what it meets: the steps of opening it
 // (FeedObserver), then everything the open connection delivers, in order.
 // The session only reads; the sink says what a message means: the client's
@@ -24,6 +31,10 @@ struct FeedSink : FeedObserver {
 
     // The WebSocket is open.
     virtual void opened() {}
+    // Each time bytes of a data message are read, before message_received()
+    // for the last of them: a message that trickles in shows here long
+    // before it is whole.
+    virtual void message_progress(const MessageProgress& /*progress*/) {}
     // The size of every data message, once it has been read.
     virtual void message_received(std::size_t /*bytes*/) {}
     // Every data message read whole, as received; `decodable` is false for a

@@ -45,7 +45,7 @@ std::vector<std::string> MessageTally::lines() const {
     if (updates) out.push_back("update: " + messages(updates) + ", " + counted(update_rows, "row", "rows"));
     if (pings) out.push_back("ping: " + messages(pings));
     if (rejected) out.push_back("rejected: " + messages(rejected));
-    if (skipped) out.push_back("skipped: " + messages(skipped) + " (binary, not UTF-8)");
+    if (skipped) out.push_back("rejected: " + messages(skipped) + " (binary, not UTF-8)");
     return out;
 }
 

@@ -96,8 +96,12 @@ public:
         print_line(reading_line);
     }
 
-    void message_received(std::size_t bytes) override {
-        if (verbose_) trace("frame: data message, " + std::to_string(bytes) + " bytes");
+    void message_progress(const feed::MessageProgress& progress) override {
+        arriving_ = progress.whole ? 0 : progress.bytes;
+        if (verbose_ && progress.whole) {
+            trace(std::string("frame: ") + (progress.text ? "text" : "binary") + " message, " +
+                  std::to_string(progress.bytes) + " bytes");
+        }
     }
 
     void message(feed::MessageBuffer& message, bool decodable) override {
@@ -105,11 +109,12 @@ public:
         const std::string name = "message " + std::to_string(++number_);
         if (!decodable) {
             ++tally.skipped;
-            // Bytes the client cannot read carry no rows it could show.
-            const std::string reason = "a binary message, not valid UTF-8 at byte " +
-                                       std::to_string(invalid_utf8_at(text).value_or(0)) + " (the client drops it)";
+            // The client counts it among the messages that lost rows: it may have carried some.
+            const std::string reason = "binary, not UTF-8 at byte " + std::to_string(invalid_utf8_at(text).value_or(0));
             give(name, "",
-                 {with_kind({"skipped: " + reason, "binary messages that are not UTF-8", false}, reason, "skipped: ")});
+                 {with_kind({"rejected: " + reason + " (the client drops the message and its rows)",
+                             "binary messages that are not UTF-8", true},
+                            reason, "rejected: ")});
             return;
         }
         judge(name, "", text);
@@ -135,6 +140,8 @@ public:
     }
 
     Clock::duration since_open() const { return Clock::now() - opened_at_; }
+    // The bytes read of a data message that has not come whole yet.
+    std::size_t arriving() const { return arriving_; }
 
     MessageTally tally;
     Verdict verdict;
@@ -169,6 +176,7 @@ private:
     bool verbose_;
     Clock::time_point opened_at_;
     std::uint64_t number_ = 0;
+    std::size_t arriving_ = 0;
 };
 
 }  // namespace
@@ -223,8 +231,12 @@ int run_probe(int argc, char** argv) {
         for (const std::string& line : probe.causes.lines()) print_line(line);
     }
     if (tally.snapshot_rows + tally.update_rows == 0) {
-        // Only whole messages are seen: bytes of one still arriving may have come.
-        const std::string what = tally.total() == 0 ? "no whole message arrived" : "no rows arrived";
+        // A message that trickles in too slowly to be read whole is named apart
+        // from a server that sends nothing.
+        const std::string what = tally.total() != 0 ? "no rows arrived"
+                                 : probe.arriving() == 0
+                                     ? "no whole message arrived"
+                                     : std::to_string(probe.arriving()) + " bytes arrived, but no whole message";
         const std::string when = run.end           ? " before the connection ended"
                                  : run.interrupted ? " before it was " + stopped_by(run)
                                                    : " within " + std::to_string(limits.reading->count()) + " s";

@@ -23,10 +23,13 @@ namespace tv::feed_tool {
 namespace {
 
 // Passes every step on to the verb's sink, and starts the reading time once
-// the WebSocket is open.
+// the WebSocket is open. `inner` may be the client's applying sink before the
+// verb's `observer`; how far a message has been read goes straight to the
+// observer, as the client needs none of it.
 class LimitWatch : public feed::FeedSink {
 public:
-    LimitWatch(feed::FeedSink& inner, std::function<void()> opened) : inner_(inner), opened_(std::move(opened)) {}
+    LimitWatch(feed::FeedSink& inner, feed::FeedSink& observer, std::function<void()> opened)
+        : inner_(inner), observer_(observer), opened_(std::move(opened)) {}
 
     void resolved(const std::vector<asio::ip::tcp::endpoint>& endpoints) override { inner_.resolved(endpoints); }
     void lookup_failed(std::string_view reason) override { inner_.lookup_failed(reason); }
@@ -41,6 +44,7 @@ public:
         inner_.opened();
         opened_();
     }
+    void message_progress(const feed::MessageProgress& progress) override { observer_.message_progress(progress); }
     void message_received(std::size_t bytes) override { inner_.message_received(bytes); }
     void message(feed::MessageBuffer& message, bool decodable) override { inner_.message(message, decodable); }
     void streamed(feed::StreamedMessage&& message) override { inner_.streamed(std::move(message)); }
@@ -51,6 +55,7 @@ public:
 
 private:
     feed::FeedSink& inner_;
+    feed::FeedSink& observer_;
     std::function<void()> opened_;
 };
 
@@ -105,7 +110,7 @@ SessionRun run_observed_session(asio::io_context& context, const std::string& ur
                     }};
     limiter.start(limits.connect, false);
     const std::unique_ptr<feed::FeedSink> applying = applying_sink(observer, std::move(app));
-    LimitWatch watch(applying ? *applying : observer, [&] { limiter.opened(); });
+    LimitWatch watch(applying ? *applying : observer, observer, [&] { limiter.opened(); });
     asio::co_spawn(context, feed::run_feed_session(url, watch, feed::silent_peer_limit, session_opening_limit(limits)),
                    [&](const std::exception_ptr& failure, feed::SessionEnd end) {
                        if (!failure) run.end = end;
@@ -143,7 +148,7 @@ SessionRun run_observed_session(feed::Runtime& runtime, const std::string& url, 
                     [&](bool reading) { finish([&] { (reading ? run.read_whole_time : run.stalled) = true; }); }};
     asio::post(strand, [&] { limiter.start(limits.connect, false); });
     const std::unique_ptr<feed::FeedSink> applying = applying_sink(observer, std::move(app));
-    LimitWatch watch(applying ? *applying : observer, [&] { limiter.opened(); });
+    LimitWatch watch(applying ? *applying : observer, observer, [&] { limiter.opened(); });
     asio::co_spawn(strand, feed::run_feed_session(url, watch, feed::silent_peer_limit, session_opening_limit(limits)),
                    [&](std::exception_ptr failure, feed::SessionEnd end) {
                        finish([&] {

@@ -16,7 +16,7 @@
 #include "model/get_rows.hpp"
 #include "shell/frame.hpp"
 #include "shell/terminal.hpp"
-#include "tui/buffer.hpp"
+#include "tui/output/buffer.hpp"
 #include "view/summary_view.hpp"
 #include "view/table_view.hpp"
 

@@ -10,8 +10,8 @@
 #include <string>
 #include <string_view>
 
-#include "tui/input_decoder.hpp"
-#include "tui/input_stream.hpp"
+#include "tui/input/input_decoder.hpp"
+#include "tui/input/input_stream.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size == 0) return 0;

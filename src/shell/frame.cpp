@@ -5,7 +5,7 @@
 
 #include "model/get_rows.hpp"
 #include "shell/frame_layout.hpp"
-#include "tui/diff_writer.hpp"
+#include "tui/output/diff_writer.hpp"
 #include "view/status_lead.hpp"
 #include "view/summary_figures.hpp"
 #include "view/summary_view.hpp"

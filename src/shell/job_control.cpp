@@ -5,7 +5,7 @@
 #include <csignal>
 
 #include "shell/terminal_modes.hpp"
-#include "tui/terminal_io.hpp"
+#include "tui/terminal/terminal_io.hpp"
 
 namespace tv::shell {
 

@@ -12,8 +12,8 @@
 #include "shell/terminal.hpp"
 #include "shell/terminal_check.hpp"
 #include "shell/terminal_modes.hpp"
-#include "tui/input_reader.hpp"
-#include "tui/terminal_io.hpp"
+#include "tui/input/input_reader.hpp"
+#include "tui/terminal/terminal_io.hpp"
 
 namespace tv::shell {
 

@@ -7,8 +7,8 @@
 #include "model/app.hpp"
 #include "shell/loop_signals.hpp"
 #include "shell/terminal.hpp"
-#include "tui/input_reader.hpp"
-#include "tui/terminal_io.hpp"
+#include "tui/input/input_reader.hpp"
+#include "tui/terminal/terminal_io.hpp"
 
 namespace tv::shell {
 

@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "model/app.hpp"
-#include "tui/event.hpp"
+#include "tui/input/event.hpp"
 #include "view/click_map.hpp"
 
 namespace tv::shell {

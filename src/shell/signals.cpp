@@ -3,7 +3,7 @@
 #include <cerrno>
 #include <cstddef>
 
-#include "tui/terminal_io.hpp"
+#include "tui/terminal/terminal_io.hpp"
 
 namespace tv::shell {
 

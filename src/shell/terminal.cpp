@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "tui/screen_modes.hpp"
+#include "tui/terminal/screen_modes.hpp"
 
 namespace tv::shell {
 

@@ -6,8 +6,8 @@
 
 #include "base/result.hpp"
 #include "shell/frame_inputs.hpp"
-#include "tui/buffer.hpp"
-#include "tui/terminal_io.hpp"
+#include "tui/output/buffer.hpp"
+#include "tui/terminal/terminal_io.hpp"
 #include "view/click_map.hpp"
 
 namespace tv::shell {

@@ -1,7 +1,7 @@
 #include "shell/terminal_modes.hpp"
 
-#include "tui/screen_modes.hpp"
-#include "tui/terminal_io.hpp"
+#include "tui/terminal/screen_modes.hpp"
+#include "tui/terminal/terminal_io.hpp"
 
 namespace tv::shell {
 

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "model/feed_status.hpp"
-#include "tui/style.hpp"
+#include "tui/output/style.hpp"
 
 namespace tv::view {
 

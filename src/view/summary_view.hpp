@@ -1,7 +1,7 @@
 #pragma once
 
 #include "model/app.hpp"
-#include "tui/buffer.hpp"
+#include "tui/output/buffer.hpp"
 #include "tui/rect.hpp"
 #include "view/status_lead.hpp"
 #include "view/summary_figures.hpp"

@@ -4,7 +4,7 @@
 #include <string_view>
 
 #include "model/column_sort.hpp"
-#include "tui/style.hpp"
+#include "tui/output/style.hpp"
 #include "tui/widgets/table.hpp"
 
 namespace tv::view {

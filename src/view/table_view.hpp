@@ -6,7 +6,7 @@
 
 #include "model/app.hpp"
 #include "model/get_rows.hpp"
-#include "tui/buffer.hpp"
+#include "tui/output/buffer.hpp"
 #include "tui/rect.hpp"
 #include "view/click_map.hpp"
 #include "view/table_layout.hpp"

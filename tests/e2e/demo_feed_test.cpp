@@ -30,8 +30,8 @@
 #include "support/screen_reading.hpp"
 #include "support/temp_dir.hpp"
 #include "support/tls_test_certs.hpp"
-#include "tui/cell.hpp"
-#include "tui/style.hpp"
+#include "tui/output/cell.hpp"
+#include "tui/output/style.hpp"
 
 namespace tv::shell {
 

@@ -29,7 +29,7 @@
 #include "support/pty_session.hpp"
 #include "support/screen_reading.hpp"
 #include "support/ws_test_server.hpp"
-#include "tui/style.hpp"
+#include "tui/output/style.hpp"
 
 namespace tv::shell {
 

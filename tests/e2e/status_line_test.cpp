@@ -14,7 +14,7 @@
 #include "client_terminal.hpp"
 #include "support/pty_session.hpp"
 #include "support/ws_test_server.hpp"
-#include "tui/style.hpp"
+#include "tui/output/style.hpp"
 
 namespace tv::shell {
 

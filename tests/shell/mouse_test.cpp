@@ -17,7 +17,7 @@
 #include "shell/mouse_actions.hpp"
 #include "support/buffer_testing.hpp"
 #include "support/view_state_printing.hpp"
-#include "tui/input_decoder.hpp"
+#include "tui/input/input_decoder.hpp"
 #include "tui/width.hpp"
 
 namespace tv::shell {

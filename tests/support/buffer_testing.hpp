@@ -10,8 +10,8 @@
 #include <string_view>
 #include <vector>
 
-#include "tui/buffer.hpp"
-#include "tui/style.hpp"
+#include "tui/output/buffer.hpp"
+#include "tui/output/style.hpp"
 
 namespace tv::test_support {
 

@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "tui/cell.hpp"
+#include "tui/output/cell.hpp"
 
 struct VTerm;
 struct VTermScreen;

@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "support/buffer_testing.hpp"
-#include "tui/buffer.hpp"
 #include "tui/layout.hpp"
+#include "tui/output/buffer.hpp"
 #include "tui/widgets/block.hpp"
 #include "tui/widgets/paragraph.hpp"
 #include "tui/widgets/table.hpp"

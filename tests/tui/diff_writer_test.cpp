@@ -5,8 +5,8 @@
 
 #include "base/utf8.hpp"
 #include "support/vterm_screen.hpp"
-#include "tui/buffer.hpp"
-#include "tui/diff_writer.hpp"
+#include "tui/output/buffer.hpp"
+#include "tui/output/diff_writer.hpp"
 #include "tui/width.hpp"
 
 namespace tv::tui {

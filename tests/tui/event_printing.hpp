@@ -3,7 +3,7 @@
 #include <optional>
 #include <ostream>
 
-#include "tui/event.hpp"
+#include "tui/input/event.hpp"
 
 // Readable events in test failure messages, each beside its type.
 namespace tv::base {

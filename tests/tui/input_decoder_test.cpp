@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "event_printing.hpp"
-#include "tui/input_decoder.hpp"
-#include "tui/input_stream.hpp"
+#include "tui/input/input_decoder.hpp"
+#include "tui/input/input_stream.hpp"
 
 namespace tv::tui {
 

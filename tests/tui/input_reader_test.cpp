@@ -7,7 +7,7 @@
 #include <thread>
 
 #include "event_printing.hpp"
-#include "tui/input_reader.hpp"
+#include "tui/input/input_reader.hpp"
 
 namespace tv::tui {
 

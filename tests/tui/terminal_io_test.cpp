@@ -9,7 +9,7 @@
 #include <functional>
 #include <string>
 
-#include "tui/terminal_io.hpp"
+#include "tui/terminal/terminal_io.hpp"
 
 namespace tv::tui {
 

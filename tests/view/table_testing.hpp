@@ -10,7 +10,7 @@
 
 #include "model/app.hpp"
 #include "support/buffer_testing.hpp"
-#include "tui/buffer.hpp"
+#include "tui/output/buffer.hpp"
 
 namespace tv::view {
 

@@ -2,9 +2,9 @@
 
 #include <string_view>
 
-#include "tui/buffer.hpp"
+#include "tui/output/buffer.hpp"
+#include "tui/output/style.hpp"
 #include "tui/rect.hpp"
-#include "tui/style.hpp"
 
 namespace tv::tui {
 

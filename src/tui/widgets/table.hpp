@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "tui/buffer.hpp"
+#include "tui/output/buffer.hpp"
+#include "tui/output/style.hpp"
 #include "tui/rect.hpp"
-#include "tui/style.hpp"
 
 namespace tv::tui {
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "tui/buffer.hpp"
+#include "tui/output/buffer.hpp"
 
 namespace tv::tui {
 

@@ -4,8 +4,8 @@
 #include <optional>
 
 #include "base/result.hpp"
-#include "tui/event.hpp"
-#include "tui/input_stream.hpp"
+#include "tui/input/event.hpp"
+#include "tui/input/input_stream.hpp"
 
 namespace tv::tui {
 

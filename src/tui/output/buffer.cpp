@@ -1,4 +1,4 @@
-#include "tui/buffer.hpp"
+#include "tui/output/buffer.hpp"
 
 #include <algorithm>
 

@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
-#include "tui/event.hpp"
-#include "tui/input_decoder.hpp"
+#include "tui/input/event.hpp"
+#include "tui/input/input_decoder.hpp"
 
 namespace tv::tui::input_detail {
 

@@ -1,11 +1,11 @@
-#include "tui/input_reader.hpp"
+#include "tui/input/input_reader.hpp"
 
 #include <poll.h>
 #include <unistd.h>
 
 #include <cerrno>
 
-#include "tui/terminal_io.hpp"
+#include "tui/terminal/terminal_io.hpp"
 
 namespace tv::tui {
 

@@ -1,6 +1,6 @@
 #include <charconv>
 
-#include "tui/input_decoder_parts.hpp"
+#include "tui/input/input_decoder_parts.hpp"
 
 namespace tv::tui::input_detail {
 

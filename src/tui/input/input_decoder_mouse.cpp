@@ -1,4 +1,4 @@
-#include "tui/input_decoder_parts.hpp"
+#include "tui/input/input_decoder_parts.hpp"
 
 namespace tv::tui::input_detail {
 

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "tui/style.hpp"
+#include "tui/output/style.hpp"
 
 namespace tv::tui {
 

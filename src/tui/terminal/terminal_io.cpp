@@ -1,4 +1,4 @@
-#include "tui/terminal_io.hpp"
+#include "tui/terminal/terminal_io.hpp"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -9,7 +9,7 @@
 #include <atomic>
 #include <cerrno>
 
-#include "tui/screen_modes.hpp"
+#include "tui/terminal/screen_modes.hpp"
 
 namespace tv::tui {
 

@@ -1,4 +1,4 @@
-#include "tui/diff_writer.hpp"
+#include "tui/output/diff_writer.hpp"
 
 #include <algorithm>
 #include <cstdlib>
@@ -6,7 +6,7 @@
 #include <optional>
 
 #include "base/utf8.hpp"
-#include "tui/sgr.hpp"
+#include "tui/output/sgr.hpp"
 #include "tui/width.hpp"
 
 namespace tv::tui {

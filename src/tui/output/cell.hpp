@@ -7,7 +7,7 @@
 #include <string_view>
 #include <type_traits>
 
-#include "tui/style.hpp"
+#include "tui/output/style.hpp"
 
 namespace tv::tui {
 

@@ -1,8 +1,8 @@
-#include "tui/input_stream.hpp"
+#include "tui/input/input_stream.hpp"
 
 #include <utility>
 
-#include "tui/input_decoder.hpp"
+#include "tui/input/input_decoder.hpp"
 
 namespace tv::tui {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "tui/event.hpp"
+#include "tui/input/event.hpp"
 
 namespace tv::tui {
 

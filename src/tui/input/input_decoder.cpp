@@ -1,9 +1,9 @@
-#include "tui/input_decoder.hpp"
+#include "tui/input/input_decoder.hpp"
 
 #include <algorithm>
 
 #include "base/utf8.hpp"
-#include "tui/input_decoder_parts.hpp"
+#include "tui/input/input_decoder_parts.hpp"
 #include "tui/width.hpp"
 
 namespace tv::tui {

@@ -1,4 +1,4 @@
-#include "tui/cell.hpp"
+#include "tui/output/cell.hpp"
 
 #include <ostream>
 

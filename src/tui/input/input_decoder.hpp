@@ -4,7 +4,7 @@
 #include <optional>
 #include <string_view>
 
-#include "tui/event.hpp"
+#include "tui/input/event.hpp"
 
 namespace tv::tui {
 

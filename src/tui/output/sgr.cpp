@@ -1,4 +1,4 @@
-#include "tui/sgr.hpp"
+#include "tui/output/sgr.hpp"
 
 #include <charconv>
 

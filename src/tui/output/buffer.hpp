@@ -7,9 +7,9 @@
 #include <string_view>
 #include <vector>
 
-#include "tui/cell.hpp"
+#include "tui/output/cell.hpp"
+#include "tui/output/style.hpp"
 #include "tui/rect.hpp"
-#include "tui/style.hpp"
 
 namespace tv::tui {
 

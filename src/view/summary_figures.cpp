@@ -47,8 +47,6 @@ double rescaled_mean(const model::RowMap& rows, std::uint32_t sector, std::uint6
     return std::clamp(mean, -std::numeric_limits<double>::max(), std::numeric_limits<double>::max());
 }
 
-}  // namespace
-
 // One pass over the rows' facts, which lie beside the rows in the same order,
 // so the sums add each sector's changes in the order the rows are visited.
 // The pass runs in blocks of rows. Within a block it calls nothing and takes
@@ -60,7 +58,10 @@ double rescaled_mean(const model::RowMap& rows, std::uint32_t sector, std::uint6
 // so every row that would enter in a row-by-row pass is among the noted ones,
 // and offering them in order gives the same lists. With no call in the loop
 // its floors and pointers stay in registers.
-SummaryFigures summarize(const model::App& app, model::RankScan* table) {
+// `each_block(first, stop)` is called once the block of places [first, stop)
+// has been summed.
+template <typename EachBlock>
+SummaryFigures summary_pass(const model::App& app, EachBlock each_block) {
     const model::RowMap& rows = app.rows;
     // Sector `s` adds into slot s + 1; rows with no sector or no change add
     // into slot 0, which is never shown. No sector is numbered UINT32_MAX,
@@ -113,8 +114,7 @@ SummaryFigures summarize(const model::App& app, model::RankScan* table) {
                 met[slots_met_count++] = slot;
             sum.sum += row.chg;
         }
-        // The table ranks the same block, so the frame passes over the rows once.
-        if (table != nullptr) table->scan(first, stop);
+        each_block(first, stop);
         for (std::uint32_t offset : std::span(dvol_noted).first(dvol_count)) {
             dollar_leaders.offer(Placed<double>{first + offset, facts[first + offset].dvol}, dvol_key);
         }
@@ -156,6 +156,16 @@ SummaryFigures summarize(const model::App& app, model::RankScan* table) {
                               [](const SectorMean& s) { return std::fabs(s.mean); });
     }
     return figures;
+}
+
+}  // namespace
+
+SummaryFigures summarize(const model::App& app) {
+    return summary_pass(app, [](std::size_t, std::size_t) {});
+}
+
+SummaryFigures summarize_and_rank(const model::App& app, model::RankScan& table) {
+    return summary_pass(app, [&table](std::size_t first, std::size_t stop) { table.scan(first, stop); });
 }
 
 }  // namespace tv::view

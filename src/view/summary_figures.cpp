@@ -50,14 +50,13 @@ double rescaled_mean(const model::RowMap& rows, std::uint32_t sector, std::uint6
 // One pass over the rows' facts, which lie beside the rows in the same order,
 // so the sums add each sector's changes in the order the rows are visited.
 // The pass runs in blocks of rows. Within a block it calls nothing and takes
-// no branch on a row's data but a sector met for the first time: the flags of
-// a real market follow no pattern, and a mispredicted branch per row costs
-// more than the row's arithmetic. A row that may enter a leader list is only
-// noted (its place written always, the count moved by the test), and the
-// noted rows are offered once the block is over; the lists' floors only rise,
-// so every row that would enter in a row-by-row pass is among the noted ones,
-// and offering them in order gives the same lists. With no call in the loop
-// its floors and pointers stay in registers.
+// no branch on a row's data but a sector met for the first time, because the
+// flags of a real market follow no pattern (docs/performance.md). A row that
+// may enter a leader list is only noted (its place written always, the count
+// moved by the test), and the noted rows are offered once the block is over;
+// the lists' floors only rise, so every row that would enter in a row-by-row
+// pass is among the noted ones, and offering them in order gives the same
+// lists.
 // `each_block(first, stop)` is called once the block of places [first, stop)
 // has been summed.
 template <typename EachBlock>
@@ -97,8 +96,8 @@ SummaryFigures summary_pass(const model::App& app, EachBlock each_block) {
         std::size_t dvol_count = 0, hodc_count = 0;
         for (std::size_t place = first; place < stop; ++place) {
             const model::SummaryFacts& row = facts[place];
-            // About 7 KiB ahead: nearer, the pass still waits on memory in
-            // a frame after the feed has run (measured with the cold frame bench).
+            // Far enough ahead not to wait on the memory the feed has just
+            // written (docs/performance.md).
             base::prefetch_ahead(&row, facts_ahead);
             const std::uint32_t flag = flags[place];
             const std::uint32_t is_listed = flag & model::row_flags::listed;

@@ -132,9 +132,8 @@ endfunction()
 # UndefinedBehaviorSanitizer: it is those libraries' code, not this project's,
 # it only moves bytes, and both cost build time in every tree. AddressSanitizer
 # stays, so that a misuse of a socket from this project's code is still caught
-# inside them. (The client's connection code keeps the tree's optimisation:
-# unoptimised, its reads under a flood of small updates delayed the client's
-# key presses up to 295 ms on a busy machine, against 10 ms at -O1.)
+# inside them. The client's connection code keeps the tree's optimisation, as
+# the flood test times key presses through it (docs/testing.md).
 function(tickvane_quick_asio_build source)
   if(TICKVANE_SANITIZE OR TICKVANE_TSAN)
     set(options -O0)

@@ -36,7 +36,7 @@ void compose_frame(Screen& screen, tui::TerminalSize size, model::SharedApp& sha
             // One pass over the rows gives the summary's figures and ranks the
             // table's list; both are ready before either view draws.
             model::RankScan ranked(shared.app, view::table_rank_limit(shared.app, regions.table));
-            const view::SummaryFigures figures = view::summarize(shared.app, &ranked);
+            const view::SummaryFigures figures = view::summarize_and_rank(shared.app, ranked);
             const view::TablePage page = view::table_page(shared.app, regions.table, ranked);
             view::render_summary(shared.app, regions.summary, screen.next, now, figures);
             screen.clicks.targets.clear();

@@ -47,20 +47,20 @@ double rescaled_mean(const model::RowMap& rows, std::uint32_t sector, std::uint6
     return std::clamp(mean, -std::numeric_limits<double>::max(), std::numeric_limits<double>::max());
 }
 
-}  // namespace
-
 // One pass over the rows' facts, which lie beside the rows in the same order,
 // so the sums add each sector's changes in the order the rows are visited.
 // The pass runs in blocks of rows. Within a block it calls nothing and takes
-// no branch on a row's data but a sector met for the first time: the flags of
-// a real market follow no pattern, and a mispredicted branch per row costs
-// more than the row's arithmetic. A row that may enter a leader list is only
-// noted (its place written always, the count moved by the test), and the
-// noted rows are offered once the block is over; the lists' floors only rise,
-// so every row that would enter in a row-by-row pass is among the noted ones,
-// and offering them in order gives the same lists. With no call in the loop
-// its floors and pointers stay in registers.
-SummaryFigures summarize(const model::App& app, model::RankScan* table) {
+// no branch on a row's data but a sector met for the first time, because the
+// flags of a real market follow no pattern (docs/performance.md). A row that
+// may enter a leader list is only noted (its place written always, the count
+// moved by the test), and the noted rows are offered once the block is over;
+// the lists' floors only rise, so every row that would enter in a row-by-row
+// pass is among the noted ones, and offering them in order gives the same
+// lists.
+// `each_block(first, stop)` is called once the block of places [first, stop)
+// has been summed.
+template <typename EachBlock>
+SummaryFigures summary_pass(const model::App& app, EachBlock each_block) {
     const model::RowMap& rows = app.rows;
     // Sector `s` adds into slot s + 1; rows with no sector or no change add
     // into slot 0, which is never shown. No sector is numbered UINT32_MAX,
@@ -96,8 +96,8 @@ SummaryFigures summarize(const model::App& app, model::RankScan* table) {
         std::size_t dvol_count = 0, hodc_count = 0;
         for (std::size_t place = first; place < stop; ++place) {
             const model::SummaryFacts& row = facts[place];
-            // About 7 KiB ahead: nearer, the pass still waits on memory in
-            // a frame after the feed has run (measured with the cold frame bench).
+            // Far enough ahead not to wait on the memory the feed has just
+            // written (docs/performance.md).
             base::prefetch_ahead(&row, facts_ahead);
             const std::uint32_t flag = flags[place];
             const std::uint32_t is_listed = flag & model::row_flags::listed;
@@ -113,8 +113,7 @@ SummaryFigures summarize(const model::App& app, model::RankScan* table) {
                 met[slots_met_count++] = slot;
             sum.sum += row.chg;
         }
-        // The table ranks the same block, so the frame passes over the rows once.
-        if (table != nullptr) table->scan(first, stop);
+        each_block(first, stop);
         for (std::uint32_t offset : std::span(dvol_noted).first(dvol_count)) {
             dollar_leaders.offer(Placed<double>{first + offset, facts[first + offset].dvol}, dvol_key);
         }
@@ -156,6 +155,16 @@ SummaryFigures summarize(const model::App& app, model::RankScan* table) {
                               [](const SectorMean& s) { return std::fabs(s.mean); });
     }
     return figures;
+}
+
+}  // namespace
+
+SummaryFigures summarize(const model::App& app) {
+    return summary_pass(app, [](std::size_t, std::size_t) {});
+}
+
+SummaryFigures summarize_and_rank(const model::App& app, model::RankScan& table) {
+    return summary_pass(app, [&table](std::size_t first, std::size_t stop) { table.scan(first, stop); });
 }
 
 }  // namespace tv::view

@@ -38,8 +38,10 @@ struct SummaryFigures {
     TopList<HodLeader, 3> hod_leaders;        // by number of new highs
 };
 
-// With `table` given, the same pass over the rows also hands it every block
-// of places, so that a frame visits the rows once for both views.
-SummaryFigures summarize(const model::App& app, model::RankScan* table = nullptr);
+SummaryFigures summarize(const model::App& app);
+
+// The same figures, from a pass over the rows that also hands `table` every
+// block of places, so that a frame visits the rows once for both views.
+SummaryFigures summarize_and_rank(const model::App& app, model::RankScan& table);
 
 }  // namespace tv::view

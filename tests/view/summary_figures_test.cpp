@@ -141,7 +141,7 @@ TEST(SummaryFigures, EqualAPlainComputationOverMarketsOfManyBlocks) {
         ASSERT_EQ(shown(summarize(app)), reference(app)) << "after message " << message;
         // The pass also hands every block to the table's ranking.
         model::RankScan table(app, 40);
-        summarize(app, &table);
+        ASSERT_EQ(shown(summarize_and_rank(app, table)), reference(app)) << "after message " << message;
         ASSERT_EQ(table.window(0, 40), model::get_row_refs_window(app, 0, 40)) << "after message " << message;
     }
 }

@@ -355,7 +355,7 @@ TEST(TableViewTest, PageRankedInTheSummaryPassIsThePageRankedAlone) {
         app.view.sort = c.sort;
         const tui::Rect area{0, 0, exact, c.height};
         model::RankScan ranked(app, table_rank_limit(app, area));
-        summarize(app, &ranked);
+        summarize_and_rank(app, ranked);
         const TablePage shared = table_page(app, area, ranked);
         const TablePage alone = table_page(app, area);
         EXPECT_EQ(shared.listed, alone.listed);

@@ -16,6 +16,7 @@
 #include "base/utf8.hpp"
 #include "feed/connect/feed_error.hpp"
 #include "feed/connect/feed_url.hpp"
+#include "feed/connect/frame_limiter.hpp"
 
 namespace asio = boost::asio;
 namespace websocket = boost::beast::websocket;
@@ -71,6 +72,7 @@ std::string lookup_failure_words(std::string_view resolver_words) {
 std::optional<std::string> protocol_failure_words(const error_code& code) {
     using websocket::error;
     if (code.category() != make_error_code(error::closed).category()) return std::nullopt;
+    if (code == error::message_too_big) return "message over " + FrameLimiter::max_message_words();
     struct Words {
         websocket::error error;
         const char* words;
@@ -90,7 +92,6 @@ std::optional<std::string> protocol_failure_words(const error_code& code) {
         {error::bad_close_code, "server sent a close code not allowed"},
         {error::bad_close_size, "server sent a close frame of 1 byte"},
         {error::bad_close_payload, "server sent a close reason that is not UTF-8"},
-        {error::message_too_big, "message over 64 MiB"},
         {error::buffer_overflow, "message over the read buffer"},
         {error::partial_deflate_block, "server sent a compressed frame"},
     };
@@ -113,8 +114,8 @@ std::string network_failure_words(const error_code& error) {
         error == boost::beast::http::error::end_of_stream || error == asio::error::broken_pipe) {
         return "connection dropped";
     }
-    if (error == FeedError::message_too_big) return "message over 64 MiB";
-    if (error == FeedError::frame_too_big) return "frame over 16 MiB";
+    if (error == FeedError::message_too_big) return "message over " + FrameLimiter::max_message_words();
+    if (error == FeedError::frame_too_big) return "frame over " + FrameLimiter::max_frame_words();
     if (std::optional<std::string> words = protocol_failure_words(error)) return *std::move(words);
     return shown(error.message(), 40);
 }

@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "feed/connect/frame_limiter.hpp"
+
 namespace tv::feed {
 
 namespace {
@@ -15,8 +17,8 @@ public:
             case FeedError::bad_url: return "unusable URL";
             case FeedError::unsupported_scheme: return "scheme is neither ws nor wss";
             case FeedError::no_address: return "no address for the host";
-            case FeedError::frame_too_big: return "frame larger than 16 MiB";
-            case FeedError::message_too_big: return "message larger than 64 MiB";
+            case FeedError::frame_too_big: return "frame larger than " + FrameLimiter::max_frame_words();
+            case FeedError::message_too_big: return "message larger than " + FrameLimiter::max_message_words();
         }
         return "feed error";
     }

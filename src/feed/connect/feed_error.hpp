@@ -10,8 +10,8 @@ enum class FeedError {
     bad_url = 1,         // not an absolute URL with a host, or a port out of range
     unsupported_scheme,  // neither "ws" nor "wss"
     no_address,          // the name resolved to no address
-    frame_too_big,       // one frame over 16 MiB
-    message_too_big,     // one message over 64 MiB
+    frame_too_big,       // one frame over FrameLimiter::max_frame
+    message_too_big,     // one message over FrameLimiter::max_message
 };
 
 const boost::system::error_category& feed_error_category();

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <string>
 
 #include <boost/system/error_code.hpp>
 
@@ -18,6 +19,10 @@ public:
     static constexpr std::uint64_t max_frame = 16u << 20;
     static constexpr std::uint64_t max_message = 64u << 20;
 
+    // The limits as people read them, for every text that names one.
+    static std::string max_frame_words() { return mebibytes(max_frame); }
+    static std::string max_message_words() { return mebibytes(max_message); }
+
     // The next bytes in stream order; once an error is returned it sticks.
     boost::system::error_code scan(std::span<const unsigned char> bytes);
 
@@ -29,6 +34,8 @@ public:
     }
 
 private:
+    static std::string mebibytes(std::uint64_t bytes) { return std::to_string(bytes >> 20) + " MiB"; }
+
     enum class Phase { response, header, payload };
 
     boost::system::error_code end_header();

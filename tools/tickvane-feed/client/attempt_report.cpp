@@ -17,6 +17,7 @@
 #include "client/tls_answer.hpp"
 #include "feed/connect/attempt_failure.hpp"
 #include "feed/connect/feed_error.hpp"
+#include "feed/connect/frame_limiter.hpp"
 
 namespace asio = boost::asio;
 namespace websocket = boost::beast::websocket;
@@ -417,10 +418,14 @@ ConnectionEnd connection_end(const error_code& error, const feed::ConnectionEndi
     // A message over the limit fails the connection before its end arrives,
     // fragmented or not: the size is the cause, not the cut.
     if (error == feed::FeedError::message_too_big || error == websocket::error::message_too_big) {
-        return {"the connection failed: a message larger than the client's limit of 64 MiB", false};
+        return {"the connection failed: a message larger than the client's limit of " +
+                    feed::FrameLimiter::max_message_words(),
+                false};
     }
     if (error == feed::FeedError::frame_too_big) {
-        return {"the connection failed: a frame larger than the client's limit of 16 MiB", false};
+        return {
+            "the connection failed: a frame larger than the client's limit of " + feed::FrameLimiter::max_frame_words(),
+            false};
     }
     if (std::optional<std::string> words = feed::protocol_failure_words(error)) {
         return {"the server broke the WebSocket protocol, so the client closed the connection: " + *words, false};

@@ -40,7 +40,9 @@ std::string check_help() {
            "judgement: \"ok\" with the message type and row count, \"warning:\" or\n"
            "\"error:\" with the cause (rows are counted from 0). A message's further\n"
            "faults follow on \"also:\" lines, and a rejection is followed by a line with\n"
-           "the message around the fault. A message over the client's limit of 64 MiB is rejected\n"
+           "the message around the fault. A message over the client's limit of " +
+           feed::FrameLimiter::max_message_words() +
+           " is rejected\n"
            "without being read whole, and one that is not UTF-8 is named with the byte\n"
            "where it stops being so. Row keys the client does not know, and so ignores,\n"
            "are named with the nearest known key. After more than one message, a summary\n"
@@ -134,8 +136,8 @@ void reject(const std::string& where, const std::string& reason, Verdicts& verdi
 }
 
 std::string size_reason(std::uint64_t length) {
-    return "the message is " + std::to_string(length) + " bytes, over the client's limit of 64 MiB (" +
-           std::to_string(client_limit) + " bytes)";
+    return "the message is " + std::to_string(length) + " bytes, over the client's limit of " +
+           feed::FrameLimiter::max_message_words() + " (" + std::to_string(client_limit) + " bytes)";
 }
 
 // Up to 80 characters of the message around byte `at`.

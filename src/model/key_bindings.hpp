@@ -61,18 +61,18 @@ constexpr KeyPress key(std::string_view name, KeyCode code, KeyAction action) {
     return KeyPress{name, code, 0, 0, action};
 }
 
-inline constexpr auto tabs = std::to_array<KeyPress>({
-    character("1", U'1', KeyAction::choose_tab),
-    character("2", U'2', KeyAction::choose_tab),
-    character("3", U'3', KeyAction::choose_tab),
-    character("4", U'4', KeyAction::choose_tab),
-    character("5", U'5', KeyAction::choose_tab),
-    character("6", U'6', KeyAction::choose_tab),
-    character("7", U'7', KeyAction::choose_tab),
-    character("8", U'8', KeyAction::choose_tab),
-});
-static_assert(tabs.size() == TABS.size() && tabs.front().ch == static_cast<char32_t>(first_tab_key),
-              "one digit key per tab, from the first tab key on");
+// A digit key for each tab, named by its label's first character.
+inline constexpr auto tabs = [] {
+    std::array<KeyPress, TABS.size()> keys{};
+    for (std::size_t i = 0; i < TABS.size(); ++i) {
+        keys[i] =
+            character(TABS[i].label.substr(0, 1), static_cast<char32_t>(first_tab_key + i), KeyAction::choose_tab);
+    }
+    return keys;
+}();
+
+// The footer's name for them all: "1-8".
+inline constexpr std::array<char, 3> tab_keys_hint{first_tab_key, '-', last_tab_key};
 
 inline constexpr auto rows = std::to_array<KeyPress>({
     key("Up", KeyCode::Up, KeyAction::row_up),
@@ -110,7 +110,10 @@ inline constexpr auto searching = std::to_array<KeyPress>({
 // footer shows its key help from it, and a test holds the manual and the
 // README to it. Characters typed while searching are search text.
 inline constexpr auto KEY_BINDINGS = std::to_array<KeyBinding>({
-    {KeyMode::command, key_presses::tabs, "1-8", ":tabs  "},
+    {KeyMode::command,
+     key_presses::tabs,
+     {key_presses::tab_keys_hint.data(), key_presses::tab_keys_hint.size()},
+     ":tabs  "},
     {KeyMode::command, key_presses::rows, "↑↓jk", ":scroll  "},
     {KeyMode::command, key_presses::pages, "PgUp/PgDn", ":page  "},
     {KeyMode::command, key_presses::search, "/", ":search  "},

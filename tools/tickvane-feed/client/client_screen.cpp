@@ -4,18 +4,11 @@
 #include <chrono>
 #include <string>
 
+#include "client/decode_report.hpp"
 #include "model/get_rows.hpp"
 #include "model/tabs.hpp"
 
 namespace tv::feed_tool {
-
-namespace {
-
-std::string amount(std::uint64_t count, const char* one, const char* many) {
-    return std::to_string(count) + " " + (count == 1 ? one : many);
-}
-
-}  // namespace
 
 bool some_tab_lists_a_row(model::App& app) {
     const model::ViewState view = app.view;
@@ -33,7 +26,7 @@ std::optional<Fault> listing_fault(model::App& app) {
     if (some_tab_lists_a_row(app)) return std::nullopt;
     const bool all_zero =
         std::all_of(app.rows.begin(), app.rows.end(), [](const model::SymbolRow& row) { return row.last == 0; });
-    return Fault{"stored " + amount(app.rows.size(), "row", "rows") + ", none listed: " +
+    return Fault{"stored " + counted(app.rows.size(), "row", "rows") + ", none listed: " +
                      (all_zero ? "every last is 0" : "no last is above 0") + " (the client lists no row)",
                  "no rows listed", true};
 }
@@ -42,7 +35,7 @@ std::optional<Fault> screen_fault(model::App& app, model::TimePoint now) {
     const model::FeedStatus& feed = app.feed;
     if (!feed.open()) return std::nullopt;
     if (feed.rows_lost > 0) {
-        return Fault{amount(feed.rows_lost, "message", "messages") + " with rows rejected (the client shows \"" +
+        return Fault{counted(feed.rows_lost, "message", "messages") + " with rows rejected (the client shows \"" +
                          std::to_string(feed.rows_lost) + " rejected\")",
                      "messages with rows rejected", true};
     }

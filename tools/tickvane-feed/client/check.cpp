@@ -119,15 +119,9 @@ void print_outcome(const std::string& where, const std::string& outcome) {
 void judge(const std::string& where, const std::string& ok, const std::vector<NamedFault>& faults, Verdicts& verdicts) {
     for (const NamedFault& named : faults) verdicts.verdict.add(where + ": ", named.fault);
     verdicts.causes.add(where, faults);
-    const Judgement judgement = judgement_of(faults);
-    if (judgement == Judgement::ok) return print_outcome(where, ok);
-    const bool failure = judgement == Judgement::error;
-    const auto first = std::find_if(faults.begin(), faults.end(),
-                                    [&](const NamedFault& named) { return named.fault.failure == failure; });
-    print_outcome(where, (failure ? "error: " : "warning: ") + first->fault.cause);
-    for (auto named = faults.begin(); named != faults.end(); ++named) {
-        if (named != first) print_outcome(where, "also: " + named->fault.cause);
-    }
+    const std::vector<std::string> lines = judgement_lines(faults);
+    if (lines.empty()) return print_outcome(where, ok);
+    for (const std::string& line : lines) print_outcome(where, line);
 }
 
 // A rejection that is a failure whatever the message held.

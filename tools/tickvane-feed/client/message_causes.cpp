@@ -87,6 +87,19 @@ Judgement judgement_of(const std::vector<NamedFault>& faults) {
     return worst;
 }
 
+std::vector<std::string> judgement_lines(const std::vector<NamedFault>& faults) {
+    const Judgement judgement = judgement_of(faults);
+    if (judgement == Judgement::ok) return {};
+    const bool failure = judgement == Judgement::error;
+    const auto first = std::find_if(faults.begin(), faults.end(),
+                                    [&](const NamedFault& named) { return named.fault.failure == failure; });
+    std::vector<std::string> lines{(failure ? "error: " : "warning: ") + first->fault.cause};
+    for (auto named = faults.begin(); named != faults.end(); ++named) {
+        if (named != first) lines.push_back("also: " + named->fault.cause);
+    }
+    return lines;
+}
+
 void CauseCount::add(const std::string& where, const std::vector<NamedFault>& faults) {
     switch (judgement_of(faults)) {
         case Judgement::ok: ++ok_; break;

@@ -35,6 +35,12 @@ NamedFault with_kind(Fault fault, std::string_view reason, std::string_view pref
 enum class Judgement : std::uint8_t { ok, warning, error };
 Judgement judgement_of(const std::vector<NamedFault>& faults);
 
+// What a message's lines say, one a line, its place left to the caller: its
+// judgement with the first fault of that weight ("error: ..." or
+// "warning: ..."), then "also: ..." for each further fault; none when the
+// message has no fault.
+std::vector<std::string> judgement_lines(const std::vector<NamedFault>& faults);
+
 // Messages counted by the judgement their line gave, and their faults by
 // kind, with the first place of each.
 class CauseCount {

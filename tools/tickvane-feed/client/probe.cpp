@@ -161,16 +161,10 @@ private:
     void give(const std::string& name, const std::string& carrier, const std::vector<NamedFault>& faults) {
         for (const NamedFault& named : faults) verdict.add(name + ": ", named.fault);
         causes.add(name, faults);
-        const Judgement judgement = judgement_of(faults);
-        if (judgement == Judgement::ok) return;
-        const bool failure = judgement == Judgement::error;
+        const std::vector<std::string> lines = judgement_lines(faults);
+        if (lines.empty()) return;
         const std::string head = name + " (" + seconds_text(since_open()) + carrier + "): ";
-        const auto first = std::find_if(faults.begin(), faults.end(),
-                                        [&](const NamedFault& named) { return named.fault.failure == failure; });
-        print_line(head + (failure ? "error: " : "warning: ") + first->fault.cause);
-        for (auto named = faults.begin(); named != faults.end(); ++named) {
-            if (named != first) print_line(head + "also: " + named->fault.cause);
-        }
+        for (const std::string& line : lines) print_line(head + line);
     }
 
     bool verbose_;

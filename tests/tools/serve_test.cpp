@@ -168,8 +168,12 @@ TEST(FeedServe, DropsAClientThatStopsReading) {
         {"--symbols", "20000", "--interval", "100", "--snapshot-every", "1", "--max-backlog", "16"});
     test_support::FeedClient stalled(server.port());
     test_support::FeedClient reader(server.port());
+    // The reader keeps up while the stalled client's backlog grows, until the
+    // server drops that client: within seconds on an idle machine, later on a
+    // loaded one, whose server sends more slowly.
     const auto start = Clock::now();
-    while (Clock::now() - start < 6s) {
+    while (server.process().error_output().find("dropped client 127.0.0.1:") == std::string::npos) {
+        ASSERT_LT(Clock::now() - start, 60s) << "the client that stopped reading was not dropped";
         ASSERT_EQ(reader.read().outcome, test_support::FeedClient::Read::message);
     }
     // What was already on its way still arrives; then the connection ends.
